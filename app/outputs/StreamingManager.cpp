@@ -169,12 +169,30 @@ void StreamingManager::reloadPresets()
             continue;
         ServerInfo info = serverInfoFromJson(object);
         info.fileName = name.left(name.size() - 5);
-        if (info.channel.streamKey.isEmpty())
-            info.channel.streamKey = CredentialStore::read(credentialService(), keyAccount(info.fileName));
-        if (info.auth.password.isEmpty())
-            info.auth.password = CredentialStore::read(credentialService(), passwordAccount(info.fileName));
         m_serverInfos.append(info);
     }
+    fillInSecrets();
+}
+
+bool StreamingManager::fillInSecrets()
+{
+    bool filled = false;
+    const auto fill = [&filled](QString& secret, const QString& account) {
+        if (!secret.isEmpty())
+            return;
+        const StoredSecret stored = CredentialStore::lookUp(credentialService(), account);
+        if (stored.state == SecretState::Read && !stored.value.isEmpty()) {
+            secret = stored.value;
+            filled = true;
+        }
+    };
+    for (ServerInfo& info : m_serverInfos) {
+        if (info.fileName.isEmpty())
+            continue;
+        fill(info.channel.streamKey, keyAccount(info.fileName));
+        fill(info.auth.password, passwordAccount(info.fileName));
+    }
+    return filled;
 }
 
 ServerInfo StreamingManager::serverInfoFromJson(const QJsonObject& object)
@@ -236,15 +254,18 @@ bool StreamingManager::write(const Channel& channel, const OAuth& auth)
         qWarning() << "Couldn't write save file.";
         return false;
     }
-    if (info.channel.streamKey.isEmpty())
-        CredentialStore::remove(credentialService(), keyAccount(base));
-    else
-        CredentialStore::write(credentialService(), keyAccount(base), info.channel.streamKey);
-    if (info.auth.password.isEmpty())
-        CredentialStore::remove(credentialService(), passwordAccount(base));
-    else
-        CredentialStore::write(credentialService(), passwordAccount(base), info.auth.password);
+    storeSecret(keyAccount(base), info.channel.streamKey);
+    storeSecret(passwordAccount(base), info.auth.password);
     return true;
+}
+
+void StreamingManager::storeSecret(const QString& account, const QString& secret)
+{
+    if (!secret.isEmpty())
+        CredentialStore::write(credentialService(), account, secret);
+    // An empty value of a secret the store has not told is no wish to remove it.
+    else if (CredentialStore::lookUp(credentialService(), account).known())
+        CredentialStore::remove(credentialService(), account);
 }
 
 bool StreamingManager::remove(const QString& title)

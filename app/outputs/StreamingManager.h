@@ -51,13 +51,17 @@ public:
     static int videoCodecCode(const QString& name);
     static int audioCodecCode(const QString& name);
 
-    // Rebuilds m_serverInfos from the preset files of the folder.
+    // Rebuilds m_serverInfos from the preset files of the folder; the secrets the credential
+    // store has not told (yet) stay empty.
     void reloadPresets();
+    // The empty secrets of m_serverInfos the credential store has told since; true when one was.
+    bool fillInSecrets();
     // The six members of a preset file, and back ("StreamKey" and "UserPw" written empty).
     static ServerInfo serverInfoFromJson(const QJsonObject& object);
     static QJsonObject jsonFromServerInfo(const ServerInfo& info);
-    // Stores a preset (its secrets in the credential store); false, with a warning, when the
-    // file could not be written, and then the file that was there is kept as it was.
+    // Stores a preset (its secrets in the credential store; an empty one the store has not told
+    // is left there as it is); false, with a warning, when the file could not be written, and
+    // then the file that was there is kept as it was.
     bool write(const Channel& channel, const OAuth& auth);
     // Deletes the listed preset file of that title and its secrets; other files stay. True.
     bool remove(const QString& title);
@@ -77,6 +81,7 @@ public:
     QList<ChatProvider*> chatProviders;
 
 private:
+    void storeSecret(const QString& account, const QString& secret);
     // The folder's preset files by their title.
     QMap<QString, QString> listedFiles() const;
     QString folder() const;

@@ -3,6 +3,7 @@
 #include "app/outputs/EncoderListWidget.h"
 #include "app/outputs/FileNamingDialog.h"
 #include "app/outputs/StreamingManager.h"
+#include "app/outputs/providers/SimpleProvider.h"
 #include "app/outputs/providers/StreamKeys.h"
 #include "app/outputs/streaming/AuthorizeDialog.h"
 #include "app/outputs/streaming/BandwidthWidget.h"
@@ -284,6 +285,7 @@ void StreamingSetup::initializeUi()
     }
     signalMapper(ProviderChange);
     loadSetting();
+    connect(CredentialStore::notifier(), &CredentialNotifier::answered, this, &StreamingSetup::fillInSecrets);
     m_ui->addPreset->setToolTip(tr("Add Presets"));
     m_ui->removePreset->setToolTip(tr("Remove Presets"));
     m_ui->removePreset->setEnabled(false);
@@ -816,6 +818,8 @@ void StreamingSetup::webAuthorizeUrlChange(const QUrl& url)
 void StreamingSetup::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Secrets the store has not told yet are asked for again (answered later, never waited for).
+    fillInSecrets();
     m_ui->encoderList->buildCodecs();
     if (QListWidgetItem* item = m_ui->presetList->currentItem()) {
         const bool removable = m_ui->removePreset->isEnabled();
@@ -861,6 +865,7 @@ void StreamingSetup::loadSetting()
             CodecPreset preset = presetFromJson(value.toObject());
             CodecModel::Streaming* s = preset.streaming();
             // Plain secrets of earlier versions are used as they are and move at the next write.
+            // A secret the store has not told stays empty until it does (fillInSecrets).
             if (s->key.isEmpty())
                 s->key = CredentialStore::read(StreamingManager::credentialService(), presetAccount(preset, QStringLiteral("Key")));
             if (s->password.isEmpty())
@@ -888,21 +893,97 @@ void StreamingSetup::saveSetting()
         const CodecPreset preset = m_ui->presetList->item(i)->data(Qt::UserRole).value<CodecPreset>();
         const QString key = presetAccount(preset, QStringLiteral("Key"));
         const QString password = presetAccount(preset, QStringLiteral("Password"));
-        const QString service = StreamingManager::credentialService();
-        preset.streaming()->key.isEmpty() ? CredentialStore::remove(service, key)
-                                          : CredentialStore::write(service, key, preset.streaming()->key);
-        preset.streaming()->password.isEmpty() ? CredentialStore::remove(service, password)
-                                               : CredentialStore::write(service, password, preset.streaming()->password);
+        storeSecret(key, preset.streaming()->key);
+        storeSecret(password, preset.streaming()->password);
         accounts << key << password;
         QJsonArray array = m_outputInterface->jsonObject().value(QStringLiteral("STREAMING")).toArray();
         array.append(jsonFromPreset(preset));
         m_outputInterface->write(QStringLiteral("STREAMING"), array);
     }
-    // A removed preset loses its secrets.
+    // A removed preset loses its secrets (those the store has told: one it has not may be the
+    // secret of an entry whose account changed while it was unknown).
+    const QString service = StreamingManager::credentialService();
     for (const QString& account : qAsConst(m_storedAccounts))
-        if (!accounts.contains(account))
-            CredentialStore::remove(StreamingManager::credentialService(), account);
+        if (!accounts.contains(account) && CredentialStore::lookUp(service, account).known())
+            CredentialStore::remove(service, account);
     m_storedAccounts = accounts;
+}
+
+void StreamingSetup::storeSecret(const QString& account, const QString& secret)
+{
+    const QString service = StreamingManager::credentialService();
+    const StoredSecret stored = CredentialStore::lookUp(service, account);
+    if (!secret.isEmpty()) {
+        if (stored.state != SecretState::Read || stored.value != secret)
+            CredentialStore::write(service, account, secret);
+    } else if (stored.state == SecretState::Read) {
+        // An empty value is a removal only of a secret the store has told.
+        CredentialStore::remove(service, account);
+    }
+}
+
+void StreamingSetup::fillInSecrets()
+{
+    const QString service = StreamingManager::credentialService();
+    const auto fill = [&service](QString& secret, const QString& account) {
+        if (!secret.isEmpty())
+            return false;
+        const StoredSecret stored = CredentialStore::lookUp(service, account);
+        if (stored.state != SecretState::Read || stored.value.isEmpty())
+            return false;
+        secret = stored.value;
+        return true;
+    };
+    QListWidget* list = m_ui->presetList;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        CodecPreset preset = item->data(Qt::UserRole).value<CodecPreset>();
+        CodecModel::Streaming* s = preset.streaming();
+        const bool key = fill(s->key, presetAccount(preset, QStringLiteral("Key")));
+        const bool password = fill(s->password, presetAccount(preset, QStringLiteral("Password")));
+        if (key || password)
+            item->setData(Qt::UserRole, QVariant::fromValue(preset));
+    }
+    // The custom servers' secrets, as the server store has them now.
+    BaseWidget* base = m_ui->baseWidget;
+    if (StreamingManager* store = StreamingManager::instance()) {
+        store->fillInSecrets();
+        for (const ServerInfo& info : qAsConst(store->m_serverInfos)) {
+            const int index = base->customSelect->findText(info.channel.title);
+            if (index < 0)
+                continue;
+            Channel channel = base->customSelect->itemData(index, ChannelRole).value<Channel>();
+            OAuth auth = base->customSelect->itemData(index, AuthRole).value<OAuth>();
+            if (channel.streamKey.isEmpty() && !info.channel.streamKey.isEmpty()) {
+                channel.streamKey = info.channel.streamKey;
+                base->customSelect->setItemData(index, QVariant::fromValue(channel), ChannelRole);
+            }
+            if (auth.password.isEmpty() && !info.auth.password.isEmpty()) {
+                auth.password = info.auth.password;
+                base->customSelect->setItemData(index, QVariant::fromValue(auth), AuthRole);
+            }
+        }
+    }
+    // The fixed-list destinations' keys.
+    for (Provider* p : qAsConst(m_providers))
+        if (dynamic_cast<SimpleProvider*>(p) && p->streamKey().isEmpty()) {
+            const QString key = StreamKeys::read(p->name());
+            if (!key.isEmpty())
+                p->setStreamKey(key);
+        }
+    // The destination on the page, where the operator has not typed anything.
+    Provider* p = provider();
+    if (!p)
+        return;
+    if (p->name() == QLatin1String("Custom")) {
+        if (p->streamKey().isEmpty() && base->customSelect->currentIndex() >= 0)
+            setFromCustom(base->customSelect->currentData(ChannelRole).value<Channel>(),
+                          base->customSelect->currentData(AuthRole).value<OAuth>());
+    } else if ((p->viewFlags() & ViewStreamKey) && base->streamKey->text().isEmpty()) {
+        base->streamKey->setText(p->streamKey());
+    }
+    showStreamUrl();
+    updateAddButton();
 }
 
 void StreamingSetup::recall(QListWidgetItem* item)

@@ -94,6 +94,12 @@ private:
     void loadSetting();
     void saveSetting();
     void removeSetting();
+    // Writes a preset's secret when the store does not hold it already; an empty one removes
+    // only a secret the store has told (one it has not is left as it is).
+    void storeSecret(const QString& account, const QString& secret);
+    // Takes the secrets the credential store has told since into the presets, the custom
+    // servers and the fixed-list destinations that lack them; asks again for those it has not.
+    void fillInSecrets();
     void recall(QListWidgetItem* item);
     void setFromCustom(const Channel& channel, const OAuth& auth);
     // The streaming entries of the custom server once titled oldTitle take its edited address,

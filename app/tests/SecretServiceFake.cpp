@@ -7,8 +7,12 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QHash>
 #include <QMap>
 #include <QMutexLocker>
+#include <QSet>
+
+#include <optional>
 
 namespace {
 
@@ -143,22 +147,92 @@ public:
             connection.send(answer(call));
     }
 
+    void hold()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_behaviour = Behaviour::AnswersWhenReleased;
+    }
+
     int requests() const
     {
         QMutexLocker lock(&m_mutex);
         return m_requests;
     }
 
+    int held() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_held.size();
+    }
+
+    void setSecret(const QString& key, const QString& secret)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stored.insert(key, secret);
+    }
+
+    std::optional<QString> secret(const QString& key) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return secretOf(key);
+    }
+
+    QStringList unhandled() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_unhandled;
+    }
+
 private:
+    // Under the mutex: what the account of the key holds (the constructor's secret for one
+    // never written or removed, when there is one).
+    std::optional<QString> secretOf(const QString& key) const
+    {
+        const auto it = m_stored.constFind(key);
+        if (it != m_stored.constEnd())
+            return it.value();
+        if (m_removed.contains(key) || m_secret.isEmpty())
+            return std::nullopt;
+        return m_secret;
+    }
+
+    // Under the mutex: the item of a key, made at its first use.
+    QDBusObjectPath itemOf(const QString& key)
+    {
+        int index = m_accounts.indexOf(key);
+        if (index < 0) {
+            index = m_accounts.size();
+            m_accounts.append(key);
+        }
+        return QDBusObjectPath(kItemPrefix + QString::number(index));
+    }
+
+    // Under the mutex: the key of an item path, empty when it names none.
+    QString keyOfItem(const QString& path) const
+    {
+        if (!path.startsWith(kItemPrefix))
+            return QString();
+        bool ok = false;
+        const int index = path.mid(kItemPrefix.size()).toInt(&ok);
+        return ok && index >= 0 && index < m_accounts.size() ? m_accounts.at(index) : QString();
+    }
+
+    static QString keyOf(const QMap<QString, QString>& attributes)
+    {
+        return attributes.value(QStringLiteral("server")) + QLatin1Char('\n') + attributes.value(QStringLiteral("user"));
+    }
+
     QDBusMessage answer(const QDBusMessage& call)
     {
         const QString method = call.interface() + QLatin1Char('.') + call.member();
         const QList<QVariant> arguments = call.arguments();
         if (method == QLatin1String("org.freedesktop.DBus.Properties.GetAll"))
             return call.createReply(QVariant::fromValue(QVariantMap()));
-        if (!call.interface().startsWith(kSecretPrefix))
-            return call.createErrorReply(QDBusError::UnknownMethod, method);
         QMutexLocker lock(&m_mutex);
+        if (!call.interface().startsWith(kSecretPrefix)) {
+            m_unhandled.append(method + QLatin1Char(' ') + call.path());
+            return call.createErrorReply(QDBusError::UnknownMethod, method);
+        }
         if (m_behaviour == Behaviour::Fails)
             return call.createErrorReply(QDBusError::Failed, QStringLiteral("The keyring is damaged"));
         if (method == QLatin1String("org.freedesktop.Secret.Service.OpenSession")) {
@@ -170,42 +244,65 @@ private:
         }
         if (method == QLatin1String("org.freedesktop.Secret.Service.SearchItems")) {
             const auto attributes = qdbus_cast<QMap<QString, QString>>(arguments.value(0));
+            const QString key = keyOf(attributes);
             QList<QDBusObjectPath> unlocked;
             // QtKeychain stores text as "plaintext"; its second look for "base64" finds nothing.
-            if (attributes.value(QStringLiteral("type")) == QLatin1String("plaintext")) {
-                const QString account = attributes.value(QStringLiteral("user"));
-                int index = m_accounts.indexOf(account);
-                if (index < 0) {
-                    index = m_accounts.size();
-                    m_accounts.append(account);
-                }
-                unlocked.append(QDBusObjectPath(kItemPrefix + QString::number(index)));
-            }
+            // A removal looks without a type.
+            const QString type = attributes.value(QStringLiteral("type"));
+            if ((type.isEmpty() || type == QLatin1String("plaintext")) && secretOf(key))
+                unlocked.append(itemOf(key));
             return call.createReply({QVariant::fromValue(unlocked), QVariant::fromValue(QList<QDBusObjectPath>())});
         }
         if (method == QLatin1String("org.freedesktop.Secret.Service.GetSecrets")) {
             SecretsByItem secrets;
             for (const QDBusObjectPath& item : qdbus_cast<QList<QDBusObjectPath>>(arguments.value(0)))
-                if (item.path().startsWith(kItemPrefix))
-                    secrets.insert(item, secretValue());
+                if (const auto secret = secretOf(keyOfItem(item.path())))
+                    secrets.insert(item, secretValue(*secret));
             return call.createReply(QVariant::fromValue(secrets));
         }
-        if (method == QLatin1String("org.freedesktop.Secret.Item.GetSecret"))
-            return call.createReply(QVariant::fromValue(secretValue()));
+        if (method == QLatin1String("org.freedesktop.Secret.Item.GetSecret")) {
+            const auto secret = secretOf(keyOfItem(call.path()));
+            if (!secret)
+                return call.createErrorReply(QStringLiteral("org.freedesktop.Secret.Error.NoSuchObject"), call.path());
+            return call.createReply(QVariant::fromValue(secretValue(*secret)));
+        }
+        if (method == QLatin1String("org.freedesktop.Secret.Collection.CreateItem")) {
+            const auto properties = qdbus_cast<QVariantMap>(arguments.value(0));
+            const auto attributes = qdbus_cast<QMap<QString, QString>>(
+                properties.value(QStringLiteral("org.freedesktop.Secret.Item.Attributes")));
+            const auto secret = qdbus_cast<SecretValue>(arguments.value(1));
+            const QString key = keyOf(attributes);
+            m_stored.insert(key, QString::fromUtf8(secret.value));
+            m_removed.remove(key);
+            return call.createReply({QVariant::fromValue(itemOf(key)), QVariant::fromValue(QDBusObjectPath("/"))});
+        }
+        if (method == QLatin1String("org.freedesktop.Secret.Item.Delete")) {
+            const QString key = keyOfItem(call.path());
+            if (key.isEmpty())
+                return call.createErrorReply(QStringLiteral("org.freedesktop.Secret.Error.NoSuchObject"), call.path());
+            m_stored.remove(key);
+            m_removed.insert(key);
+            return call.createReply(QVariant::fromValue(QDBusObjectPath("/")));
+        }
+        m_unhandled.append(method + QLatin1Char(' ') + call.path());
         return call.createErrorReply(QDBusError::NotSupported, method);
     }
 
-    SecretValue secretValue() const
+    static SecretValue secretValue(const QString& secret)
     {
-        return {QDBusObjectPath(kSessionPath), QByteArray(), m_secret.toUtf8(), QStringLiteral("text/plain")};
+        return {QDBusObjectPath(kSessionPath), QByteArray(), secret.toUtf8(), QStringLiteral("text/plain")};
     }
 
     mutable QMutex m_mutex;
     Behaviour m_behaviour;
     const QString m_secret;
     QList<QDBusMessage> m_held;
-    // Item n holds the secret of account n.
+    // Item n is the account of key n (its service and account).
     QStringList m_accounts;
+    // Secrets written (or set by the test), and accounts removed, by key.
+    QHash<QString, QString> m_stored;
+    QSet<QString> m_removed;
+    QStringList m_unhandled;
     int m_requests = 0;
 };
 
@@ -253,6 +350,27 @@ void FakeSecretService::release()
         m_object->release(QDBusConnection(m_connectionName));
 }
 
+void FakeSecretService::hold()
+{
+    if (m_object)
+        m_object->hold();
+}
+
 int FakeSecretService::requests() const { return m_object ? m_object->requests() : 0; }
+
+int FakeSecretService::heldRequests() const { return m_object ? m_object->held() : 0; }
+
+void FakeSecretService::setSecret(const QString& service, const QString& account, const QString& secret)
+{
+    if (m_object)
+        m_object->setSecret(service + QLatin1Char('\n') + account, secret);
+}
+
+std::optional<QString> FakeSecretService::secret(const QString& service, const QString& account) const
+{
+    return m_object ? m_object->secret(service + QLatin1Char('\n') + account) : std::nullopt;
+}
+
+QStringList FakeSecretService::unhandled() const { return m_object ? m_object->unhandled() : QStringList(); }
 
 } // namespace apptest

@@ -3,9 +3,10 @@
 // at once, only once the test releases it (an answer after the program's time-out), or with an
 // error. The bus is a dbus-daemon on a private socket with no services to start (a name nobody
 // owns stays unowned); the service owns "org.freedesktop.secrets" on it and speaks the part of
-// the Secret Service interface libsecret uses to look a secret up (a plain session, SearchItems,
-// GetSecrets), holding one secret for every account. It answers on a thread of its own, so
-// it answers while the test's thread waits for it.
+// the Secret Service interface libsecret uses to look a secret up, store and remove one (a
+// plain session, SearchItems, GetSecrets, CreateItem, Item.Delete). An account holds what was
+// stored in it, else (never stored nor removed) the secret it was made with, when that is not
+// empty. It answers on a thread of its own, so it answers while the test's thread waits for it.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -19,6 +20,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 
 namespace apptest {
 
@@ -55,8 +57,18 @@ public:
     const QString& error() const { return m_error; }
     // AnswersWhenReleased: answers the held requests and from now on every one at once.
     void release();
-    // Requests of the Secret Service interface received so far (held ones included).
+    // From now on holds every request until release().
+    void hold();
+    // Requests of the Secret Service interface received so far (held ones included), and those
+    // held now.
     int requests() const;
+    int heldRequests() const;
+    // What an account of a service holds (nothing: no secret), as the service answers it; and
+    // a secret put there by the test.
+    std::optional<QString> secret(const QString& service, const QString& account) const;
+    void setSecret(const QString& service, const QString& account, const QString& secret);
+    // Calls the service did not know, with their paths (to see what libsecret asked).
+    QStringList unhandled() const;
 
 private:
     class Object;

@@ -331,13 +331,9 @@ namespace {
 
 // A credential store that cannot be reached (no secret service on the session bus).
 struct UnreachableStore : CredentialStore::Backend {
-    bool read(const QString&, const QString&, QString&, bool& found) override
-    {
-        found = false;
-        return false;
-    }
-    bool write(const QString&, const QString&, const QString&) override { return false; }
-    bool remove(const QString&, const QString&) override { return false; }
+    void read(const QString&, const QString&, ReadDone done) override { done(StoredSecret()); }
+    void write(const QString&, const QString&, const QString&, ChangeDone done) override { done(false); }
+    void remove(const QString&, const QString&, ChangeDone done) override { done(false); }
 };
 
 } // namespace

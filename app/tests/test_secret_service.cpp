@@ -4,6 +4,7 @@
 // destination go there and not into the settings, and removed secrets are gone. The test fails
 // when the bus or the daemon cannot be started: CI installs them.
 
+#include "app/outputs/StreamingManager.h"
 #include "app/outputs/providers/StreamKeys.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
@@ -88,19 +89,31 @@ TEST(SecretService, SecretsLiveInTheDesktopsSecretServiceAndNowhereElse)
     tqtest::LogCapture log;
     CredentialStore::setBackend(CredentialStore::systemBackend());
 
+    // What the daemon answers for an account, asked by a fresh backend (which holds no copy of
+    // its own), once it has answered.
+    const auto stored = [](const QString& service, const QString& account) {
+        StoredSecret secret;
+        tqtest::pumpUntil([&] { return (secret = CredentialStore::lookUp(service, account)).known(); }, 20000);
+        return secret;
+    };
+    const QString streams = StreamingManager::credentialService();
+
     CredentialStore::write("Tornquil", "CAMERA/CAM 1", "rtmp://u:cam-secret@h/live");
     StreamKeys::write("Twitch", "live_twitch_secret");
-    // A fresh backend holds no copy of its own: what it reads comes from the daemon.
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }, 20000));
     CredentialStore::setBackend(CredentialStore::systemBackend());
-    EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 1"), "rtmp://u:cam-secret@h/live");
+    EXPECT_EQ(stored("Tornquil", "CAMERA/CAM 1").value, "rtmp://u:cam-secret@h/live");
+    EXPECT_EQ(stored(streams, "tq.stream.key/Twitch").value, "live_twitch_secret");
     EXPECT_EQ(StreamKeys::read("Twitch"), "live_twitch_secret");
+    EXPECT_EQ(int(stored(streams, "tq.stream.key/twitch").state), int(SecretState::Absent));
     EXPECT_EQ(StreamKeys::read("twitch"), "");
-    EXPECT_EQ(CredentialStore::read("Other", "CAMERA/CAM 1"), "");
+    EXPECT_EQ(int(stored("Other", "CAMERA/CAM 1").state), int(SecretState::Absent));
 
     CredentialStore::remove("Tornquil", "CAMERA/CAM 1");
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }, 20000));
     CredentialStore::setBackend(CredentialStore::systemBackend());
-    EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 1"), "");
-    EXPECT_EQ(StreamKeys::read("Twitch"), "live_twitch_secret");
+    EXPECT_EQ(int(stored("Tornquil", "CAMERA/CAM 1").state), int(SecretState::Absent));
+    EXPECT_EQ(stored(streams, "tq.stream.key/Twitch").value, "live_twitch_secret");
     EXPECT_FALSE(log.has(QtWarningMsg, "cannot be reached")) << qPrintable(log.all());
 
     // The settings name the destination only; no file of the account holds a key in clear.

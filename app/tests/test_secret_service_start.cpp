@@ -4,9 +4,10 @@
 // program's own store (QtKeychain and libsecret over D-Bus) and the start as the operator makes
 // it (Create in the project dialog). In every case the window comes up and the start runs
 // nothing queued before it until it has ended (no event loop inside it, where a timer, a socket
-// or a late answer would reach a half-made window); an answer that comes late changes nothing;
-// a store that cannot be had keeps a typed secret for the run and says so in the status bar; a
-// bus that stops under the running program leaves it running.
+// or a late answer would reach a half-made window) and waits for no answer; the destinations
+// take the store's keys when its answers come, late ones too; a store that does not answer in
+// time is told in the status bar; a store that cannot be had keeps a typed secret for the run
+// and says so there; a bus that stops under the running program leaves it running.
 #include "app/outputs/StreamingManager.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/outputs/providers/SimpleProvider.h"
@@ -116,32 +117,55 @@ TEST_P(SecretServiceStart, TheWindowComesUpAndNoAnswerReachesTheStartOrTheWindow
         const qint64 composed = view->composedPictures();
         return tqtest::pumpUntil([view, composed] { return view->composedPictures() >= composed + 3; }, 20000);
     };
+    const auto allKeysAre = [window](const QString& key) {
+        const QStringList now = destinationKeys(window);
+        return now.count(key) == now.size();
+    };
     if (service == Service::Answers) {
-        // The control: the fake's answers reach the destinations as the window is made.
-        EXPECT_EQ(keys.count(kServiceSecret), keys.size()) << qPrintable(keys.join(", "));
+        // The control: the fake's answers reach the destinations.
+        EXPECT_TRUE(tqtest::pumpUntil([&] { return allKeysAre(kServiceSecret); }, 20000))
+            << qPrintable(destinationKeys(window).join(", "));
         // The bus stops under the running program: the store can no longer be reached, and
         // the program goes on (GLib's connection would end the process on its own).
         secrets.reset();
         bus.reset();
-        EXPECT_TRUE(tqtest::pumpUntil([] { return StreamKeys::read("Twitch").isEmpty(); }, 20000));
+        StreamKeys::write("Twitch", "typed_after_the_bus");
+        EXPECT_TRUE(tqtest::pumpUntil(
+            [window] { return window->statusBar()->currentMessage() == CredentialStore::unreachableText(); }, 20000))
+            << qPrintable(window->statusBar()->currentMessage());
+        EXPECT_EQ(StreamKeys::read("Twitch"), "typed_after_the_bus");
         EXPECT_TRUE(keepsShowing()) << "the view shows the engine's pictures";
         return;
     }
     EXPECT_EQ(keys.count(QString()), keys.size()) << qPrintable(keys.join(", "));
 
-    // A key typed now is kept for the run only, and the operator is told.
+    // A store that has not answered in time is told in the status bar, as one that cannot be
+    // reached is.
+    const QString told = service == Service::AnswersLate ? CredentialStore::lateText() : CredentialStore::unreachableText();
+    EXPECT_TRUE(tqtest::pumpUntil([window, &told] { return window->statusBar()->currentMessage() == told; }, 20000))
+        << qPrintable(window->statusBar()->currentMessage());
+
+    // A key typed now counts at once; a store that cannot be reached keeps it for the run only.
     const QString typedAccount = QStringLiteral("tq.stream.key/Vimeo");
     CredentialStore::write(StreamingManager::credentialService(), typedAccount, "typed_vimeo_key");
-    EXPECT_EQ(window->statusBar()->currentMessage(), CredentialStore::unreachableText());
     EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(), typedAccount), "typed_vimeo_key");
+    EXPECT_EQ(window->statusBar()->currentMessage(), told);
 
     if (service != Service::AnswersLate)
         return;
-    // The service answers the request the start gave up on. The store asks it again only once
-    // that answer is in: the read that returns the service's secret comes after it.
+    // The service answers the request the start asked: the destinations take its keys (Vimeo
+    // the one typed), and the key typed meanwhile reaches the service after them.
     secrets->release();
-    ASSERT_TRUE(tqtest::pumpUntil([] { return StreamKeys::read("Twitch") == kServiceSecret; }, 60000));
-    EXPECT_EQ(destinationKeys(window), keys) << "the late answer reached a destination";
+    EXPECT_TRUE(tqtest::pumpUntil(
+        [&] {
+            const QStringList now = destinationKeys(window);
+            return now.count(kServiceSecret) == now.size() - 1 && now.count("typed_vimeo_key") == 1;
+        },
+        60000))
+        << qPrintable(destinationKeys(window).join(", "));
+    EXPECT_TRUE(tqtest::pumpUntil(
+        [&] { return secrets->secret(StreamingManager::credentialService(), typedAccount) == QString("typed_vimeo_key"); },
+        20000));
     EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(), typedAccount), "typed_vimeo_key");
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(keepsShowing()) << "the view shows the engine's pictures";

@@ -1,9 +1,19 @@
 // Stream addresses lose their user information and secret query items before they are stored
-// or logged, and the credential store keeps the secrets by service and account.
+// or logged, and the credential store keeps the secrets by service and account; a store that
+// answers from a thread of its own, late, is waited for by nobody, gets its requests one at a
+// time and in order, a change superseded before it was sent never, and what it answers fills
+// in what was unknown.
 #include "app/inputs/SourcePath.h"
 #include "app/system/CredentialStore.h"
+#include "testsupport/EventWait.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 TEST(StreamSecrets, AddressesLoseExactlyTheirSecrets)
 {
@@ -45,16 +55,150 @@ TEST(StreamSecrets, TheStoreKeepsSecretsByServiceAndAccount)
 TEST(StreamSecrets, AnUnreachableStoreKeepsSecretsInMemoryForTheRun)
 {
     struct Unreachable : CredentialStore::Backend {
-        bool read(const QString&, const QString&, QString&, bool& found) override
-        {
-            found = false;
-            return false;
-        }
-        bool write(const QString&, const QString&, const QString&) override { return false; }
-        bool remove(const QString&, const QString&) override { return false; }
+        void read(const QString&, const QString&, ReadDone done) override { done(StoredSecret()); }
+        void write(const QString&, const QString&, const QString&, ChangeDone done) override { done(false); }
+        void remove(const QString&, const QString&, ChangeDone done) override { done(false); }
     };
     CredentialStore::setBackend(std::make_unique<Unreachable>());
     CredentialStore::write("Tornquil", "CAMERA/CAM 3", "rtmp://u:p@h/live");
     EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 3"), "rtmp://u:p@h/live");
     CredentialStore::setBackend(nullptr);
+}
+
+namespace {
+
+// A store that answers only when the test says, from a thread of its own, as the system's does.
+class HeldBackend : public CredentialStore::Backend {
+public:
+    struct Asked {
+        QString what; // "read a", "write a=x", "remove a"
+        std::function<void(bool known, const QString& secret)> answer;
+    };
+    struct Log {
+        QMutex mutex;
+        QList<Asked> asked;
+    };
+    explicit HeldBackend(std::shared_ptr<Log> log) : m_log(std::move(log)) {}
+
+    void read(const QString&, const QString& account, ReadDone done) override
+    {
+        add("read " + account, [done](bool known, const QString& secret) {
+            done(!known ? StoredSecret() : secret.isNull() ? StoredSecret{SecretState::Absent, QString()}
+                                                           : StoredSecret{SecretState::Read, secret});
+        });
+    }
+    void write(const QString&, const QString& account, const QString& secret, ChangeDone done) override
+    {
+        add("write " + account + "=" + secret, [done](bool known, const QString&) { done(known); });
+    }
+    void remove(const QString&, const QString& account, ChangeDone done) override
+    {
+        add("remove " + account, [done](bool known, const QString&) { done(known); });
+    }
+
+private:
+    void add(const QString& what, std::function<void(bool, const QString&)> answer)
+    {
+        QMutexLocker lock(&m_log->mutex);
+        m_log->asked.append({what, std::move(answer)});
+    }
+    std::shared_ptr<Log> m_log;
+};
+
+struct HeldStore {
+    std::shared_ptr<HeldBackend::Log> log = std::make_shared<HeldBackend::Log>();
+
+    HeldStore() { CredentialStore::setBackend(std::make_unique<HeldBackend>(log)); }
+    ~HeldStore() { CredentialStore::setBackend(nullptr); }
+    QStringList asked() const
+    {
+        QMutexLocker lock(&log->mutex);
+        QStringList what;
+        for (const HeldBackend::Asked& a : qAsConst(log->asked))
+            what << a.what;
+        return what;
+    }
+    // Answers request n from another thread.
+    void answer(int n, bool known, const QString& secret = QString())
+    {
+        std::function<void(bool, const QString&)> call;
+        {
+            QMutexLocker lock(&log->mutex);
+            call = log->asked.at(n).answer;
+        }
+        std::thread([call, known, secret] { call(known, secret); }).join();
+    }
+};
+
+} // namespace
+
+TEST(StreamSecrets, AStoreThatHasNotAnsweredIsUnknownAndItsAnswerFillsIn)
+{
+    HeldStore store;
+    QSignalSpy answered(CredentialStore::notifier(), &CredentialNotifier::answered);
+    const StoredSecret first = CredentialStore::lookUp("S", "a");
+    EXPECT_EQ(int(first.state), int(SecretState::Unknown)) << "not an empty secret";
+    EXPECT_EQ(int(CredentialStore::lookUp("S", "b").state), int(SecretState::Unknown));
+    EXPECT_EQ(store.asked(), QStringList{"read a"}) << "one request at a time";
+
+    store.answer(0, true, "secret-a");
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return store.asked().size() == 2; }));
+    EXPECT_EQ(store.asked().last(), "read b");
+    EXPECT_EQ(CredentialStore::read("S", "a"), "secret-a");
+    EXPECT_EQ(answered.count(), 1);
+    store.answer(1, true); // nothing there
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }));
+    EXPECT_EQ(int(CredentialStore::lookUp("S", "b").state), int(SecretState::Absent));
+    // An answer with an error leaves the secret unknown and is asked again at the next look.
+    EXPECT_EQ(int(CredentialStore::lookUp("S", "c").state), int(SecretState::Unknown));
+    store.answer(2, false);
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }));
+    EXPECT_EQ(int(CredentialStore::lookUp("S", "c").state), int(SecretState::Unknown));
+    EXPECT_EQ(store.asked().size(), 4);
+    EXPECT_EQ(answered.count(), 2) << "an error told nothing new";
+}
+
+TEST(StreamSecrets, ChangesReachTheStoreInOrderAndALaterOneTakesTheUnsentOnesPlace)
+{
+    HeldStore store;
+    CredentialStore::write("S", "a", "1");
+    CredentialStore::write("S", "b", "1");
+    CredentialStore::write("S", "c", "1");
+    CredentialStore::write("S", "b", "2");
+    CredentialStore::remove("S", "c");
+    CredentialStore::write("S", "a", "2");
+    // What the program gave counts at once, before the store has taken any of it.
+    EXPECT_EQ(CredentialStore::read("S", "a"), "2");
+    EXPECT_EQ(CredentialStore::read("S", "b"), "2");
+    EXPECT_EQ(int(CredentialStore::lookUp("S", "c").state), int(SecretState::Absent));
+    EXPECT_FALSE(CredentialStore::idle());
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_TRUE(tqtest::pumpUntil([&] { return store.asked().size() == n + 1; })) << n;
+        store.answer(n, true);
+    }
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }));
+    EXPECT_EQ(store.asked(), (QStringList{"write a=1", "write b=2", "remove c", "write a=2"}));
+}
+
+// The application's end gives the store a moment for what is queued, answered on another
+// thread, with no event loop.
+TEST(StreamSecrets, TheEndWaitsABoundedTimeForQueuedChanges)
+{
+    HeldStore store;
+    CredentialStore::write("S", "a", "1");
+    CredentialStore::write("S", "b", "1");
+    std::thread answerer([&store] {
+        for (int n = 0; n < 2; ++n) {
+            while (store.asked().size() < n + 1)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            store.answer(n, true);
+        }
+    });
+    EXPECT_TRUE(CredentialStore::finish(20000));
+    answerer.join();
+    EXPECT_EQ(store.asked(), (QStringList{"write a=1", "write b=1"}));
+    // A store that does not answer is given up on once, and not waited for again.
+    CredentialStore::write("S", "c", "1");
+    EXPECT_FALSE(CredentialStore::finish(50));
+    EXPECT_FALSE(CredentialStore::finish(20000)) << "at once";
 }

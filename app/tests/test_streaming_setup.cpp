@@ -18,6 +18,8 @@
 #include "app/system/CredentialStore.h"
 #include "app/tests/CodecPresetSupport.h"
 #include "app/tests/ProviderTestSupport.h"
+#include "app/tests/SecretServiceFake.h"
+#include "app/tests/WindowPulse.h"
 #include "testsupport/MockHttpService.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
@@ -41,6 +43,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QToolButton>
+
+#include <optional>
+#include <ostream>
 
 using enginetest::EngineRunTest;
 using enginetest::RtmpReceiver;
@@ -828,4 +833,142 @@ TEST_F(StreamingSetupTest, AKeyTypedAgainInTheServersDialogReachesItsStreamingEn
     EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(), StreamingSetup::presetAccount(entries[0], "Key")),
               "typed-again")
         << "kept for the next start";
+}
+
+namespace {
+
+// The streaming dialog on the desktop's own secret store (QtKeychain and libsecret over D-Bus)
+// as a fake secret service on a private session bus serves it: the entry "e1" of the project
+// with its key and password in the service, which holds nothing else.
+class StreamingSecretsTest : public StreamingSetupTest {
+protected:
+    void SetUp() override
+    {
+        StreamingSetupTest::SetUp();
+        bus = std::make_unique<apptest::PrivateSessionBus>();
+        ASSERT_FALSE(bus->address().isEmpty()) << qPrintable(bus->error());
+        // This process talks to its own bus only (each test case runs in a process of its own).
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toLocal8Bit());
+        e1.presetName = "e1";
+        e1.streaming()->provider = "Custom";
+        e1.streaming()->url = "rtmp://127.0.0.1:1/live";
+        e1.streaming()->serverName = "S1";
+        const QJsonObject stored{{"PresetName", "e1"}, {"Provider", "Custom"}, {"Url", e1.streaming()->url},
+                                 {"ServerName", "S1"}, {"Key", ""}, {"Password", ""}, {"Authrized", true},
+                                 {"UserName", "u1"}, {"VideoCodec", "X264"}, {"VideoWidth", 640}, {"VideoHeight", 360}};
+        document.document.insert("STREAMING", QJsonArray{stored});
+    }
+    void TearDown() override
+    {
+        CredentialStore::setBackend(nullptr);
+        secrets.reset();
+        bus.reset();
+        StreamingSetupTest::TearDown();
+    }
+    // The service, answering as behaviour says, with e1's secrets; the program's store on it.
+    void serve(apptest::FakeSecretService::Behaviour behaviour)
+    {
+        secrets = std::make_unique<apptest::FakeSecretService>(bus->address(), behaviour, QString());
+        ASSERT_TRUE(secrets->isUp()) << qPrintable(secrets->error());
+        secrets->setSecret(service(), StreamingSetup::presetAccount(e1, "Key"), "key-e1");
+        secrets->setSecret(service(), StreamingSetup::presetAccount(e1, "Password"), "pw-e1");
+        CredentialStore::setBackend(CredentialStore::systemBackend());
+    }
+    static QString service() { return StreamingManager::credentialService(); }
+    std::optional<QString> held(const CodecPreset& preset, const char* field) const
+    {
+        return secrets->secret(service(), StreamingSetup::presetAccount(preset, field));
+    }
+    // The operator adds a custom server S2 with its key and an entry e2 of it.
+    void addE2(StreamingSetup& setup)
+    {
+        Hands hands{setup};
+        ASSERT_TRUE(choose(hands.base()->providerSelect, "Custom"));
+        hands.addServer("S2", "rtmp://127.0.0.1:2/live", "key-e2");
+        ASSERT_TRUE(waitUntil([&] { return hands.base()->customSelect->findText("S2") >= 0; }));
+        ASSERT_TRUE(choose(hands.base()->customSelect, "S2"));
+        ASSERT_TRUE(hands.ui().addPreset->isEnabled());
+        hands.addPreset("e2");
+        ASSERT_EQ(setup.codecPresets().size(), 2);
+    }
+    // Once the service holds e2's key (the changes reach it in order), every secret is there.
+    void expectEverySecretStored(const StreamingSetup& setup)
+    {
+        const QList<CodecPreset> entries = setup.codecPresets();
+        ASSERT_EQ(entries.size(), 2);
+        EXPECT_TRUE(waitUntil([&] { return held(entries[1], "Key") == QString("key-e2"); }, 30000))
+            << "e2's key reached the service";
+        EXPECT_EQ(held(e1, "Key"), QString("key-e1"));
+        EXPECT_EQ(held(e1, "Password"), QString("pw-e1"));
+        EXPECT_EQ(secrets->secret(service(), "StreamingProfiles/S2/StreamKey"), QString("key-e2")) << "the server's key";
+        EXPECT_TRUE(secrets->unhandled().isEmpty()) << qPrintable(secrets->unhandled().join(", "));
+        // The entries hold what the service holds.
+        EXPECT_TRUE(waitUntil([&] { return setup.codecPresets()[0].streaming()->key == "key-e1"; }, 30000));
+        EXPECT_EQ(setup.codecPresets()[0].streaming()->password, "pw-e1");
+    }
+
+    std::unique_ptr<apptest::PrivateSessionBus> bus;
+    std::unique_ptr<apptest::FakeSecretService> secrets;
+    CodecPreset e1;
+};
+
+enum class AddedWhen { WhileTheStoreIsHeld, OnceTheStoreAnswers };
+
+struct HeldStartCase {
+    const char* name;
+    AddedWhen added;
+};
+
+void PrintTo(const HeldStartCase& c, std::ostream* out) { *out << c.name; }
+
+class StreamingSecretsHeldStartTest : public StreamingSecretsTest, public ::testing::WithParamInterface<HeldStartCase> {};
+
+} // namespace
+
+// The dialog made (as at the program's start) while the store does not answer: e1 comes up
+// without its secrets, and adding e2, before the store answers or after, removes or blanks no
+// secret of e1 in the store; e2's reach it, and e1's entry takes its own once the store answers.
+TEST_P(StreamingSecretsHeldStartTest, AnEntryAddedAfterALateStartLeavesEveryStoredSecret)
+{
+    ASSERT_NO_FATAL_FAILURE(serve(apptest::FakeSecretService::Behaviour::AnswersWhenReleased));
+    StreamingSetup setup(nullptr, &document);
+    ASSERT_EQ(setup.codecPresets().size(), 1);
+    EXPECT_EQ(setup.codecPresets()[0].streaming()->key, "") << "nothing read yet";
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    if (GetParam().added == AddedWhen::OnceTheStoreAnswers) {
+        secrets->release();
+        ASSERT_TRUE(waitUntil([&] { return secrets->heldRequests() == 0; }, 30000));
+    }
+    ASSERT_NO_FATAL_FAILURE(addE2(setup));
+    secrets->release();
+    expectEverySecretStored(setup);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamingSecretsHeldStartTest,
+                         ::testing::Values(HeldStartCase{"WhileTheStoreIsHeld", AddedWhen::WhileTheStoreIsHeld},
+                                           HeldStartCase{"OnceTheStoreAnswers", AddedWhen::OnceTheStoreAnswers}),
+                         [](const ::testing::TestParamInfo<HeldStartCase>& info) { return std::string(info.param.name); });
+
+// The store stops answering while the program runs: the operator's add of a server and an
+// entry (each saved at once) holds the dialog's thread no longer than a moment, and the
+// secrets reach the store once it answers again.
+TEST_F(StreamingSecretsTest, ASaveWhileTheStoreHangsWaitsForNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(serve(apptest::FakeSecretService::Behaviour::Answers));
+    StreamingSetup setup(nullptr, &document);
+    setup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&setup));
+    ASSERT_TRUE(waitUntil([&] { return setup.codecPresets()[0].streaming()->key == "key-e1"; }, 30000));
+
+    secrets->hold();
+    apptest::WindowPulse pulse;
+    ASSERT_NO_FATAL_FAILURE(addE2(setup));
+    pulse.stop();
+    // Well under the five seconds a request to the store was once waited for.
+    EXPECT_LT(pulse.longestMs(), 2500) << "the dialog's thread waited for the store";
+    EXPECT_FALSE(held(setup.codecPresets()[1], "Key")) << "the store answered nothing yet";
+
+    secrets->release();
+    expectEverySecretStored(setup);
 }

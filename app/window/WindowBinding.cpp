@@ -83,8 +83,9 @@ void WindowManager::initModelBinding()
     outputDelaySetup->initModelBinding();
     chatWidget->initModelBinding();
     preferencesDialog = new PreferencesDialog(this);
-    // A secret saved while the credential store cannot be reached is kept for this run only:
-    // the operator reads it here (once a run), not only in the log.
+    // A credential store that cannot be reached (a secret saved then is kept for this run only)
+    // or that has not answered in time (the secrets it holds are filled in once it does): the
+    // operator reads it here (once a run), not only in the log, also when it was so at the start.
     CredentialStore::setNotice([this](const QString& text) { statusBar()->showMessage(text); });
     ui->runnungTimeLabel->hide();
     ui->runningTime->hide();

@@ -1,11 +1,8 @@
 // The system's secret service (libsecret through QtKeychain) as the credential store's backend.
-// Each call is a request to the secret service's thread, which makes and starts the job there;
-// the caller waits for the request's answer on a condition, at most kAnswerTimeoutMs, and runs
-// no event loop meanwhile (nothing else of the window's thread runs while it waits). A request
-// not answered in time is given up: its job goes on until the service answers it, and QtKeychain
-// then deletes it on that thread; the answer reaches nothing but the request, which is shared
-// with the job. Until every given-up job has been answered, each call is refused at once:
-// QtKeychain runs one job at a time, so a new one would wait behind the unanswered one.
+// Each call is a request to the secret service's thread, which makes and starts the job there,
+// and returns at once; the job's end tells the request's done on that thread. A service that
+// never answers leaves the job (and the done) waiting: the credential store gives the backend
+// one request at a time, so nothing else queues behind it here.
 
 #include "app/system/CredentialStore.h"
 #include "app/system/linux/SecretServiceThread.h"
@@ -14,49 +11,20 @@
 
 #include <QDebug>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-constexpr int kAnswerTimeoutMs = 5000;
-
 enum class JobKind { Read, Write, Remove };
 
-// What the service said to one request (answered false: nothing, in time or at all).
-struct Answer {
-    bool answered = false;
-    QKeychain::Error error = QKeychain::NoError;
-    QString errorString;
-    QString secret;
-};
-
-// One call, shared by the caller that waits and the job that answers.
 struct Request {
     JobKind kind = JobKind::Read;
     QString service;
     QString account;
     QString secret;
-
-    std::mutex mutex;
-    std::condition_variable answeredCondition;
-    Answer answer;
-    bool givenUp = false;
+    // Told once, on the secret service's thread: the job's error and, for a read, its text.
+    std::function<void(QKeychain::Error, const QString& errorString, const QString& secret)> done;
 };
-
-// Requests given up whose job has not answered yet, in the process: the jobs of every backend
-// (a store given another one) queue on the one thread.
-std::atomic<int>& unanswered()
-{
-    static std::atomic<int> count{0};
-    return count;
-}
-
-// The given-up request's job is done (or will never start): one less to wait behind.
-void settle() { unanswered().fetch_sub(1); }
 
 QKeychain::Job* makeJob(const Request& request)
 {
@@ -74,106 +42,84 @@ QKeychain::Job* makeJob(const Request& request)
     return nullptr;
 }
 
-// On the secret service's thread: the request's job, started unless the caller gave up first.
+// On the secret service's thread: the request's job.
 void startJob(const std::shared_ptr<Request>& request)
 {
-    {
-        std::lock_guard<std::mutex> lock(request->mutex);
-        if (request->givenUp) {
-            settle();
-            return;
-        }
-    }
     QKeychain::Job* job = makeJob(*request);
     job->setKey(request->account);
     // QtKeychain deletes the job once it has told its end (never before: libsecret's answer
     // reaches the job itself).
     job->setAutoDelete(true);
     QObject::connect(job, &QKeychain::Job::finished, job, [request](QKeychain::Job* done) {
-        std::lock_guard<std::mutex> lock(request->mutex);
-        if (request->givenUp) {
-            settle();
-            return;
-        }
-        request->answer.answered = true;
-        request->answer.error = done->error();
-        request->answer.errorString = done->errorString();
-        if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))
-            request->answer.secret = read->textData();
-        request->answeredCondition.notify_all();
+        const auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done);
+        request->done(done->error(), done->errorString(), read ? read->textData() : QString());
     });
     job->start();
 }
 
-bool reachable(QKeychain::Error error)
-{
-    return error == QKeychain::NoError || error == QKeychain::EntryNotFound;
-}
-
 // Says once why the secret service refused (the text names no secret).
-bool refused(const Answer& answer, const char* why)
+void sayWhy(const QString& why)
 {
     static bool said = false;
     if (!said)
-        qWarning().noquote() << "Secret service:" << (answer.answered ? answer.errorString : QLatin1String(why));
+        qWarning().noquote() << "Secret service:" << why;
     said = true;
+}
+
+// Gives the request to the secret service's thread; false when the program is ending.
+bool ask(JobKind kind, const QString& service, const QString& account, const QString& secret,
+         std::function<void(QKeychain::Error, const QString&, const QString&)> done)
+{
+    auto request = std::make_shared<Request>();
+    request->kind = kind;
+    request->service = service;
+    request->account = account;
+    request->secret = secret;
+    request->done = std::move(done);
+    if (SecretServiceThread::post([request] { startJob(request); }))
+        return true;
+    sayWhy(QStringLiteral("the program is ending"));
     return false;
 }
 
 class KeychainBackend : public CredentialStore::Backend {
 public:
-    bool read(const QString& service, const QString& account, QString& secret, bool& found) override
+    void read(const QString& service, const QString& account, ReadDone done) override
     {
-        found = false;
-        const Answer answer = ask(JobKind::Read, service, account, QString());
-        if (!answer.answered || !reachable(answer.error))
-            return refused(answer, m_why);
-        found = answer.error == QKeychain::NoError;
-        secret = found ? answer.secret : QString();
-        return true;
+        const auto told = [done](QKeychain::Error error, const QString& why, const QString& secret) {
+            if (error == QKeychain::NoError)
+                done({SecretState::Read, secret});
+            else if (error == QKeychain::EntryNotFound)
+                done({SecretState::Absent, QString()});
+            else {
+                sayWhy(why);
+                done({SecretState::Unknown, QString()});
+            }
+        };
+        if (!ask(JobKind::Read, service, account, QString(), told))
+            done({SecretState::Unknown, QString()});
     }
-    bool write(const QString& service, const QString& account, const QString& secret) override
+    void write(const QString& service, const QString& account, const QString& secret, ChangeDone done) override
     {
-        const Answer answer = ask(JobKind::Write, service, account, secret);
-        return (answer.answered && answer.error == QKeychain::NoError) || refused(answer, m_why);
+        const auto told = [done](QKeychain::Error error, const QString& why, const QString&) {
+            if (error != QKeychain::NoError)
+                sayWhy(why);
+            done(error == QKeychain::NoError);
+        };
+        if (!ask(JobKind::Write, service, account, secret, told))
+            done(false);
     }
-    bool remove(const QString& service, const QString& account) override
+    void remove(const QString& service, const QString& account, ChangeDone done) override
     {
-        const Answer answer = ask(JobKind::Remove, service, account, QString());
-        return (answer.answered && reachable(answer.error)) || refused(answer, m_why);
+        const auto told = [done](QKeychain::Error error, const QString& why, const QString&) {
+            const bool gone = error == QKeychain::NoError || error == QKeychain::EntryNotFound;
+            if (!gone)
+                sayWhy(why);
+            done(gone);
+        };
+        if (!ask(JobKind::Remove, service, account, QString(), told))
+            done(false);
     }
-
-private:
-    // The service's answer to one request, or none (m_why says why).
-    Answer ask(JobKind kind, const QString& service, const QString& account, const QString& secret)
-    {
-        if (unanswered().load() > 0) {
-            m_why = "an earlier request has no answer yet";
-            return {};
-        }
-        auto request = std::make_shared<Request>();
-        request->kind = kind;
-        request->service = service;
-        request->account = account;
-        request->secret = secret;
-        if (!SecretServiceThread::post([request] { startJob(request); })) {
-            m_why = "the program is ending";
-            return {};
-        }
-        std::unique_lock<std::mutex> lock(request->mutex);
-        const bool answered = request->answeredCondition.wait_for(lock, std::chrono::milliseconds(kAnswerTimeoutMs),
-                                                                  [&request] { return request->answer.answered; });
-        if (answered)
-            return request->answer;
-        // Under the request's lock: the job either answered before this (and was taken) or
-        // finds the request given up and settles it.
-        request->givenUp = true;
-        unanswered().fetch_add(1);
-        m_why = "no answer in time";
-        return {};
-    }
-
-    const char* m_why = "";
 };
 
 } // namespace

@@ -3,8 +3,8 @@
 // one at a time through a queue object that lives on the thread that starts the first one, and
 // libsecret answers on the GLib context of the thread that asked: every job of the process is
 // made, started, answered and deleted here, from the first request to the application's end
-// (the thread ends as the application object goes; calls posted later are dropped). A caller
-// never runs an event loop to wait for the service: it waits for its own request's answer.
+// (the thread ends as the application object goes; calls posted later are dropped). Nobody
+// waits for the service: a job's end tells its request, on this thread.
 //
 // Thread: post() from any thread; the calls run in order on the secret service's thread.
 
