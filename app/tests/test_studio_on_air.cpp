@@ -14,13 +14,16 @@
 // Objects that enter the title while it is on air play at once, as those it held when it started:
 // a clip dropped onto the canvas, brought back by the undo of its deletion and by the redo of its
 // drop, pasted after a cut, and an animated picture dropped, each judged on program by its frame
-// number.
+// number. And the studio minimised and restored by the window manager keeps the title open: its
+// history undoes an edit made before, the canvas read back from the X server shows the scene, and
+// program still shows the title with its clip moving.
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/CanvasMenuDriver.h"
+#include "app/tests/DesktopWindowManager.h"
 #include "app/tests/SceneProgramFixture.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -38,7 +41,9 @@
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QUrl>
+#include <QWindow>
 
 #include <algorithm>
 #include <condition_variable>
@@ -404,6 +409,8 @@ protected:
         ASSERT_TRUE(apptest::waitUntil([&] { return layers->isVisible() && layers->height() > 60; }));
     }
 
+    void minimiseAndRestore(bool withClip);
+
     BarRecord record;
     std::unique_ptr<SlowWorkWatch> watch;
     QListWidget* contents = nullptr;
@@ -532,6 +539,15 @@ void dropOnto(GraphicsView* view, const QString& path, const QPointF& corner)
     QApplication::sendEvent(canvas, &drop);
 }
 
+// The canvas as the X server shows it.
+QImage canvasOnScreen(GraphicsView* view)
+{
+    QWidget* canvas = view->viewport();
+    QScreen* screen = canvas->window()->windowHandle() ? canvas->window()->windowHandle()->screen()
+                                                       : QGuiApplication::primaryScreen();
+    return screen->grabWindow(canvas->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 // The title on air holds a grey backdrop across its middle and no clip. Each way an object
@@ -625,4 +641,103 @@ TEST_F(StudioOnAir, ObjectsEnteringTheTitleOnAirPlayFromTheMomentTheyAreThere)
         EXPECT_GE(f.stood, 0) << "it moves on program";
         EXPECT_LE(f.stood, kFewFrames) << "it moves within a few frames of its first picture";
     }
+}
+
+// The studio on the title on air, a rectangle drawn; the window manager minimises the studio and
+// restores it from the task list. The title stays open: Undo takes the rectangle away, the canvas
+// (read back from the X server) shows the scene, and program shows the title: a title whose clip
+// moves (the canvas has new pictures to paint) and a still one (only the restore repaints it).
+void StudioOnAir::minimiseAndRestore(bool withClip)
+{
+    apptest::DesktopWindowManager desktop;
+    ASSERT_TRUE(desktop.running) << "openbox runs on the test's display";
+    QString clip;
+    if (withClip) {
+        clip = folder.filePath("count.mp4");
+        ASSERT_TRUE(makeCountingClip(clip, folder.filePath("count256.mp4")));
+    }
+    ASSERT_NO_FATAL_FAILURE(titleOnAir(clip));
+    if (withClip) {
+        ASSERT_TRUE(clipMoves()) << "the title's clip moves on program" << clipState();
+    }
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openStudio(studio));
+    KStudio::SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    KStudio::SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    GraphicsView* view = studio->graphicsView();
+    const int before = scene->displayChildren().size();
+
+    studio->actionToolRectangle->trigger();
+    const auto mouse = [&](QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint pos = view->mapFromScene(at);
+        QMouseEvent event(type, pos, view->viewport()->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPointF(500, 200), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        mouse(QEvent::MouseMove, QPointF(500 + 20 * i, 200 + 10 * i), Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    mouse(QEvent::MouseButtonRelease, QPointF(700, 300), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(scene->displayChildren().size(), before + 1) << "the drawn rectangle";
+
+    const auto exposed = [studio] { return studio->windowHandle() && studio->windowHandle()->isExposed(); };
+    ASSERT_TRUE(desktop.xdotool({"windowminimize", desktop.id(studio)})) << "the window manager takes the request";
+    ASSERT_TRUE(apptest::waitUntil([&] { return !exposed() && studio->isMinimized(); }, 10000)) << "minimised";
+    EXPECT_EQ(studio->sceneManager(), document) << "the title stays open while minimised";
+    EXPECT_FALSE(contents->isEnabled()) << "the browser stays handed to the studio";
+
+    ASSERT_TRUE(tqtest::runTool("wmctrl", {"-i", "-a", desktop.id(studio)}, 10000)) << "restored from the task list";
+    ASSERT_TRUE(apptest::waitUntil([&] { return exposed() && !studio->isMinimized(); }, 10000)) << "restored";
+    ASSERT_EQ(studio->sceneManager(), document) << "the title is still open";
+    ASSERT_TRUE(studio->actionUndo->isEnabled()) << "its history is kept";
+    studio->actionUndo->trigger();
+    EXPECT_EQ(scene->displayChildren().size(), before) << "the drawn rectangle is undone";
+
+    // The canvas shows the scene: the red rectangle where it stands, and what fills the middle
+    // (the clip's bars, black or white, or the grey backdrop), also where the undone rectangle was.
+    const auto filling = [withClip](const QColor& c) {
+        return withClip ? near(c, 0, 0, 0) || near(c, 255, 255, 255) : near(c, 128, 128, 128);
+    };
+    const QPoint left = view->mapFromScene(QPointF(80, 440));
+    const QPoint drawn = view->mapFromScene(QPointF(600, 250));
+    const QPoint middle = view->mapFromScene(QPointF(60, 270));
+    QColor atLeft, atDrawn, atMiddle;
+    const bool shown = apptest::waitUntil(
+        [&] {
+            const QImage canvas = canvasOnScreen(view);
+            atLeft = average(canvas, QRect(left - QPoint(3, 3), QSize(7, 7)));
+            atDrawn = average(canvas, QRect(drawn - QPoint(1, 1), QSize(3, 3)));
+            atMiddle = average(canvas, QRect(middle - QPoint(1, 1), QSize(3, 3)));
+            return near(atLeft, 255, 0, 0) && filling(atDrawn) && filling(atMiddle);
+        },
+        10000);
+    EXPECT_TRUE(shown) << "the canvas shows the scene: " << qPrintable(atLeft.name()) << " at the red rectangle, "
+                       << qPrintable(atDrawn.name()) << " where the drawn one was, " << qPrintable(atMiddle.name())
+                       << " in the middle";
+
+    if (withClip) {
+        EXPECT_TRUE(clipMoves()) << "the clip moves on program" << clipState();
+    }
+    EXPECT_TRUE(programShows([&](const QImage& shot) {
+        const auto at = [&](int x, int y) {
+            const QPoint p(shot.width() * x / kWide, shot.height() * y / kHigh);
+            return average(shot, QRect(p - QPoint(1, 1), QSize(3, 3)));
+        };
+        return near(at(80, 440), 255, 0, 0) && filling(at(600, 250));
+    })) << "program shows the title as the undo left it";
+}
+
+TEST_F(StudioOnAir, AMinimisedStudioKeepsTheTitleOpenAndShowsItWhenRestored)
+{
+    minimiseAndRestore(true);
+}
+
+TEST_F(StudioOnAir, AMinimisedStudioOnAStillTitleShowsItWhenRestored)
+{
+    minimiseAndRestore(false);
 }
