@@ -182,8 +182,13 @@ void Kinet::pauseAllMedia(bool rewind)
 void Kinet::playSceneMedia(SceneEditor* scene)
 {
     for (BaseEditor* object : displayObjects(scene))
-        if (Media* media = object->media())
-            media->play(false);
+        startMedia(object);
+}
+
+void Kinet::startMedia(BaseEditor* object)
+{
+    if (Media* media = object->media())
+        media->play(false);
 }
 
 void Kinet::play(bool reverse)

@@ -3,7 +3,7 @@
 // scene of a mix bus's transition: the studio's scene player with the program's rules. Scenes
 // count 30 frames a second and play stretched to the project's rate (rescale on load); a scene
 // is repainted only when something in it can have changed; play, pause and stop reach the media
-// of every scene of the project; shapes that show a slot mix that slot's sound, once however
+// of every scene of the project, and an object that enters the playing scene plays at once; shapes that show a slot mix that slot's sound, once however
 // many show it; the project file is read and written through SceneFiles.
 //
 // Threads: as the scene player. Construction, loading, scene switching, saving and the play
@@ -66,6 +66,8 @@ protected:
     bool writeDocument() override;
     bool redrawDue(KStudio::SceneEditor* scene) override;
     int frameAfterStretch(int endFrame) const override;
+    // Every kind's source plays (a clip, a picture's clock, a nested scene).
+    void startMedia(KStudio::BaseEditor* object) override;
     void addSounds(KStudio::SceneEditor* scene, std::vector<Media*>& sources) override;
 
     // The transition position 0 to 100 that a stretch keeps (the T-bar's).

@@ -534,5 +534,9 @@ void KinetStudio::hideEvent(QHideEvent* event)
     QMainWindow::hideEvent(event);
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
+    // The window system's hide (minimised, on another desktop) keeps the title open with its
+    // history: the restore shows it again. Only the window's own hide (its close) closes it.
+    if (event->spontaneous())
+        return;
     closeScene();
 }

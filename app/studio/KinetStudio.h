@@ -207,6 +207,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Embedded: the window's own hide (its close) closes the scene (closeScene); one the window
+    // system makes (a minimise) keeps it open with its history.
     void hideEvent(QHideEvent* event) override;
     // Standalone: closing the window ends the program, after the save question.
     void closeEvent(QCloseEvent* event) override;

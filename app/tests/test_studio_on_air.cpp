@@ -10,25 +10,42 @@
 // thread (the bars of the clip's frame number); the steps' figures (frames that stood still,
 // the longest a frame waited for the canvas) go to the test's record. The layer row's menu is a
 // popup, which takes the pointer: a desktop test.
+//
+// Objects that enter the title while it is on air play at once, as those it held when it started:
+// a clip dropped onto the canvas, brought back by the undo of its deletion and by the redo of its
+// drop, pasted after a cut, and an animated picture dropped, each judged on program by its frame
+// number. And the studio minimised and restored by the window manager keeps the title open: its
+// history undoes an edit made before, the canvas read back from the X server shows the scene, and
+// program still shows the title with its clip moving.
 #include "app/studio/KinetStudioForm.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/CanvasMenuDriver.h"
+#include "app/tests/DesktopWindowManager.h"
 #include "app/tests/SceneProgramFixture.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/document/SceneManager.h"
+#include "libkinetstudio/editors/MultiSelEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/media/EngineSourceEditor.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetstudio/undo/UndoManager.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
 
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -64,6 +81,45 @@ bool makeCountingClip(const QString& path, const QString& scratch)
 bool titleScript(const QString& script, QString* err)
 {
     return scenetest::editScript(script, err, QSize(kWide, kHigh));
+}
+
+// The same bars as an animated picture, a strip of the title's width and a fifth of its height:
+// the first frames numbers, each shown 4 hundredths of a second, looping.
+constexpr int kStripHigh = kHigh / 5;
+bool makeCountingPicture(const QString& path, int frames)
+{
+    const QString bars = QString("color=c=black:s=%1x54:r=25,format=gray,"
+                                 "geq=lum='if(bitand(N\\,pow(2\\,floor(X/12)))\\,255\\,0)',"
+                                 "scale=%2:%3:flags=neighbor,format=gray")
+                             .arg(12 * kBars)
+                             .arg(kWide)
+                             .arg(kStripHigh);
+    return tqtest::ffmpeg({"-f", "lavfi", "-i", bars, "-frames:v", QString::number(frames), "-loop", "0", path});
+}
+
+// An animated title of five minutes (a still title plays for ten seconds), so that it still
+// plays on a busy machine when the test ends: a title that reaches its end stops its clip. The
+// clip fills the canvas; without one a grey backdrop does, which the bars' reading tells from
+// any picture of the clip. Two small rectangles stand below the middle.
+bool makeTitle(const QString& path, const QString& clip, QString* err)
+{
+    const QString filling =
+        clip.isEmpty()
+            ? QString("create RectangleShape - Backdrop {\"displayType\":true,%1,%2}\n")
+                  .arg(placed(0, 0, kWide, kHigh), flat("#ff808080"))
+            : QString("create Clip - Feed {\"displayType\":true,%1,\"mediaPreset\":{\"mediaInfo\":"
+                      "{\"kind\":64,\"id\":\"count-1\",\"url\":\"%2\"}}}\n")
+                  .arg(placed(0, 0, kWide, kHigh), clip);
+    return titleScript(QString("new\nset @Root internalMode 1\n"
+                               "set @Scene aliasName \"Title\"\nset @Title duration 9000\n"
+                               "set @Title endSceneFrame 8999\n") +
+                           filling +
+                           QString("create RectangleShape - Left {\"displayType\":true,%1,%2}\n"
+                                   "create RectangleShape - Right {\"displayType\":true,%3,%2}\n"
+                                   "frame 8999\nkey @Right Opacity\nframe 0\nkey @Right Opacity\n"
+                                   "save %4\n")
+                               .arg(placed(40, 400, 80, 80), flat("#ffff0000"), placed(160, 400, 80, 80), path),
+                       err);
 }
 
 // The number the program's bars show in every frame the engine mixes, read on the engine's
@@ -320,50 +376,29 @@ protected:
         return !parent ? QString("?") : parent == scene ? QString("scene") : parent->typeName();
     }
 
-    BarRecord record;
-    std::unique_ptr<SlowWorkWatch> watch;
-};
-
-} // namespace
-
-TEST_F(StudioOnAir, TheTitleOnAirIsOpenedGroupedDrawnOnAndUndoneWhileItsClipKeepsMoving)
-{
-    const QString clip = folder.filePath("count.mp4");
-    ASSERT_TRUE(makeCountingClip(clip, folder.filePath("count256.mp4")));
-    const QString title = folder.filePath("title.ksprj");
-    QString err;
-    // An animated title of five minutes (a still title plays for ten seconds), so that it still
-    // plays on a busy machine when the test ends: a title that reaches its end stops its clip.
-    ASSERT_TRUE(titleScript(QString("new\nset @Root internalMode 1\n"
-                                    "set @Scene aliasName \"Title\"\nset @Title duration 9000\n"
-                                    "set @Title endSceneFrame 8999\n"
-                                    "create Clip - Feed {\"displayType\":true,%1,\"mediaPreset\":{\"mediaInfo\":"
-                                    "{\"kind\":64,\"id\":\"count-1\",\"url\":\"%2\"}}}\n"
-                                    "create RectangleShape - Left {\"displayType\":true,%3,%4}\n"
-                                    "create RectangleShape - Right {\"displayType\":true,%5,%4}\n"
-                                    "frame 8999\nkey @Right Opacity\nframe 0\nkey @Right Opacity\n"
-                                    "save %6\n")
-                                .arg(placed(0, 0, kWide, kHigh), clip, placed(40, 400, 80, 80), flat("#ffff0000"),
-                                     placed(160, 400, 80, 80), title),
-                            &err))
-        << qPrintable(err);
-    open(30.0, {title}, QSize(kWide, kHigh));
-    GfxListWidget* browser = shownBrowser();
-    ASSERT_NE(browser, nullptr);
-    QListWidget* contents = browser->listWidget();
-    ASSERT_EQ(contents->count(), 1);
-    const QPoint entry = contents->visualItemRect(contents->item(0)).center();
-    QTest::mouseClick(contents->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
-    ASSERT_NE(dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media()), nullptr) << "the title plays in M/E 1";
-    slot(LayoutType::Me, 0)->play(false);
-    toProgram("M/E 1");
-    engine->addVideoRender(&record);
-    ASSERT_TRUE(clipMoves()) << "the title's clip moves on program" << clipState();
-    watch = std::make_unique<SlowWorkWatch>(engine->canvasChangeMutex());
-    KinetStudio* studio = manager.studio();
-    ASSERT_NE(studio, nullptr);
-
-    step("open", [&] {
+    // The title made with clip (see makeTitle) listed in the M/E 1 browser, chosen there by a
+    // click, playing and on program, its frames read from then on.
+    void titleOnAir(const QString& clip)
+    {
+        const QString title = folder.filePath("title.ksprj");
+        QString err;
+        ASSERT_TRUE(makeTitle(title, clip, &err)) << qPrintable(err);
+        ASSERT_NO_FATAL_FAILURE(open(30.0, {title}, QSize(kWide, kHigh)));
+        GfxListWidget* browser = shownBrowser();
+        ASSERT_NE(browser, nullptr);
+        contents = browser->listWidget();
+        ASSERT_EQ(contents->count(), 1);
+        entry = contents->visualItemRect(contents->item(0)).center();
+        QTest::mouseClick(contents->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
+        ASSERT_NE(dynamic_cast<Kinet*>(slot(LayoutType::Me, 0)->media()), nullptr) << "the title plays in M/E 1";
+        slot(LayoutType::Me, 0)->play(false);
+        toProgram("M/E 1");
+        engine->addVideoRender(&record);
+    }
+    // The title opened in the studio by a double click on its entry, the window made large and
+    // the timeline's layer list shown.
+    void openStudio(KinetStudio* studio)
+    {
         QTest::mouseDClick(contents->viewport(), Qt::LeftButton, Qt::NoModifier, entry);
         ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
@@ -372,7 +407,29 @@ TEST_F(StudioOnAir, TheTitleOnAirIsOpenedGroupedDrawnOnAndUndoneWhileItsClipKeep
         auto* layers = studio->form()->timeline->findChild<TimeLineLayer*>("m_layerList");
         ASSERT_NE(layers, nullptr);
         ASSERT_TRUE(apptest::waitUntil([&] { return layers->isVisible() && layers->height() > 60; }));
-    });
+    }
+
+    void minimiseAndRestore(bool withClip);
+
+    BarRecord record;
+    std::unique_ptr<SlowWorkWatch> watch;
+    QListWidget* contents = nullptr;
+    QPoint entry;
+};
+
+} // namespace
+
+TEST_F(StudioOnAir, TheTitleOnAirIsOpenedGroupedDrawnOnAndUndoneWhileItsClipKeepsMoving)
+{
+    const QString clip = folder.filePath("count.mp4");
+    ASSERT_TRUE(makeCountingClip(clip, folder.filePath("count256.mp4")));
+    ASSERT_NO_FATAL_FAILURE(titleOnAir(clip));
+    ASSERT_TRUE(clipMoves()) << "the title's clip moves on program" << clipState();
+    watch = std::make_unique<SlowWorkWatch>(engine->canvasChangeMutex());
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+
+    step("open", [&] { openStudio(studio); });
     KStudio::SceneManager* document = studio->sceneManager();
     ASSERT_NE(document, nullptr);
     KStudio::SceneEditor* scene = document->currentScene();
@@ -422,4 +479,265 @@ TEST_F(StudioOnAir, TheTitleOnAirIsOpenedGroupedDrawnOnAndUndoneWhileItsClipKeep
     step("close", [&] { studio->hide(); });
     EXPECT_TRUE(apptest::waitUntil([&] { return contents->isEnabled(); })) << "the browser is handed back";
     EXPECT_TRUE(clipMoves()) << "the clip moves on program once the studio has closed" << clipState();
+}
+
+namespace {
+
+// A clip or picture object entering the title needs no more frames than this from its first
+// picture on program to its next: one that plays shows a new picture at nearly every frame.
+constexpr int kFewFrames = 10;
+
+// What program showed of an object that entered the title: the frames from its entry to its
+// first picture there (-1: none), and from that picture to the first other one (-1: none yet).
+struct EntryFigures {
+    int toPicture = -1;
+    int stood = -1;
+};
+
+EntryFigures entryOf(const std::vector<int>& codes, size_t from)
+{
+    EntryFigures f;
+    size_t shown = 0;
+    for (size_t i = from; i < codes.size(); ++i) {
+        if (codes[i] < 0)
+            continue;
+        if (f.toPicture < 0) {
+            shown = i;
+            f.toPicture = int(i - from);
+        } else if (codes[i] != codes[shown]) {
+            f.stood = int(i - shown);
+            break;
+        }
+    }
+    return f;
+}
+
+// Objects of the scene shown through a source of their own: clips and pictures.
+QList<KStudio::BaseEditor*> sourcedObjects(KStudio::SceneEditor* scene)
+{
+    QList<KStudio::BaseEditor*> found;
+    for (KStudio::BaseLayer* layer : scene->displayChildren())
+        if (auto* object = dynamic_cast<KStudio::BaseEditor*>(layer))
+            if ((object->typeName() == QLatin1String("Clip") || object->typeName() == QLatin1String("Image")) &&
+                object->media())
+                found.append(object);
+    return found;
+}
+
+// The file dragged onto the canvas and dropped with its top left at corner, as a drag from a
+// file manager brings it.
+void dropOnto(GraphicsView* view, const QString& path, const QPointF& corner)
+{
+    QWidget* canvas = view->viewport();
+    const QPoint at = view->mapFromScene(corner + QPointF(1, 1));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted()) << "the canvas takes the file";
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &drop);
+}
+
+// The canvas as the X server shows it.
+QImage canvasOnScreen(GraphicsView* view)
+{
+    QWidget* canvas = view->viewport();
+    QScreen* screen = canvas->window()->windowHandle() ? canvas->window()->windowHandle()->screen()
+                                                       : QGuiApplication::primaryScreen();
+    return screen->grabWindow(canvas->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The title on air holds a grey backdrop across its middle and no clip. Each way an object
+// comes into it while it plays puts a frame-numbered clip over the whole canvas (or a picture
+// across its middle): its numbers must move on program within a few frames of its first picture
+// there, as a clip that was in the title when it started does, where they stood at the first
+// picture.
+TEST_F(StudioOnAir, ObjectsEnteringTheTitleOnAirPlayFromTheMomentTheyAreThere)
+{
+    const QString clip = folder.filePath("count.mp4");
+    ASSERT_TRUE(makeCountingClip(clip, folder.filePath("count256.mp4")));
+    const QString picture = folder.filePath("count.gif");
+    ASSERT_TRUE(makeCountingPicture(picture, 32));
+    ASSERT_NO_FATAL_FAILURE(titleOnAir(QString()));
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openStudio(studio));
+    KStudio::SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    KStudio::SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    GraphicsView* view = studio->graphicsView();
+
+    // Program shows the backdrop: a few frames in a row without a number.
+    const auto backdropOnProgram = [&] {
+        const size_t from = record.count();
+        return apptest::waitUntil(
+            [&] {
+                const std::vector<int> codes = record.codes();
+                if (codes.size() < from + 3)
+                    return false;
+                return std::all_of(codes.end() - 3, codes.end(), [](int code) { return code < 0; });
+            },
+            20000);
+    };
+    // The entered object chosen by a click on its row in the layer list.
+    auto* layers = studio->form()->timeline->findChild<TimeLineLayer*>("m_layerList");
+    ASSERT_NE(layers, nullptr);
+    const auto select = [&] {
+        const QList<KStudio::BaseEditor*> entered = sourcedObjects(scene);
+        ASSERT_EQ(entered.size(), 1);
+        const QPoint row = rowOf(layers, entered.first()->aliasName());
+        ASSERT_FALSE(row.isNull()) << "the object's row";
+        // A click below the rows first: an object brought back by Redo comes marked as selected
+        // without being in the selection, and a click on a marked row changes nothing.
+        QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, QPoint(row.x(), layers->height() - 4));
+        QTest::mouseClick(layers, Qt::LeftButton, Qt::NoModifier, row);
+        KStudio::MultiSelEditor* selection = document->getSelection();
+        ASSERT_TRUE(selection && selection->getAsSingle() == entered.first()) << "the object is selected";
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> clear; // takes the object before away
+        std::function<void()> enter;
+    };
+    const Road roads[] = {
+        {"a clip dropped", [] {}, [&] { dropOnto(view, clip, QPointF(0, 0)); }},
+        {"the undo of its deletion", [&] { studio->actionDelete->trigger(); }, [&] { studio->actionUndo->trigger(); }},
+        {"the redo of its drop", [&] { studio->actionUndo->trigger(); }, [&] { studio->actionRedo->trigger(); }},
+        {"a paste after a cut",
+         [&] {
+             select();
+             studio->actionCut->trigger();
+         },
+         [&] { studio->actionPaste->trigger(); }},
+        {"an animated picture dropped",
+         [&] {
+             select();
+             studio->actionDelete->trigger();
+         },
+         [&] { dropOnto(view, picture, QPointF(0, (kHigh - kStripHigh) / 2)); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_NO_FATAL_FAILURE(road.clear());
+        ASSERT_TRUE(apptest::waitUntil([&] { return sourcedObjects(scene).isEmpty(); })) << "the object before is gone";
+        ASSERT_TRUE(backdropOnProgram()) << "program shows the backdrop";
+        const size_t from = record.count();
+        ASSERT_NO_FATAL_FAILURE(road.enter());
+        ASSERT_EQ(sourcedObjects(scene).size(), 1) << "the object is in the title";
+        apptest::waitUntil([&] { return entryOf(record.codes(), from).stood >= 0; }, 20000);
+        const EntryFigures f = entryOf(record.codes(), from);
+        const std::string figures =
+            QString("first picture on program %1 frames after the entry, moved %2 frames after it")
+                .arg(f.toPicture)
+                .arg(f.stood)
+                .toStdString();
+        RecordProperty(road.name, figures);
+        std::cout << road.name << ": " << figures << std::endl;
+        EXPECT_GE(f.toPicture, 0) << "its picture reaches program";
+        EXPECT_GE(f.stood, 0) << "it moves on program";
+        EXPECT_LE(f.stood, kFewFrames) << "it moves within a few frames of its first picture";
+    }
+}
+
+// The studio on the title on air, a rectangle drawn; the window manager minimises the studio and
+// restores it from the task list. The title stays open: Undo takes the rectangle away, the canvas
+// (read back from the X server) shows the scene, and program shows the title: a title whose clip
+// moves (the canvas has new pictures to paint) and a still one (only the restore repaints it).
+void StudioOnAir::minimiseAndRestore(bool withClip)
+{
+    apptest::DesktopWindowManager desktop;
+    ASSERT_TRUE(desktop.running) << "openbox runs on the test's display";
+    QString clip;
+    if (withClip) {
+        clip = folder.filePath("count.mp4");
+        ASSERT_TRUE(makeCountingClip(clip, folder.filePath("count256.mp4")));
+    }
+    ASSERT_NO_FATAL_FAILURE(titleOnAir(clip));
+    if (withClip) {
+        ASSERT_TRUE(clipMoves()) << "the title's clip moves on program" << clipState();
+    }
+    KinetStudio* studio = manager.studio();
+    ASSERT_NE(studio, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openStudio(studio));
+    KStudio::SceneManager* document = studio->sceneManager();
+    ASSERT_NE(document, nullptr);
+    KStudio::SceneEditor* scene = document->currentScene();
+    ASSERT_NE(scene, nullptr);
+    GraphicsView* view = studio->graphicsView();
+    const int before = scene->displayChildren().size();
+
+    studio->actionToolRectangle->trigger();
+    const auto mouse = [&](QEvent::Type type, const QPointF& at, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint pos = view->mapFromScene(at);
+        QMouseEvent event(type, pos, view->viewport()->mapToGlobal(pos), button, held, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPointF(500, 200), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= 10; ++i) {
+        mouse(QEvent::MouseMove, QPointF(500 + 20 * i, 200 + 10 * i), Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    mouse(QEvent::MouseButtonRelease, QPointF(700, 300), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(scene->displayChildren().size(), before + 1) << "the drawn rectangle";
+
+    const auto exposed = [studio] { return studio->windowHandle() && studio->windowHandle()->isExposed(); };
+    ASSERT_TRUE(desktop.xdotool({"windowminimize", desktop.id(studio)})) << "the window manager takes the request";
+    ASSERT_TRUE(apptest::waitUntil([&] { return !exposed() && studio->isMinimized(); }, 10000)) << "minimised";
+    EXPECT_EQ(studio->sceneManager(), document) << "the title stays open while minimised";
+    EXPECT_FALSE(contents->isEnabled()) << "the browser stays handed to the studio";
+
+    ASSERT_TRUE(tqtest::runTool("wmctrl", {"-i", "-a", desktop.id(studio)}, 10000)) << "restored from the task list";
+    ASSERT_TRUE(apptest::waitUntil([&] { return exposed() && !studio->isMinimized(); }, 10000)) << "restored";
+    ASSERT_EQ(studio->sceneManager(), document) << "the title is still open";
+    ASSERT_TRUE(studio->actionUndo->isEnabled()) << "its history is kept";
+    studio->actionUndo->trigger();
+    EXPECT_EQ(scene->displayChildren().size(), before) << "the drawn rectangle is undone";
+
+    // The canvas shows the scene: the red rectangle where it stands, and what fills the middle
+    // (the clip's bars, black or white, or the grey backdrop), also where the undone rectangle was.
+    const auto filling = [withClip](const QColor& c) {
+        return withClip ? near(c, 0, 0, 0) || near(c, 255, 255, 255) : near(c, 128, 128, 128);
+    };
+    const QPoint left = view->mapFromScene(QPointF(80, 440));
+    const QPoint drawn = view->mapFromScene(QPointF(600, 250));
+    const QPoint middle = view->mapFromScene(QPointF(60, 270));
+    QColor atLeft, atDrawn, atMiddle;
+    const bool shown = apptest::waitUntil(
+        [&] {
+            const QImage canvas = canvasOnScreen(view);
+            atLeft = average(canvas, QRect(left - QPoint(3, 3), QSize(7, 7)));
+            atDrawn = average(canvas, QRect(drawn - QPoint(1, 1), QSize(3, 3)));
+            atMiddle = average(canvas, QRect(middle - QPoint(1, 1), QSize(3, 3)));
+            return near(atLeft, 255, 0, 0) && filling(atDrawn) && filling(atMiddle);
+        },
+        10000);
+    EXPECT_TRUE(shown) << "the canvas shows the scene: " << qPrintable(atLeft.name()) << " at the red rectangle, "
+                       << qPrintable(atDrawn.name()) << " where the drawn one was, " << qPrintable(atMiddle.name())
+                       << " in the middle";
+
+    if (withClip) {
+        EXPECT_TRUE(clipMoves()) << "the clip moves on program" << clipState();
+    }
+    EXPECT_TRUE(programShows([&](const QImage& shot) {
+        const auto at = [&](int x, int y) {
+            const QPoint p(shot.width() * x / kWide, shot.height() * y / kHigh);
+            return average(shot, QRect(p - QPoint(1, 1), QSize(3, 3)));
+        };
+        return near(at(80, 440), 255, 0, 0) && filling(at(600, 250));
+    })) << "program shows the title as the undo left it";
+}
+
+TEST_F(StudioOnAir, AMinimisedStudioKeepsTheTitleOpenAndShowsItWhenRestored)
+{
+    minimiseAndRestore(true);
+}
+
+TEST_F(StudioOnAir, AMinimisedStudioOnAStillTitleShowsItWhenRestored)
+{
+    minimiseAndRestore(false);
 }

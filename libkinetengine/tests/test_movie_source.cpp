@@ -119,7 +119,7 @@ TEST(MovieSource, FileShowsItsFirstFrameAndWaitsForPlay)
     sound = movie.audioBuffer();
     EXPECT_EQ(std::count(sound, sound + Movie::kAudioBytes, 0), Movie::kAudioBytes);
 
-    movie.play(false); // as the decoding thread does
+    movie.movieDecoder()->play(); // as the decoding thread does
     ASSERT_TRUE(stepUntilReady(movie));
     EXPECT_EQ(owner.initialized.load(), 1);
     EXPECT_EQ(movie.width(), 160);
@@ -130,6 +130,67 @@ TEST(MovieSource, FileShowsItsFirstFrameAndWaitsForPlay)
     EXPECT_EQ(movie.mediaPreset()->updateRequest()[0], 1);
     EXPECT_NEAR(movie.movieDecoder()->getVideoData()->videoClock, 0.0, 1e-3);
     movie.removeRef(&owner);
+}
+
+// The owner's transport before the first picture, and the decoding's hold of that picture: a
+// play asked before it plays on from it (a clip dropped into a scene that plays), also one asked
+// on another thread in the gap between the picture and its hold (widened by the hook); a pause
+// asked after the play, or nothing asked, holds it.
+TEST(MovieSource, APlayAskedBeforeTheFirstPictureIsKept)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "asked.mp4");
+    ASSERT_FALSE(path.isEmpty());
+    enum class Asked { Nothing, Play, PlayThenPause, PlayInTheGap };
+    const struct {
+        const char* name;
+        Asked asked;
+        EnumType::MediaState after;
+    } cases[] = {
+        {"nothing asked", Asked::Nothing, EnumType::Paused},
+        {"play asked", Asked::Play, EnumType::Playing},
+        {"play, then pause asked", Asked::PlayThenPause, EnumType::Paused},
+        {"play asked in the gap before the hold", Asked::PlayInTheGap, EnumType::Playing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaPreset preset = moviePreset(path);
+        Movie movie(preset);
+        Owner owner;
+        movie.addRef(&owner);
+        ASSERT_TRUE(movie.loadMedia(true));
+        std::atomic<bool> ranInGap{false};
+        if (c.asked == Asked::PlayInTheGap)
+            movie.setBeforeFirstHold([&] {
+                EXPECT_FALSE(movie.isReady());
+                std::thread owners([&] { movie.play(false); });
+                owners.join();
+                ranInGap = true;
+            });
+        movie.movieDecoder()->play(); // as the decoding thread does
+        if (c.asked == Asked::Play || c.asked == Asked::PlayThenPause)
+            movie.play(false);
+        if (c.asked == Asked::PlayThenPause)
+            movie.pause();
+        ASSERT_TRUE(stepUntilReady(movie));
+        EXPECT_EQ(ranInGap.load(), c.asked == Asked::PlayInTheGap);
+        EXPECT_EQ(movie.playState(), int(c.after));
+        if (c.after == EnumType::Playing) {
+            // It goes on from its first picture: the decoding's clock moves (its sound, the
+            // clock it follows, pulled as the mixer does).
+            std::vector<unsigned char> sound(3840);
+            QElapsedTimer timer;
+            timer.start();
+            while (movie.movieDecoder()->getVideoData()->videoClock < 0.2 && timer.elapsed() < 20000) {
+                movie.movieDecoder()->decodeAudio(sound.data(), 3840, 2, 48000, 16);
+                if (!movie.decoding(-1))
+                    QThread::msleep(2);
+            }
+            EXPECT_GE(movie.movieDecoder()->getVideoData()->videoClock, 0.2);
+        }
+        movie.stop();
+        movie.removeRef(&owner);
+    }
 }
 
 TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)

@@ -529,11 +529,24 @@ void BaseKinet::play(bool reverse)
         if (m_manageTimeline && current->currentSceneFrame() == current->endSceneFrame())
             current->setCurrentSceneFrame(0);
         for (BaseEditor* object : displayObjects(current))
-            if (object->editorType() == 206)
-                if (auto* clip = dynamic_cast<ClipEditor*>(object))
-                    clip->play();
+            startMedia(object);
     }
     m_playState = 2;
+}
+
+void BaseKinet::startMedia(BaseEditor* object)
+{
+    if (object->editorType() == 206)
+        if (auto* clip = dynamic_cast<ClipEditor*>(object))
+            clip->play();
+}
+
+void BaseKinet::startEntered(BaseEditor* object)
+{
+    SceneEditor* current = scene();
+    if (!object || !current || playState() != 2 || object->sceneEditor() != current)
+        return;
+    startMedia(object);
 }
 
 void BaseKinet::pause()

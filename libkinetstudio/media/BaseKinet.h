@@ -4,8 +4,8 @@
 // it plays, and reports the play position and the end of play; in the engine's audio callback
 // it mixes the sound of the sources shown in the scene into its own buffer.
 //
-// Threads: construction, newScene, loadMedia, setTimeScale, setCurrentScene, saveScene, play and
-// the destructor on the user-interface thread (the owner calls newScene or loadMedia before it
+// Threads: construction, newScene, loadMedia, setTimeScale, setCurrentScene, saveScene, play,
+// startEntered and the destructor on the user-interface thread (the owner calls newScene or loadMedia before it
 // hands the player to the engine); decodeVideo and render on the engine's processing thread,
 // under the canvas-change mutex with the processing context current; decodeAudio on the audio
 // thread. The audio thread mixes from a snapshot of the scene's sound sources that the
@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace KStudio {
+class BaseEditor;
 class SceneEditor;
 class SceneManager;
 } // namespace KStudio
@@ -74,6 +75,13 @@ public:
     void play(bool reverse) override;
     void pause() override;
     void stop() override;
+    // An object that entered the current scene while it plays (dropped, pasted, brought back by
+    // Undo or Redo, made from a template, a duplicate, given a new file) has its media started
+    // as play() starts those of the objects the scene held: it plays from the moment it is
+    // there, as one added before the scene started would. Nothing while the scene stands or for
+    // an object of another scene. Starting a source opens and waits for nothing (its file was
+    // opened before it came); the caller holds no canvas lock.
+    void startEntered(KStudio::BaseEditor* object);
     double duration() const override { return Media::duration(); }
     void addPlayStatusCallback(IPlayStatusCallback* callback) override;
     void removePlayStatusCallback(IPlayStatusCallback* callback) override;
@@ -115,6 +123,9 @@ protected:
     bool pictureStale(KStudio::SceneEditor* scene) const;
     // An effect the scene shows draws a new picture at every render (animated grain).
     bool changesEachRender(KStudio::SceneEditor* scene) const;
+    // Starts the media of one object of the current scene as play() does: by default (the
+    // studio's own player) a clip's file.
+    virtual void startMedia(KStudio::BaseEditor* object);
     // The current frame after a stretch that gives the scene this end frame.
     virtual int frameAfterStretch(int) const { return 0; }
     // More sources whose sound the scene mixes, each once (processing thread, under the

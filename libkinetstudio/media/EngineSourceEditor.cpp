@@ -1,6 +1,9 @@
 #include "libkinetstudio/media/EngineSourceEditor.h"
 
+#include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/media/BaseKinet.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libcommon/presets/MediaRecords.h"
 
 #include "libkinetengine/engine/KinetEngine.h"
@@ -14,6 +17,7 @@
 #include <QObject>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPointer>
 
 #include <cmath>
 
@@ -169,7 +173,24 @@ bool EngineSourceEditor::setMediaPreset(PropertyBase*, const MediaPreset& preset
         loadMedia(copy);
     }
     m_updating = wasUpdating;
+    // A new source of an object the scene shows already (a file changed, its change undone).
+    if (media() != old && isLoaded())
+        followScenePlay();
     return true;
+}
+
+void EngineSourceEditor::followScenePlay()
+{
+    // Started once the change has let go of the canvas: the engine's frame does not wait for a
+    // start, and the object may have left the scene again by then (the notifier goes with it).
+    const QPointer<EngineNotifier> alive(m_notifier.get());
+    CanvasLock::afterRelease([this, alive] {
+        if (!alive || !isLoaded() || !media())
+            return;
+        SceneManager* document = sceneManager();
+        if (auto* player = dynamic_cast<BaseKinet*>(document ? document->sceneMedia() : nullptr))
+            player->startEntered(this);
+    });
 }
 
 void EngineSourceEditor::loadMedia(MediaPreset& preset)
@@ -296,6 +317,7 @@ void EngineSourceEditor::load(bool on)
     if (source && source->refCount() > 1)
         initializeCallback();
     ShapeEditor::load(on);
+    followScenePlay();
 }
 
 void EngineSourceEditor::unLoad()

@@ -12,6 +12,10 @@
 // engine calls the owner interface on its own threads; every such notification is brought to
 // the user-interface thread through the object's notifier (queued, never blocking), and is
 // dropped when the object is gone by then. paint runs where the scene is rendered.
+//
+// An object that enters a scene while its player plays it (loaded into the scene, or given a new
+// source there) has its source started by the player as the scene's start would have started it
+// (BaseKinet::startEntered), once the change that brought it has let go of the canvas.
 
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/media/EngineNotifier.h"
@@ -126,6 +130,9 @@ protected:
     bool hasVisibleChromakey();
     // Sets the source (the previous one is not given back).
     void setSource(Media* source) { m_media.store(source); }
+    // Once this thread's change has let go of the canvas: the player of a scene that plays the
+    // object starts its source (a loaded object, shown in the player's current scene).
+    void followScenePlay();
     // Gives the source back through releaseSource. A kind that adds listeners to its source
     // calls it in its own destructor, while its releaseSource still runs.
     void dropSource();

@@ -801,7 +801,7 @@ bool Movie::startWithoutPicture()
     if (player->isEnableVideo())
         qWarning().noquote() << "Movie: no picture before the end of" << SecretMask::url(mediaInfo()->url);
     setDelays();
-    player->pause();
+    holdFirstPicture(*player);
     becomeReady();
     return true;
 }
@@ -853,8 +853,17 @@ void Movie::firstFrame(VideoQueue& queue)
             mediaInfo()->deinterlace = 2;
     }
     if (!live)
-        player->pause();
+        holdFirstPicture(*player);
     becomeReady();
+}
+
+void Movie::holdFirstPicture(MpegDecoder& player)
+{
+    if (m_beforeFirstHold)
+        m_beforeFirstHold();
+    QMutexLocker lock(&transportMutex);
+    if (!m_playAsked)
+        player.pause();
 }
 
 bool Movie::decodeVideo(const TimeStamp* stamp)
@@ -960,6 +969,8 @@ void Movie::setPlayer(MpegDecoder* player)
 
 void Movie::play(bool)
 {
+    QMutexLocker lock(&transportMutex);
+    m_playAsked = true;
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->play();
 }
@@ -968,8 +979,12 @@ void Movie::pause()
 {
     if (live)
         return;
-    if (const std::shared_ptr<MpegDecoder> player = this->player())
-        player->pause();
+    {
+        QMutexLocker lock(&transportMutex);
+        m_playAsked = false;
+        if (const std::shared_ptr<MpegDecoder> player = this->player())
+            player->pause();
+    }
     if (m_audioBuffer)
         std::memset(m_audioBuffer, 0, kAudioBytes);
 }
@@ -980,6 +995,10 @@ void Movie::stop()
     // Reaches an open or a play-list download in progress on the decoding thread, before
     // there is a player to stop.
     m_stopRequested = true;
+    {
+        QMutexLocker lock(&transportMutex);
+        m_playAsked = false;
+    }
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->stop();
     // Joined without the state lock: the decoding thread takes it when it becomes ready.

@@ -8,7 +8,9 @@
 // which goes through the audio delay line when the media info sets an audio delay.
 //
 // Start-up never blocks its caller: createThread starts the decoding thread and returns; the
-// owners hear initializeCallback (on the decoding thread) once the first picture is there,
+// decoding runs the player to its first picture and holds it there, unless play was asked
+// meanwhile (a clip dropped into a scene that plays): then it plays on from it. The owners hear
+// initializeCallback (on the decoding thread) once the first picture is there,
 // once a file without pictures holds its first sound (or has ended), once a live input without
 // pictures gives its first sound, or once 30 s have passed without either. A live input that cannot be opened, or that stops
 // delivering frames for longer than its stream time-out, is opened again on that schedule
@@ -125,6 +127,9 @@ public:
     // The stream time-out in force for this input (ms).
     int reconnectTimeoutMs() const;
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Tests: runs on the decoding thread once the first picture is there, before the decoding
+    // holds it (set before the decoding starts).
+    void setBeforeFirstHold(std::function<void()> hook) { m_beforeFirstHold = std::move(hook); }
 
 private:
     qint64 now() const;
@@ -191,6 +196,12 @@ private:
     int frameBufferSize = 0;
     ThreadCallback* thread = nullptr;
     mutable QMutex stateMutex{QMutex::Recursive};
+    // The owner's last play or pause, and the decoding's hold at the first picture, one at a
+    // time (a leaf: the player's transport takes no lock of the movie's).
+    QMutex transportMutex;
+    bool m_playAsked = false; // under transportMutex
+    // The decoding's hold at its first picture: the player pauses unless play was asked.
+    void holdFirstPicture(MpegDecoder& player);
     QMutex decodeMutex;
     mutable QMutex seekMutex;
     QList<int> seekQueue;
@@ -262,4 +273,5 @@ private:
     std::atomic<bool> m_stopRequested{false};
     qint64 m_threadStart = 0;
     Clock m_clock;
+    std::function<void()> m_beforeFirstHold;
 };
