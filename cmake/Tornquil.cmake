@@ -1,12 +1,11 @@
 # Shared build rules of the Tornquil libraries.
 #
-# tq_library(<name> [LEGACY_GL] [LINKS <targets...>])
+# tq_library(<name> [LINKS <targets...>])
 #   A shared library from every source below the calling folder except its tests/ and cli/
 #   folders (cli/ holds a library's command-line programs, built by their own CMakeLists.txt).
 #   Headers are included relative to the repository root ("libcommon/presets/ProjectPreset.h"),
-#   generated ones the same way from the build's generated/ folder.
-#   LEGACY_GL silences the deprecation warnings of Qt's legacy OpenGL classes, which these
-#   libraries use on purpose.
+#   generated ones the same way from the build's generated/ folder. Deprecation warnings are
+#   left on everywhere: a call Qt has deprecated is mended where it stands.
 #
 # tq_tests(<name> [LINKS <targets...>] [DESKTOP <test sources...>] [APART <test sources...>]
 #          [WIDENED <gtest filter>])
@@ -37,7 +36,7 @@
 #   not named so is found.
 
 function(tq_library name)
-  cmake_parse_arguments(ARG "LEGACY_GL" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
        ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
@@ -49,9 +48,6 @@ function(tq_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
   install(TARGETS ${name} LIBRARY DESTINATION lib)
-  if(ARG_LEGACY_GL)
-    target_compile_options(${name} PUBLIC -Wno-deprecated-declarations)
-  endif()
 endfunction()
 
 function(tq_tests name)

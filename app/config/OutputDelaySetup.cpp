@@ -110,8 +110,8 @@ OutputDelaySetup::OutputDelaySetup(QWidget* parent) : QDialog(parent), ui(new Ui
     ui->setupUi(this);
     ui->apply->setEnabled(false);
     fillMedia();
-    connect(ui->switchMedia, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &OutputDelaySetup::currentIndexChange);
+    connect(ui->switchMedia, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { currentIndexChange(ui->switchMedia->itemText(index)); });
     connect(ui->apply, &QPushButton::clicked, this, &OutputDelaySetup::delayChange);
     connect(ui->delayTime, QOverload<int>::of(&QSpinBox::valueChanged), this, &OutputDelaySetup::valueChange);
 }

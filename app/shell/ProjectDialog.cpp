@@ -76,8 +76,10 @@ ProjectDialog::ProjectDialog(QWidget* parent, const QString& path)
     connect(m_ui.projectList, &QListWidget::customContextMenuRequested, this, &ProjectDialog::showContextMenu);
     connect(m_ui.templatetList, &QListWidget::currentRowChanged, this, &ProjectDialog::projectSelecton);
     connect(m_ui.templatetList, &QListWidget::itemDoubleClicked, this, qOverload<QListWidgetItem*>(&ProjectDialog::openProject));
-    connect(m_ui.canvasSizeCombo, qOverload<const QString&>(&QComboBox::currentIndexChanged), this, &ProjectDialog::canvasChange);
-    connect(m_ui.fpsCombo, qOverload<const QString&>(&QComboBox::currentIndexChanged), this, &ProjectDialog::frameRateChange);
+    connect(m_ui.canvasSizeCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { canvasChange(m_ui.canvasSizeCombo->itemText(index)); });
+    connect(m_ui.fpsCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { frameRateChange(m_ui.fpsCombo->itemText(index)); });
     connect(m_ui.customWidth, qOverload<int>(&QSpinBox::valueChanged), this, &ProjectDialog::customChange);
     connect(m_ui.customHeight, qOverload<int>(&QSpinBox::valueChanged), this, &ProjectDialog::customChange);
     connect(m_ui.openBtn, &QPushButton::clicked, this, qOverload<>(&ProjectDialog::openProject));

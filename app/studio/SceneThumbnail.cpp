@@ -21,8 +21,7 @@ void drawScene(KStudio::SceneEditor* scene, const QSize& size)
     {
         QOpenGLPaintDevice device(size);
         QPainter painter(&device);
-        painter.setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
-                               QPainter::HighQualityAntialiasing);
+        painter.setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         scene->graphicsScene()->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)),
                                        QRectF(KStudio::GraphicsScene::canvasRect()), Qt::KeepAspectRatio);
     }

@@ -53,8 +53,8 @@ void Ui_DskWidget::retranslateUi(QWidget*)
 DskWidget::DskWidget(QWidget* parent) : QWidget(parent)
 {
     ui.setupUi(this);
-    connect(ui.dskMediaList, qOverload<const QString&>(&QComboBox::currentIndexChanged), this,
-            &DskWidget::currentIndexChange);
+    connect(ui.dskMediaList, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this](int index) { currentIndexChange(ui.dskMediaList->itemText(index)); });
 }
 
 DskWidget::~DskWidget() = default;

@@ -77,7 +77,7 @@ TEST(Zip, TreeRoundTripWithLinkAndPermissions)
     EXPECT_EQ(contentOf(dest + "/src/sub/y.bin"), binary);
     EXPECT_TRUE(QFileInfo(dest + "/src/empty").isDir());
     EXPECT_EQ(QFileInfo(dest + "/src/l").symLinkTarget(), dest + "/src/x.txt");
-    EXPECT_EQ(QFile::readLink(dest + "/src/l"), dest + "/src/x.txt");
+    EXPECT_EQ(QFile::symLinkTarget(dest + "/src/l"), dest + "/src/x.txt");
     EXPECT_EQ(QFile::permissions(dest + "/src/sub/y.bin") & 0x6066, perms & 0x6066);
 
     EXPECT_TRUE(Zip::unCompress(dir.path() + "/missing.zip", dir.path() + "/nothing"));

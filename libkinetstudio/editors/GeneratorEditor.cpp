@@ -76,8 +76,7 @@ void GeneratorEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     if (frame < startFrame() || frame > endFrame())
         return;
     painter->save();
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                            QPainter::HighQualityAntialiasing);
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
     const QRectF base = baseRect();

@@ -21,7 +21,7 @@ namespace KStudio {
 namespace {
 
 constexpr QPainter::RenderHints kHints =
-    QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing;
+    QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
 
 bool isShapeKind(int type)
 {

@@ -123,8 +123,7 @@ void SvgEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidge
         painter->restore();
         return;
     }
-    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
-                            QPainter::HighQualityAntialiasing);
+    painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::NoBrush);
     if (m_elementId.isEmpty())

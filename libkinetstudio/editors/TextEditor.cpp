@@ -705,7 +705,6 @@ void TextEditor::draw(QPainter* painter)
     const QTransform kept = painter->transform();
     painter->resetTransform();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->setRenderHint(QPainter::HighQualityAntialiasing, true);
     painter->setPen(QPen(QBrush(Qt::gray), 2.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter->setBrush(Qt::NoBrush);
     const QRectF b = baseRect();

@@ -18,7 +18,7 @@ namespace KStudio {
 namespace {
 
 constexpr QPainter::RenderHints kHints =
-    QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing;
+    QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
 
 int roundAway(double v)
 {

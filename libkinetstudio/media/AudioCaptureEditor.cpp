@@ -63,8 +63,8 @@ AudioCaptureEditor::AudioCaptureEditor(BaseEditorFactory* factory) : NodeEditor(
     setFlag(ItemIsSelectable, false);
     setFlag(ItemIsMovable, false);
     m_objectType = ObjectAudioCapture;
-    m_childAcceptTypes = ObjectTypes(0);
-    m_animationTypes = AnimationTypes(0);
+    m_childAcceptTypes = ObjectTypes();
+    m_animationTypes = AnimationTypes();
     if (const PropertyDef* d = factory->getPropertyDefinition(QStringLiteral("mediaPreset"))) {
         m_mediaPreset =
             Property<MediaPreset>::bound<AudioCaptureEditor, &AudioCaptureEditor::setMediaPreset>(d, MediaPreset(), this);

@@ -19,9 +19,11 @@ void centreOverParent(QWidget* widget)
 }
 
 BandwidthWidget::BandwidthWidget(QWidget* parent)
-    : QSplashScreen(parent, QPixmap())
+    : QSplashScreen(parent ? parent->screen() : nullptr, QPixmap())
     , watcher(new QFutureWatcher<void>(this))
 {
+    // A splash window over the window it belongs to (its parent), with the splash flags.
+    setParent(parent, windowFlags());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,0)"));

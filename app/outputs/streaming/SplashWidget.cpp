@@ -8,8 +8,10 @@
 #include <algorithm>
 
 SplashWidget::SplashWidget(QWidget* parent)
-    : QSplashScreen(parent, QPixmap())
+    : QSplashScreen(parent ? parent->screen() : nullptr, QPixmap())
 {
+    // A splash window over the window it belongs to (its parent), with the splash flags.
+    setParent(parent, windowFlags());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -673,7 +673,6 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         const OwnDrawing own(m_paintLock);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
         painter->setPen(toolPen(QColor(85, 170, 255, 255)));
         painter->setBrush(QColor(85, 170, 255, 64));
         painter->drawRect(m_creationRect);
@@ -683,7 +682,6 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         if (KStudio::CreatePathEditor* pen = createPathEditor(false)) {
             painter->save();
             painter->setRenderHint(QPainter::Antialiasing, true);
-            painter->setRenderHint(QPainter::HighQualityAntialiasing, true);
             painter->setPen(toolPen(Qt::red));
             painter->setBrush(QColor(85, 170, 255, 128));
             pen->paint(*painter);
@@ -694,7 +692,6 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
     if (m_toolType >= ToolRectangle && m_toolType <= ToolStar && m_bandActive) {
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
         painter->setPen(toolPen(Qt::red));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(m_creationRect);
@@ -702,7 +699,7 @@ void GraphicsView::drawForeground(QPainter* painter, const QRectF& rect)
         painter->resetTransform();
         const QString text = creationLabel();
         const QRectF label(saved.map(m_currentScenePos) + QPointF(2, 2), QSizeF(60, 14));
-        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::HighQualityAntialiasing);
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor(0, 0, 0, 200));
         painter->drawRoundedRect(label, 4, 4);

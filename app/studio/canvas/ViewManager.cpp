@@ -68,7 +68,6 @@ void plainHints(QPainter* painter)
 {
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
 }
 
 } // namespace
@@ -667,7 +666,6 @@ void ViewManager::drawRulers(QPainter* painter)
     painter->save();
     ViewPixels pixels(painter);
     painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
     m_horizontalRuler->paint(*painter);
     m_verticalRuler->paint(*painter);
     painter->setPen(Qt::NoPen);

@@ -131,8 +131,8 @@ ProjectSelect::ProjectSelect(QWidget* parent, ISystemManager* host, const Conten
     connect(m_ui->newBtn, &QPushButton::clicked, this, &ProjectSelect::updateProject);
     connect(m_ui->deleteBtn, &QPushButton::clicked, this, &ProjectSelect::updateProject);
     connect(m_ui->buttonBox, &QDialogButtonBox::accepted, this, &ProjectSelect::updateProject);
-    connect(m_ui->canvasSizeCombo, QOverload<const QString&>::of(&QComboBox::currentIndexChanged), this,
-            &ProjectSelect::canvasChange);
+    connect(m_ui->canvasSizeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { canvasChange(m_ui->canvasSizeCombo->itemText(index)); });
     connect(m_ui->transitionList, &QListWidget::itemEntered, this, &ProjectSelect::slotItemEntered);
     initilaize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -121,14 +121,14 @@ void AnimationItem::paintIcon()
     if (!m_pixmap || m_pixmap->isNull())
         return;
     QPainter painter(m_pixmap.get());
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing);
     QPainterPath frame;
     frame.addRoundedRect(QRectF(m_pixmap->rect()), 3, 3);
     painter.setPen(Qt::NoPen);
     painter.fillPath(frame, checker());
     KStudio::SceneEditor* scene = m_sceneManager ? m_sceneManager->currentScene() : nullptr;
     if (scene && scene->graphicsScene()) {
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::HighQualityAntialiasing |
+        painter.setRenderHints(QPainter::Antialiasing |
                                QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         const QSize frameSize = scene->graphicsScene()->frameSize();
         scene->graphicsScene()->render(&painter, QRectF(m_pixmap->rect()),

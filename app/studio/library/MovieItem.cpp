@@ -548,8 +548,7 @@ QPixmap MovieItem::makeIcon(const QImage& image, int width, int height, int radi
     QPainter painter(&pixmap);
     painter.fillRect(pixmap.rect(), QBrush(tile));
     if (!image.isNull()) {
-        painter.setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
-                               QPainter::HighQualityAntialiasing);
+        painter.setRenderHints(QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QBrush(image));
         painter.translate((width - image.width()) / 2, (height - image.height()) / 2);

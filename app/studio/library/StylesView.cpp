@@ -429,7 +429,7 @@ void StylesView::addItem(QListWidget* list, const QString& name, const QString& 
             if (KStudio::GraphicsScene* graphics = scene->graphicsScene()) {
                 QPainter painter(&pixmap);
                 painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                                       QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+                                       QPainter::SmoothPixmapTransform);
                 const QSize frame = graphics->frameSize();
                 graphics->render(&painter, QRectF(pixmap.rect()), QRectF(0, 0, frame.width(), frame.height()),
                                  Qt::KeepAspectRatio);

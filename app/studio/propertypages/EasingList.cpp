@@ -27,12 +27,10 @@ void fill(QComboBox* box)
     const QMetaEnum types = QMetaEnum::fromType<QEasingCurve::Type>();
     for (int type = 0; type < CurveCount; ++type) {
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing, true);
         painter.setPen(Qt::NoPen);
         painter.setBrush(background);
         painter.drawRoundedRect(QRectF(1, 1, w - 2, h - 2), 3, 3, Qt::AbsoluteSize);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing, false);
         const QEasingCurve curve(static_cast<QEasingCurve::Type>(type));
         painter.setPen(QColor(0, 0, 255, 64));
         painter.drawLine(QLine(1, int(baseLine), w - 2, int(baseLine)));
@@ -49,10 +47,8 @@ void fill(QComboBox* box)
         for (double p = 0; p <= 1; p += 1.0 / span)
             path.lineTo(int(p * span + x0), int(baseLine - curve.valueForProgress(p) * span));
         painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing, true);
         painter.strokePath(path, QPen(QColor(32, 32, 32), 1));
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing, false);
         box->addItem(QIcon(pixmap.copy()), QString::fromLatin1(types.valueToKey(type)), type);
     }
 }

@@ -75,8 +75,7 @@ void SceneFrameRender::paint(KStudio::SceneEditor* scene, int frame, bool setFra
     if (!canvas)
         return;
     QPainter painter(m_samples.get());
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform |
-                           QPainter::HighQualityAntialiasing);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     canvas->render(&painter, QRectF(0, 0, m_samples->width(), m_samples->height()),
                    QRectF(KStudio::GraphicsScene::canvasRect()), Qt::KeepAspectRatio);
 }

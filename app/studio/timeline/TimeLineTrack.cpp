@@ -189,7 +189,6 @@ void TimeLineTrack::paintDragDrop(QPainter& painter, const DrawTrack& row)
     const QList<KStudio::BaseLayer*> children = m_timeline->sceneRoot()->children(KStudio::AnimationAll);
     const int x = children.isEmpty() ? getFrameX(0) : getFrameX(children.first()->startFrame());
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::HighQualityAntialiasing, false);
     painter.setPen(Qt::white);
     painter.setBrush(Qt::blue);
     const QRect& bar = row.barRect;

@@ -5,7 +5,7 @@
 #include "libeffect/effects/stylize/StylizeGeometry.h"
 #include "libeffect/effects/support/FittedModel.h"
 
-#include <QTime>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 namespace {
@@ -45,7 +45,7 @@ QString noiseFragment()
 
 float draw()
 {
-    return float(qrand() % 101) / 100.0f;
+    return float(QRandomGenerator::global()->bounded(101)) / 100.0f;
 }
 
 } // namespace
@@ -55,7 +55,7 @@ int randInt(int low, int high)
     const int span = high - low + 1;
     if (span <= 0)
         return low;
-    return low + (qrand() % span);
+    return low + QRandomGenerator::global()->bounded(span);
 }
 
 Noise::Noise(LibEffect* library, const QString& category, const QString& name)
@@ -71,7 +71,6 @@ bool Noise::initialize()
     appendValue(EffectValue("NoiseValue", "NoiseValue", 0.0, 100.0, 20.0));
     appendValue(EffectValue("Color", "Color", true));
     appendValue(EffectValue("Animated", "Animated", true));
-    qsrand(uint(QTime::currentTime().msec()));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "libeffect/effects/stylize/SimplexNoiseGlsl.h"
 #include "libeffect/effects/stylize/StylizeGeometry.h"
 
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 namespace {
@@ -110,7 +111,7 @@ int randomValue(int low, int high)
     const int span = high - low + 1;
     if (span <= 0)
         return low;
-    return low + (qrand() % span);
+    return low + QRandomGenerator::global()->bounded(span);
 }
 
 // ---- Pixelate
@@ -216,7 +217,7 @@ void OldFilm::setUniforms(GLShaderProgram* program, const QList<EffectValue>& va
     const bool animated = oldFilmAnimated(*frame.given, values);
     float random = 0.0f;
     if (animated) {
-        random = float(qrand() % 101) / 100.0f;
+        random = float(QRandomGenerator::global()->bounded(101)) / 100.0f;
         m_timeLapse = m_timeLapse > 1.0f ? 0.0f : float(double(m_timeLapse) + 0.001);
     }
     const float vignetting = number(values, 3) / 100.0f;

@@ -162,7 +162,6 @@ void GradientTool::paint(QPainter& painter)
     if (m_currentStrategy && m_currentStrategy->isEditing()) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing, false);
         canvas()->snapGuide()->paint(painter, converter);
         painter.restore();
     }

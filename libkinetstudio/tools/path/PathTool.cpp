@@ -465,7 +465,6 @@ void PathTool::paint(QPainter& painter)
     if (m_currentStrategy) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::HighQualityAntialiasing, false);
         canvas()->snapGuide()->paint(painter, *canvas()->viewConverter());
         painter.restore();
     }

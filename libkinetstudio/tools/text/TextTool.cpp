@@ -734,7 +734,7 @@ QVariant TextTool::inputMethodQuery(Qt::InputMethodQuery query) const
     if (!m_currentShape)
         return QVariant();
     switch (query) {
-    case Qt::ImMicroFocus:
+    case Qt::ImCursorRectangle:
         return QRectF(m_currentShape->charPositionAt(m_textCursor - 1), m_textCursorShape.boundingRect().size());
     case Qt::ImFont:
         return m_currentShape->fontAt(m_textCursor);
