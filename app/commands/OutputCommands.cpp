@@ -297,6 +297,15 @@ void CommandManager::streamingFault(const OutputFault& fault)
     outputFault(true, fault);
 }
 
+void CommandManager::recordingClosed(const OutputFault& closed)
+{
+    const QString text = OutputFaultText::stopped(closed);
+    if (WindowManager* window = WindowManager::instance())
+        window->outputClosed(false, text);
+    else
+        qInfo().noquote() << text;
+}
+
 void CommandManager::recordingEntryStarted(int entry)
 {
     entrySettled(false, entry);

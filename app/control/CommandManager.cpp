@@ -19,6 +19,7 @@ CommandManager::CommandManager(QObject* parent) : QObject(parent)
         connect(e, &KinetEngine::streamingResult, this, &CommandManager::streamingResult, Qt::QueuedConnection);
         connect(e, &KinetEngine::recordingFault, this, &CommandManager::recordingFault, Qt::QueuedConnection);
         connect(e, &KinetEngine::streamingFault, this, &CommandManager::streamingFault, Qt::QueuedConnection);
+        connect(e, &KinetEngine::recordingClosed, this, &CommandManager::recordingClosed, Qt::QueuedConnection);
         connect(e, &KinetEngine::recordingEntryStarted, this, &CommandManager::recordingEntryStarted,
                 Qt::QueuedConnection);
         connect(e, &KinetEngine::streamingEntryStarted, this, &CommandManager::streamingEntryStarted,

@@ -90,6 +90,8 @@ private slots:
     void streamingResult(int result);
     void recordingFault(const OutputFault& fault);
     void streamingFault(const OutputFault& fault);
+    // A recording entry stopped by the operator has closed its file: what it holds is told.
+    void recordingClosed(const OutputFault& closed);
     void recordingEntryStarted(int entry);
     void streamingEntryStarted(int entry);
 

@@ -53,12 +53,16 @@ QString OutputFaultText::stopped(const OutputFault& fault)
         why[0] = why[0].toUpper();
     if (fault.stream)
         return tr("%1: streaming %2 stopped at %3.").arg(why, entryName(fault), clock(fault.atMs));
+    // stopped by the operator: no cause, only what the file holds
+    const QString stop = fault.kind == OutputFaultKind::None
+                             ? tr("Recording %1 stopped at %2").arg(entryName(fault), clock(fault.atMs))
+                             : tr("%1: recording %2 stopped at %3").arg(why, entryName(fault), clock(fault.atMs));
     if (fault.nothingRecorded)
-        return tr("%1: recording %2 stopped at %3; nothing was recorded.").arg(why, entryName(fault), clock(fault.atMs));
+        return tr("%1; nothing was recorded.").arg(stop);
     if (fault.recordedMs >= 0 && !fault.file.isEmpty())
-        return tr("%1: recording %2 stopped at %3; what was recorded is kept: %4 in %5.")
-            .arg(why, entryName(fault), clock(fault.atMs), length(fault.recordedMs), QFileInfo(fault.file).fileName());
-    return tr("%1: recording %2 stopped at %3; what was recorded is kept.").arg(why, entryName(fault), clock(fault.atMs));
+        return tr("%1; what was recorded is kept: %2 in %3.")
+            .arg(stop, length(fault.recordedMs), QFileInfo(fault.file).fileName());
+    return tr("%1; what was recorded is kept.").arg(stop);
 }
 
 QString OutputFaultText::notStarted(const OutputFault& fault)

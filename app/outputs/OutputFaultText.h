@@ -15,7 +15,9 @@ public:
     // A running entry that stopped: "The disk of <folder> is full: recording <entry> stopped at
     // 00:00:16; what was recorded is kept." (or "nothing was recorded." where no picture is kept;
     // where the closed file's length is known: "what was recorded is kept: 00:00:15.9 in
-    // <file name>.")
+    // <file name>.") A recording the operator stopped (kind None) is told without a cause:
+    // "Recording <entry> stopped at 00:00:16; what was recorded is kept: 00:00:15.9 in <file
+    // name>."
     static QString stopped(const OutputFault& fault);
     // What follows "Cannot start recording." for an entry that could not start.
     static QString notStarted(const OutputFault& fault);

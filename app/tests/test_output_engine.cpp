@@ -24,12 +24,14 @@
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/RtmpReceiver.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +50,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <thread>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -105,6 +108,22 @@ protected:
 };
 
 using tqtest::decodedFrames;
+
+// The helper a recording started: the x264encoder child of this program, 0 when there is none.
+pid_t helperOfThisProgram()
+{
+    pid_t helper = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + entry + "/status");
+        if (entry.toInt() > 0 && status.open(QIODevice::ReadOnly)) {
+            const QByteArray text = status.readAll();
+            if (text.contains("Name:\tx264encoder") && !text.contains("State:\tZ")
+                && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
+                helper = pid_t(entry.toInt());
+        }
+    }
+    return helper;
+}
 
 QJsonObject firstStream(const QString& file)
 {
@@ -241,17 +260,27 @@ TEST_F(OutputEngineTest, AFullDiskStopsOnlyItsEntryAndSaysSoWhileTheOtherRecords
     // Main records on: as many frames again after the fault.
     for (int i = 0; i < ticks + 50; ++i)
         ASSERT_TRUE(tick());
-    const int shown = told.count();
     v(CommandType::Recording)->setValue(false);
     ASSERT_TRUE(apptest::outputsFinished());
+    // The stop tells what the file of the entry that recorded on holds.
+    const auto closed = [&] { return window->statusBar()->currentMessage().startsWith("Recording Main stopped"); };
+    ASSERT_TRUE(apptest::waitUntil(closed, 10000)) << qPrintable(window->statusBar()->currentMessage());
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(boxed) << "no box over the show";
-    EXPECT_EQ(told.count(), shown) << "told once";
-    EXPECT_EQ(window->statusBar()->currentMessage(), text);
+    int faults = 0;
+    for (const QList<QVariant>& message : told)
+        faults += message.at(0).toString() == text ? 1 : 0;
+    EXPECT_EQ(faults, 1) << "told once";
 
     const QStringList mains = QDir(dir->path() + "/main").entryList(QDir::Files);
     ASSERT_EQ(mains.size(), 1);
+    EXPECT_TRUE(QRegularExpression("^Recording Main stopped at \\d\\d:\\d\\d:\\d\\d; what was recorded is kept: "
+                                   "\\d\\d:\\d\\d:\\d\\d\\.\\d in "
+                                   + QRegularExpression::escape(mains.first()) + "\\.$")
+                    .match(window->statusBar()->currentMessage())
+                    .hasMatch())
+        << qPrintable(window->statusBar()->currentMessage());
     const QJsonObject video = firstStream(dir->path() + "/main/" + mains.first());
     EXPECT_EQ(video.value("codec_name").toString(), "h264");
     // Every frame handed on while recording, less the two skipped at the start.
@@ -333,16 +362,7 @@ TEST_F(OutputEngineTest, AnEncoderThatAnswersNothingStopsItsEntryAndSaysWhatItsF
     ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(tick());
-    // the helper the recording started: the x264encoder child of this program
-    pid_t helper = 0;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile status("/proc/" + entry + "/status");
-        if (entry.toInt() > 0 && status.open(QIODevice::ReadOnly)) {
-            const QByteArray text = status.readAll();
-            if (text.contains("Name:\tx264encoder") && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
-                helper = pid_t(entry.toInt());
-        }
-    }
+    const pid_t helper = helperOfThisProgram();
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);
     const auto told = [&] { return window->statusBar()->currentMessage().contains("recording Show stopped"); };
@@ -359,6 +379,62 @@ TEST_F(OutputEngineTest, AnEncoderThatAnswersNothingStopsItsEntryAndSaysWhatItsF
     ASSERT_TRUE(words.hasMatch()) << qPrintable(text);
     const int frames = decodedFrames(dir->path() + "/" + files.first());
     EXPECT_GE(frames, 10);
+    EXPECT_NEAR(words.captured(1).toDouble(), frames / 25.0, 0.06) << "the length told is the file's";
+}
+
+// Record clicked off while the recording's x264 helper is held up (stopped, as a burst of load
+// holds it, for 1.3 s with frames queued behind it): the click is taken at once, the stop waits
+// for the late helper and writes what was queued, and the status bar says the recording stopped
+// and what its file holds, with no encoder blamed: every frame recorded, for the time Record was
+// on.
+TEST_F(OutputEngineTest, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndSaysTheRecordingStopped)
+{
+    auto dir = tqtest::scratchDir();
+    std::unique_ptr<CodecPreset> profile(mp4Profile(dir->path(), kW, kH, "show %C"));
+    profile->videoCodec()->codec = "X264";
+    profile->videoCodec()->preset = "ultrafast";
+    profile->videoCodec()->tune = "zerolatency";
+    profile->presetName = "Show";
+    window->recordingSetupDialog()->setCodecPresets({*profile});
+    Variant* on = v(CommandType::Recording);
+    on->setValue(true);
+    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(tick());
+    const pid_t helper = helperOfThisProgram();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+    // let go on after its hold, whatever the test does meanwhile
+    std::thread letGo([helper] {
+        QThread::msleep(1300);
+        ::kill(helper, SIGCONT);
+    });
+    // frames queued behind the held helper (fewer than its queue holds)
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(tick());
+    const quint64 recorded = engine->libEncoder()->syncInfo()->videoFramesIn;
+    QElapsedTimer click;
+    click.start();
+    on->setValue(false);
+    const qint64 clickMs = click.elapsed();
+    EXPECT_TRUE(window->form()->recordingTime->isHidden()) << "the stop is taken at once";
+    const bool finished = apptest::outputsFinished();
+    letGo.join();
+    ASSERT_TRUE(finished);
+    EXPECT_LT(clickMs, 1000) << "the window waited for the encoder";
+    const auto told = [&] { return window->statusBar()->currentMessage().contains("Show stopped"); };
+    ASSERT_TRUE(apptest::waitUntil(told, 10000)) << qPrintable(window->statusBar()->currentMessage());
+    const QString text = window->statusBar()->currentMessage();
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QRegularExpression expected("^Recording Show stopped at \\d\\d:\\d\\d:\\d\\d; what was recorded is kept: "
+                                      "00:00:(\\d\\d\\.\\d) in "
+                                      + QRegularExpression::escape(files.first()) + "\\.$");
+    const QRegularExpressionMatch words = expected.match(text);
+    EXPECT_TRUE(words.hasMatch()) << qPrintable(text);
+    EXPECT_EQ(window->form()->recording->toolTip(), text) << "the button says it too";
+    const int frames = decodedFrames(dir->path() + "/" + files.first());
+    EXPECT_EQ(quint64(frames), recorded) << "every frame recorded is in the file";
     EXPECT_NEAR(words.captured(1).toDouble(), frames / 25.0, 0.06) << "the length told is the file's";
 }
 
@@ -475,7 +551,13 @@ TEST_F(OutputEngineTest, AnEntryThatCannotStartLeavesTheOthersRunningAndIsNamedW
         EXPECT_EQ(button->toolTip(), stream ? "Streaming: every entry runs." : "Recording: every entry records.");
         on->setValue(false);
         ASSERT_TRUE(apptest::outputsFinished());
-        EXPECT_EQ(button->toolTip(), stream ? "Streaming is off." : "Recording is off.");
+        if (stream) {
+            EXPECT_EQ(button->toolTip(), "Streaming is off.");
+        } else {
+            // the stop tells what the file holds: no frame was drawn while it ran
+            ASSERT_TRUE(apptest::waitUntil([&] { return button->toolTip() != "Recording is off."; }, 10000));
+            EXPECT_EQ(button->toolTip(), "Recording Good stopped at 00:00:00; nothing was recorded.");
+        }
         QApplication::processEvents();
     }
 }

@@ -181,6 +181,9 @@ public:
     // as fit it, whole, then how many more) and on the output button's tip, until the output is
     // started again.
     void reportOutputFault(bool stream, const QString& text);
+    // A recording (stream false) the operator stopped has closed a file: what it holds, in the
+    // status bar and, while the output is off, on the button's tip, until it is started again.
+    void outputClosed(bool stream, const QString& text);
     // A file a slot, browser or the studio could not open: named with the reason in the status
     // bar (files refused together are listed together, one a line) and logged; an import each
     // time it is tried, a file read from a kept list once a run.

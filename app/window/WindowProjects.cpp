@@ -382,6 +382,20 @@ void WindowManager::reportOutputFault(bool stream, const QString& text)
     showOutputState(stream);
 }
 
+void WindowManager::outputClosed(bool stream, const QString& text)
+{
+    qInfo().noquote() << text;
+    const bool running = !(stream ? ui->streamingTime : ui->recordingTime)->isHidden();
+    if (running) {
+        // a run started since: its own texts stay on the tip
+        statusBar()->showMessage(text);
+        return;
+    }
+    outputNotes[stream] << text;
+    showOutputMessage(stream, outputNotes[stream]);
+    showOutputState(stream);
+}
+
 void WindowManager::showOutputState(bool stream)
 {
     const bool running = !(stream ? ui->streamingTime : ui->recordingTime)->isHidden();

@@ -31,31 +31,13 @@ Encoder::~Encoder()
     stop();
     m_videoQueue.clear();
     m_audioQueue.clear();
+    closeOutput();
     {
-        // finishing a stream sends what is left; a peer that takes nothing for the grace time
-        // is cut off
-        StopGuard guard(
-            StopGuard::kGraceMs,
-            [this] {
-                QMutexLocker abortLock(&m_abortLock);
-                auto* muxer = dynamic_cast<FFMpegMuxer*>(m_opening);
-                return muxer ? muxer->progress() : 0ull;
-            },
-            [this] { abortForStop(); });
-        QMutexLocker lock(&m_muxerLock);
         std::unique_ptr<IMuxer> gone;
         {
             QMutexLocker abortLock(&m_abortLock);
             gone = std::move(m_muxer);
-            m_opening = gone.get(); // still reachable for the guard's abort while it closes
         }
-        if (auto* muxer = dynamic_cast<FFMpegMuxer*>(gone.get()))
-            muxer->finish();
-        {
-            QMutexLocker abortLock(&m_abortLock);
-            m_opening = nullptr;
-        }
-        gone.reset();
     }
     if (m_videoCodec) {
         m_videoCodec->release();
@@ -65,6 +47,27 @@ Encoder::~Encoder()
     m_audioResampler.reset();
     m_videoConverter.reset();
     m_interlacer.reset();
+}
+
+void Encoder::closeOutput()
+{
+    // finishing a stream sends what is left; a peer that takes nothing for the grace time is
+    // cut off
+    StopGuard guard(
+        StopGuard::kGraceMs,
+        [this] {
+            QMutexLocker abortLock(&m_abortLock);
+            auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get());
+            return muxer ? muxer->progress() : 0ull;
+        },
+        [this] { abortForStop(); });
+    QMutexLocker lock(&m_muxerLock);
+    if (m_outputClosed)
+        return;
+    m_outputClosed = true;
+    // the muxer stays, finished: it tells what its file holds
+    if (auto* muxer = dynamic_cast<FFMpegMuxer*>(m_muxer.get()))
+        muxer->finish();
 }
 
 bool Encoder::isHWSupport()
@@ -138,8 +141,6 @@ bool Encoder::prepare(IEncodingStatus* status, CodecPreset* preset, bool share, 
             return false;
         }
     }
-    // a codec that encodes outside the process (the helper) can hang; one inside only computes
-    m_codecInProcess = m_videoCodec && !dynamic_cast<IVideoCodecFailure*>(m_videoCodec);
     if (m_videoCodec) {
         m_videoPacket.buffer.assign(size_t(std::max(1, m_settings.video.width)) * std::max(1, m_settings.video.height) * 4
                                         + 1024,
@@ -348,7 +349,11 @@ bool Encoder::stop()
 std::function<unsigned long long()> Encoder::stopProgress()
 {
     return [this, working = 0ull]() mutable {
-        if (m_codecInProcess && m_inCodec.load())
+        // A frame inside an in-process codec is being computed. One the helper holds is waited
+        // for as the codec waits for it, for the bound of the helper's usual answer time, after
+        // which the codec fails by itself: a helper held up (a burst of load) is late, not hung,
+        // and what is queued behind it still goes into the file.
+        if (m_inCodec.load())
             ++working;
         // A helper that works (its processor time moves, however slowly a busy machine lets
         // it) is slow, not hung: its late answer still comes.
@@ -364,6 +369,7 @@ void Encoder::abortMuxer()
 
 void Encoder::abortForStop()
 {
+    m_abortedByStop.store(true);
     if (m_videoCodec && !m_sharedVideoCodec)
         m_videoCodec->abortEncoding();
     abortOpening();
@@ -416,6 +422,12 @@ void Encoder::reportFailure(bool waitForWriter)
     m_ended.store(true);
     if (m_audioThread)
         m_audioThread->wakeThread(); // the sound queued for the file goes
+    // What a stop cut off (a peer or helper that took nothing for its grace) is the stop's
+    // doing, not a failure: the stop tells what the file holds.
+    if (m_abortedByStop.load()) {
+        qInfo().noquote() << "Encoder: the stop cut" << m_profile.presetName << "off";
+        return;
+    }
     if (IEncodingStatus* s = m_status.load())
         s->ecodingStatus(this, -1);
 }

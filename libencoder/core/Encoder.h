@@ -99,9 +99,14 @@ public:
     bool checkTimeSplit() override;
     bool start() override;
     bool stop() override;
+    // After stop(): the file is finished (its trailer, its single index) or the stream's end
+    // sent, within a grace for a peer that takes nothing; the muxer stays to tell what its file
+    // holds (currentFile(), recordedMs()). Once; the destructor does it where nobody did.
+    void closeOutput();
     bool pause() override { return true; }
     void abortMuxer() override;
     // Aborts the muxer (one being opened too) and the own codec; muxers made later start aborted.
+    // For a stop only: what fails from it on is not told as a failure.
     void abortForStop();
     // Aborts the muxer only (an open that waits on its server ends at once), not the codec,
     // which a running output may use.
@@ -172,17 +177,18 @@ public:
     // Grows with every frame encoded or let go, every packet written and every sound block
     // taken: a stop that sees it move is still finishing, not stuck.
     unsigned long long progress() const { return m_progress.load(); }
-    // What a stop watches: progress(), and it also moves while a frame is inside an in-process
-    // codec, which only ever computes (a loaded machine slows it; only a network peer or the
-    // helper process can stall).
+    // What a stop watches: progress(), and it also moves while a frame is inside the codec: an
+    // in-process codec only ever computes (a loaded machine slows it), and the helper's codec
+    // waits for its answer only for its bound (HelperAnswers) and then fails by itself; only a
+    // network peer stalls without a bound of its own.
     std::function<unsigned long long()> stopProgress();
     // The file of the current muxer (empty for streams).
     QString currentFile() const;
     // Some picture of this output is in a file that plays (or was sent): false when a recording
     // wrote nothing that is kept.
     bool recordedPictures() const;
-    // The length of the pictures in the recording file a failure closed, in milliseconds; -1
-    // while it is open, and where it was cut back (a full disk) or is a stream.
+    // The length of the pictures in the recording file a failure or closeOutput() closed, in
+    // milliseconds; -1 while it is open, and where it was cut back (a full disk) or is a stream.
     long long recordedMs() const;
 
 private:
@@ -267,6 +273,7 @@ private:
     int m_lastInputFormat = -1;
     bool m_hasOutput = true;
     bool m_muxerMade = false;
+    bool m_outputClosed = false; // closeOutput() ran (under m_muxerLock)
     std::atomic<int> m_audioFailures{0};
     // Counters the drop calls change, guarded apart from the muxer lock, which a blocking
     // network write holds; the muxer gets the null time stamps of drops at its next write.
@@ -279,9 +286,9 @@ private:
     unsigned long long m_muxedPackets = 0; // video packets the current and earlier muxers took
     std::atomic<bool> m_codecFailed{false};
     std::atomic<unsigned long long> m_progress{0};
-    bool m_codecInProcess = false;
     std::atomic<bool> m_inCodec{false}; // the video thread is inside the codec's encode
     std::atomic<bool> m_failureReported{false};
+    std::atomic<bool> m_abortedByStop{false};
     std::atomic<bool> m_ended{false}; // the failure was told: nothing more is taken
     // the writer of outputs that share a video codec
     bool m_packetQueued = false;

@@ -187,6 +187,31 @@ void LibEncoder::finish()
             stopped.fetch_add(1);
         }
     }
+    // The files are finished here, on the caller's thread, not where the facade is deleted;
+    // each recording that ran to the stop tells what its file holds.
+    for (IEncoder* e : m_encoders) {
+        auto* own = dynamic_cast<Encoder*>(e);
+        if (!own)
+            continue;
+        own->closeOutput();
+        OutputFault closed;
+        {
+            QMutexLocker lock(&m_faultLock);
+            if (m_failed.contains(e))
+                continue; // told as it failed
+            closed = faultOf(entryOf(e), OutputFaultKind::None, true);
+        }
+        if (closed.stream || !own->recordsFile())
+            continue;
+        closed.nothingRecorded = !own->recordedPictures();
+        if (!closed.nothingRecorded) {
+            closed.recordedMs = own->recordedMs();
+            closed.file = own->currentFile();
+        }
+        qInfo().noquote() << "LibEncoder: the recording" << closed.entry << "stopped;" << closed.recordedMs
+                          << "ms in" << closed.file;
+        emit outputClosed(closed);
+    }
     releaseEntries();
     // Nothing stays queued after this returns (the worker does not wait for the hardware
     // queues, whose entries are the producer's texture handles).

@@ -8,7 +8,8 @@
 // when no entry could start or, later, once no entry is left running or to come. Each entry that
 // runs is told with outputStarted(int) (those open at the start before the 0), each that fails
 // once with outputFailed(OutputFault) (before the -1 it may lead to): a running output that fails
-// stops alone, the others go on. While it runs, the facade takes read-back frames and mixed
+// stops alone, the others go on. A recording that runs to the stop is told with
+// outputClosed(OutputFault) once finish() has closed its file: what the file holds. While it runs, the facade takes read-back frames and mixed
 // audio per source bus and feeds the encoders of each bus, keeping audio in step with video
 // through a tempo stage.
 //
@@ -19,8 +20,9 @@
 // goes, counted in the sync record's outputDrops; a bus a live recording takes holds seconds of
 // frames first, so the recording keeps them all), the worker never waits for a network write,
 // and stop() aborts whatever makes no progress for a short grace, so it returns promptly
-// whatever a peer or helper does, while a healthy output slowed by a loaded machine still
-// finishes. With keepTime on (the engine's live recording and streaming) the outputs run on the
+// whatever a peer does, while a healthy output slowed by a loaded machine still finishes; a
+// frame the x264 helper holds is waited for within the helper's own bound (a late helper is
+// not a hung one), and what a stop cuts off is not told as a failure. With keepTime on (the engine's live recording and streaming) the outputs run on the
 // clock from the first frame they keep: one drawn before the moment they run is left out (as
 // are the frames the start skips), the first kept one is the file's time 0 and each frame after
 // it is placed by its tick, a frame the engine did not render in time is made up by repeating the
@@ -162,6 +164,9 @@ public:
 signals:
     void encoderResult(int code);
     void outputFailed(const OutputFault& fault);
+    // A recording entry that ran to the stop has closed its file, at the end of finish() (on
+    // its thread): the fault's kind is None, and it tells what the file holds as a fault's does.
+    void outputClosed(const OutputFault& closed);
     // The entry (its place among the profiles, from 0) runs.
     void outputStarted(int entry);
 

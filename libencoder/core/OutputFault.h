@@ -8,7 +8,7 @@
 #include <QString>
 
 enum class OutputFaultKind {
-    None,
+    None,              // no fault: a recording that ran until it was stopped (LibEncoder::outputClosed)
     DiskFull,          // the disk of the folder has no room left
     FolderNotWritable, // the folder cannot be made or written to
     FileExists,        // the file name is taken; nothing is overwritten

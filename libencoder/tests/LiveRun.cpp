@@ -63,6 +63,13 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                              toldAt.store(clock.elapsed());
                      },
                      Qt::DirectConnection);
+    std::vector<OutputFault> closed; // told by the stop, on the stopping thread
+    QObject::connect(encoder.get(), &LibEncoder::outputClosed, encoder.get(),
+                     [&](const OutputFault& file) {
+                         std::lock_guard<std::mutex> lock(faultsMutex);
+                         closed.push_back(file);
+                     },
+                     Qt::DirectConnection);
     // the worker tells the starts, one after the other
     std::vector<int> started;
     std::atomic<int> startedBeforeResult{0};
@@ -177,6 +184,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
     {
         std::lock_guard<std::mutex> lock(faultsMutex);
         run.runningFaults = runningFaults;
+        run.closed = closed;
     }
     return run;
 }

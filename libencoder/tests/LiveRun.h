@@ -55,6 +55,7 @@ struct LiveResult {
     int startedBeforeResult = 0; // of those, the ones before the first result
     long long outputFaultAfterFaultMs = -1; // from the fault to the first of those; -1: none
     std::vector<OutputFault> runningFaults; // outputFailed of running outputs, in order
+    std::vector<OutputFault> closed;        // outputClosed, in order
     long long stopMs = -1;     // LibEncoder::stop()
     long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
     QStringList files;         // recording files, per encoder (empty for streams)

@@ -481,6 +481,75 @@ TEST(FaultTable, AHelperHeldUpForSecondsCostsTheRecordingNothing)
     expectPlayable(r.files[0], kFrames);
 }
 
+// The operator stops a live recording while its helper is held up (stopped for 1.3 s before the
+// stop and 0.7 s into it, as a burst of load holds it): the stop waits for the late helper, within
+// its bound, and what queued behind it goes into the file. No encoder is blamed: the stop tells
+// what the file holds, which is every frame fed, each at its own place, for as long as the
+// recording ran.
+TEST(FaultTable, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndBlamesNoEncoder)
+{
+    auto dir = tqtest::scratchDir();
+    CodecPreset* p = filePreset("mp4", dir->path(), "X264");
+    constexpr int kFrames = 100, kCycle = 25;
+    constexpr int kHeldBeforeMs = 1300, kHeldAfterMs = 700;
+    const auto level = [](int f) { return 40 + f % kCycle * 6; };
+    qint64 helper = 0;
+    std::thread letGo;
+    enctest::LiveOptions o;
+    o.seconds = kFrames / 25.0;
+    o.keepTime = true;
+    o.picture = greyFrames(level);
+    o.faultAt = o.seconds - kHeldBeforeMs / 1000.0;
+    o.fault = [&] {
+        helper = helperOfThisProcess();
+        if (helper <= 0 || ::kill(pid_t(helper), SIGSTOP) != 0)
+            return;
+        letGo = std::thread([pid = helper] {
+            // the hold itself, not a wait for a state: the helper answers nothing for this long
+            QThread::msleep(kHeldBeforeMs + kHeldAfterMs);
+            ::kill(pid_t(pid), SIGCONT);
+        });
+    };
+    const enctest::LiveResult r = enctest::runLive({p}, o);
+    if (letGo.joinable())
+        letGo.join();
+    ASSERT_GT(helper, 0) << "the helper was held";
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.laterFailures, 0) << "the stop is no failure";
+    EXPECT_EQ(r.outputFaults, 0) << "no encoder is blamed";
+    EXPECT_LT(r.stopMs, HelperAnswers::kMaxBoundMs + kStopBoundMs) << "within the helper's bound";
+    ASSERT_EQ(r.syncs.size(), 1u);
+    EXPECT_EQ(r.syncs[0].outputDrops, 0) << "no frame let go";
+    ASSERT_EQ(r.files.size(), 1);
+    const std::vector<double> times = enctest::videoTimes(r.files[0]);
+    ASSERT_FALSE(times.empty());
+    EXPECT_LE(enctest::largestGap(times), 1.5 / 25) << "every period filled";
+    const double length = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
+    EXPECT_GE(length, kFrames / 25.0 - 0.05) << "as long as the recording ran";
+    const QByteArray luma = decodedGreys(r.files[0], *dir);
+    ASSERT_GE(luma.size(), kFrames);
+    const auto at = [&](int i) { return double(static_cast<unsigned char>(luma.at(i))); };
+    const double step = (at(kCycle - 1) - at(0)) / (kCycle - 1);
+    ASSERT_GT(step, 3.0);
+    QString off;
+    for (int f = 0; f < kFrames; ++f) {
+        const int shown = int(std::lround((at(f) - at(0)) / step));
+        if (shown != f % kCycle)
+            off += QString(" %1:%2").arg(f).arg(shown);
+    }
+    EXPECT_TRUE(off.isEmpty()) << "places without their own frame (place:frame of the cycle shown):"
+                               << off.toStdString();
+    // what the stop tells: the entry stopped, not failed, and what its file holds
+    ASSERT_EQ(r.closed.size(), 1u);
+    const OutputFault& closed = r.closed.front();
+    EXPECT_EQ(closed.kind, OutputFaultKind::None);
+    EXPECT_TRUE(closed.running);
+    EXPECT_FALSE(closed.nothingRecorded);
+    EXPECT_EQ(closed.file, r.files[0]);
+    EXPECT_NEAR(closed.recordedMs / 1000.0, length, 0.041) << "the length told is the file's";
+    expectPlayable(r.files[0], kFrames);
+}
+
 // A helper that answers nothing for longer than its bound ends its output: the file is closed
 // before the operator is told, it plays, and the fault says what it holds (its length and name),
 // also when what it holds was still in an unfinished fragment as the helper stopped.

@@ -287,6 +287,9 @@ signals:
     // One entry of the recording (resp. streaming) failed to start or stopped; the others run on.
     void recordingFault(const OutputFault& fault);
     void streamingFault(const OutputFault& fault);
+    // One entry of the recording that ran to the stop has closed its file (on the thread that
+    // finishes it): what the file holds, as a fault of kind None.
+    void recordingClosed(const OutputFault& closed);
     // One entry (its place among the profiles added, from 0) of the recording (resp. streaming)
     // runs: with the start, or later for a stream that was still connecting.
     void recordingEntryStarted(int entry);

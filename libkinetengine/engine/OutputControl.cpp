@@ -107,8 +107,9 @@ void KinetEngine::stopEncoder(LibEncoder*& encoder, bool recording, OutputStop h
     // The recording ends now; its encoders drain and close the files on a thread of their own.
     encoder->endTaking();
     LibEncoder* gone = detachEncoder(encoder, recording);
-    // A fault while the files are finished is still told; a result or an entry's start is not:
-    // it would be taken for the one of a recording started meanwhile.
+    // A fault while the files are finished is still told, and so is what each closed file
+    // holds; a result or an entry's start is not: it would be taken for the one of a recording
+    // started meanwhile.
     disconnect(gone, &LibEncoder::encoderResult, this, nullptr);
     disconnect(gone, &LibEncoder::outputStarted, this, nullptr);
     QThread* thread = QThread::create([gone] { gone->finish(); });
@@ -146,6 +147,7 @@ void KinetEngine::addRecordingProfile(CodecPreset* codecPreset)
     if (!m_recordingEncoder) {
         auto* encoder = new LibEncoder;
         connect(encoder, &LibEncoder::outputFailed, this, &KinetEngine::recordingFault);
+        connect(encoder, &LibEncoder::outputClosed, this, &KinetEngine::recordingClosed);
         connect(encoder, &LibEncoder::outputStarted, this, &KinetEngine::recordingEntryStarted);
         connect(encoder, &LibEncoder::encoderResult, this, &KinetEngine::recordingResult);
         QMutexLocker frame(&m_canvasChangeMutex);

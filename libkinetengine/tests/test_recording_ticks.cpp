@@ -7,6 +7,7 @@
 #include "libcommon/media/TimeStamp.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/NumberedSource.h"
 
 #include "testsupport/MediaFixtures.h"
 
@@ -29,56 +30,6 @@
 namespace {
 
 using namespace enginetest;
-
-constexpr int kNumbers = 216; // six levels in each of the three colours
-
-QColor colourOf(int number)
-{
-    const int n = number % kNumbers;
-    return QColor((n % 6) * 51, (n / 6 % 6) * 51, (n / 36) * 51);
-}
-
-// The number of a decoded colour, or -1 where a channel is far from every level.
-int numberOf(int r, int g, int b)
-{
-    int digits[3] = {r, g, b};
-    for (int& d : digits) {
-        const int level = (d + 25) / 51;
-        if (level > 5 || std::abs(d - level * 51) > 22)
-            return -1;
-        d = level;
-    }
-    return digits[0] + digits[1] * 6 + digits[2] * 36;
-}
-
-// Draws its number, one more in each frame, and logs each frame's tick.
-class NumberedSource : public SolidSource {
-public:
-    NumberedSource(MediaPreset& preset, int width, int height) : SolidSource(preset, Qt::black, width, height) {}
-    bool decodeVideo(const TimeStamp* stamp) override
-    {
-        {
-            QMutexLocker lock(&m_mutex);
-            setColour(colourOf(int(m_ticks.size())));
-            m_ticks.push_back(stamp ? stamp->tickMicros : 0);
-        }
-        return SolidSource::decodeVideo(stamp);
-    }
-    int drawn() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return int(m_ticks.size());
-    }
-    std::vector<qint64> ticks() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_ticks;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    std::vector<qint64> m_ticks;
-};
 
 // Holds the engine's next download pass, once asked, until released; noting when it is held.
 // Releases and takes its hold away when it goes, before what it refers to.
