@@ -137,7 +137,8 @@ TEST_P(HandOverTest, TheChosenTransitionTakesTheBusAtRestAfterTheTakeAndTheNextA
     value(CommandType::DskSelectTransition)->setValue(rowOf("CubeRight"));
     ASSERT_TRUE(dragDuration(20));
 
-    // The take's row and length (set on the slider without the mouse, not remembered).
+    // The take's row and length (set on the slider without the mouse, which the panel keeps for
+    // the rows chosen after it).
     const int takeRow = rowOf(c.take);
     ASSERT_GE(takeRow, 0);
     value(CommandType::DskSelectTransition)->setValue(takeRow);
