@@ -38,7 +38,7 @@ QString ffprobeJson(const QString& path)
 {
     QString out;
     if (!runTool("ffprobe", {"-v", "error", "-print_format", "json", "-show_streams", "-show_format", path},
-                 30000, &out))
+                 kHungToolMs, &out))
         return QString();
     return out;
 }
@@ -48,7 +48,7 @@ int decodedFrames(const QString& path)
     QString out;
     if (!runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
                              "stream=nb_read_frames", "-of", "csv=p=0", path},
-                 60000, &out))
+                 kHungToolMs, &out))
         return -1;
     return out.trimmed().toInt();
 }

@@ -13,13 +13,19 @@ namespace tqtest {
 // A fresh temporary folder, removed when the object goes.
 std::unique_ptr<QTemporaryDir> scratchDir();
 
+// How long a tool's run (a fixture made by ffmpeg, a file probed, the studio's tool) may take
+// before it is taken for hung. A run takes a second or a few on a quiet machine and many times
+// that on one loaded many times over (beside another test run, its memory nearly gone): the
+// bound tells a tool that hangs from a slow one, well inside a test case's own (CTest's 300 s).
+constexpr int kHungToolMs = 120000;
+
 // Runs a tool with arguments, at most timeoutMs; true when it exited 0. Its output goes to
 // *output when given.
-bool runTool(const QString& program, const QStringList& args, int timeoutMs = 60000,
+bool runTool(const QString& program, const QStringList& args, int timeoutMs = kHungToolMs,
              QString* output = nullptr);
 
 // ffmpeg -y <args> (quiet); true on success.
-bool ffmpeg(const QStringList& args, int timeoutMs = 60000);
+bool ffmpeg(const QStringList& args, int timeoutMs = kHungToolMs);
 // ffprobe's JSON description of a file's streams and format; empty on failure.
 QString ffprobeJson(const QString& path);
 // The video frames of a file, counted by decoding; -1 when it does not decode.

@@ -14,6 +14,7 @@
 #include "app/media/MePropertyWidget.h"
 #include "app/switcher/DskWidget.h"
 #include "app/switcher/SwitcherMixerWidget.h"
+#include "app/switcher/TransitionItems.h"
 #include "app/switcher/TransitionWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/WindowManager.h"
@@ -82,18 +83,39 @@ TransitionWidget* transitionPanel(const Model& model)
     return nullptr;
 }
 
+// The transition panel of a record of the transition panels' values, as the window names it:
+// "BKGD" or "DSK 1"; empty for other records.
+QString panelName(const Model& model)
+{
+    if (model.commandType != CommandType::DskSelectTransition && model.commandType != CommandType::DskDuration)
+        return QString();
+    if (model.layoutType == LayoutType::Switcher)
+        return QStringLiteral("BKGD");
+    if (model.layoutType == LayoutType::Dsk)
+        return QStringLiteral("DSK %1").arg(model.layoutIndex + 1);
+    return QString();
+}
+
 // Why a transition duration is not taken, or empty: the panel sets what its slider can (a
-// stinger's is its clip's length, which nothing sets from outside).
+// stinger's is its clip's length, which nothing sets from outside), and nothing while a take
+// plays (its slider is disabled until the take has ended). Without the window, the range any
+// panel could set.
 QString durationRefusal(const Model& model, int tenths, const QString& name)
 {
     TransitionWidget* panel = transitionPanel(model);
     Slider* slider = panel ? panel->form()->durationSlider : nullptr;
-    if (!slider)
-        return QString();
-    if (!slider->isEnabled())
-        return QStringLiteral("%1 is the stinger's clip length while a stinger is chosen").arg(name);
-    if (tenths < slider->minimum() || tenths > slider->maximum())
-        return QStringLiteral("%1 takes %2 to %3 tenths of a second").arg(name).arg(slider->minimum()).arg(slider->maximum());
+    int low = ControlRange::DurationMin, high = ControlRange::DurationMax;
+    if (slider) {
+        QListWidgetItem* current = panel->currentItem();
+        if (current && TransitionItems::isStinger(current))
+            return QStringLiteral("%1 is the stinger's clip length while a stinger is chosen").arg(name);
+        if (!slider->isEnabled())
+            return QStringLiteral("%1 is not set while a take is playing").arg(name);
+        low = slider->minimum();
+        high = slider->maximum();
+    }
+    if (tenths < low || tenths > high)
+        return QStringLiteral("%1 takes %2 to %3 tenths of a second").arg(name).arg(low).arg(high);
     return QString();
 }
 
@@ -159,7 +181,10 @@ QString CommandManager::refusal(const Model& model) const
             .arg(layout)
             .arg(model.layoutIndex);
     }
-    const QString name = ModelManager::commandName(v->commandType);
+    // A value of a transition panel names its panel: each panel has one of them.
+    const QString panel = panelName(model);
+    const QString name = panel.isEmpty() ? ModelManager::commandName(v->commandType)
+                                         : QStringLiteral("%1 of %2").arg(ModelManager::commandName(v->commandType), panel);
     // The value is read as the control's own type (and applied so); a press and a value are
     // not taken for each other, and a record of a type no control has sets nothing.
     const bool applied = model.valueType == ValueType::Integer || model.valueType == ValueType::Boolean ||
@@ -190,10 +215,11 @@ QString CommandManager::refusal(const Model& model) const
         int number = 0;
         if (!decimal(value, &number))
             return QStringLiteral("%1 takes a whole number").arg(name);
-        if (!ControlRange::accepts(model))
-            return QStringLiteral("value out of range for %1").arg(name);
         if (model.commandType == CommandType::DskDuration)
             return durationRefusal(model, number, name);
+        int low = 0, high = 0;
+        if (!ControlRange::accepts(model) && ControlRange::range(model.commandType, &low, &high))
+            return QStringLiteral("%1 takes %2 to %3").arg(name).arg(low).arg(high);
         if (isRowValue(model.commandType)) {
             const int rows = listRows(model);
             if (number < 0 || (rows >= 0 && number >= rows))

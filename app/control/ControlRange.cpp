@@ -52,3 +52,13 @@ int ControlRange::clamp(int commandType, int value)
         return value;
     return qBound(range.low, value, range.high);
 }
+
+bool ControlRange::range(int commandType, int* low, int* high)
+{
+    Range r;
+    if (!rangeOf(commandType, &r))
+        return false;
+    *low = r.low;
+    *high = r.high;
+    return true;
+}

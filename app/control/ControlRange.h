@@ -26,4 +26,6 @@ constexpr int DelayMax = 60;
 bool accepts(const Model& model);
 // The value clamped into the command's range (unchanged for commands without one).
 int clamp(int commandType, int value);
+// The command's range in *low and *high; false for a command without one.
+bool range(int commandType, int* low, int* high);
 } // namespace ControlRange

@@ -1,7 +1,6 @@
 #include "app/control/NetworkManager.h"
 
 #include "app/control/CommandManager.h"
-#include "app/control/ControlRange.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/http/ConnectionGate.h"
@@ -366,10 +365,8 @@ bool NetworkManager::parseLine(const QString& line, Model* model, QString* reaso
     Model record(command, layout, index, valueType, fields.at(2));
     record.delayTime = 0;
     record.available = true;
-    if (!ControlRange::accepts(record)) {
-        *reason = QStringLiteral("value out of range for ") + ModelManager::commandName(command);
-        return false;
-    }
+    // Its value is the dispatcher's to judge, as the control's own type (a whole number, then
+    // the control's range), where a macro's is judged too.
     *model = record;
     return true;
 }

@@ -147,6 +147,12 @@ void RollTextItem::endRecognition()
     m_client->recognize(upload);
 }
 
+int RollTextItem::recordedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_byteCount;
+}
+
 QByteArray RollTextItem::lastUpload() const
 {
     QMutexLocker lock(&m_mutex);

@@ -55,6 +55,8 @@ public:
     QString recognisedText() const { return m_text; }
     // The recording as the last release sent it (WAV header, then every recorded sample).
     QByteArray lastUpload() const;
+    // The bytes of sound recorded since the button went down (16 kHz mono, 16 bits).
+    int recordedBytes() const;
 
     void decodedCallback(int, unsigned char*, unsigned char*, unsigned char*, int*, int, int) override {}
     void decodedAudioCallback(unsigned char* data, int size) override;

@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -402,6 +403,9 @@ void TransitionWidget::showDuration()
 {
     ITransition* transition = TransitionItems::transitionOf(currentItem());
     Slider* slider = ui->durationSlider;
+    // What it sets on the slider (a stinger's clip length, or the clamp of a new maximum) is
+    // shown, not kept as the duration set.
+    const QScopedValueRollback<bool> showing(m_showingDuration, true);
     if (transition && transition->isStinger()) {
         const double seconds = transition->stingerDuration();
         const int ticks = qBound(1, seconds > 0 ? int(seconds * 10) : m_duration, 100);
@@ -427,8 +431,12 @@ void TransitionWidget::localDurationChange(int ticks)
         bus->setTimeScale(seconds);
     ui->durationLabel->setText(QString::asprintf("%2.1f", seconds) + QStringLiteral(" sec"));
     QListWidgetItem* current = currentItem();
-    if (current && !TransitionItems::isStinger(current) && ui->durationSlider->isMousePressed()) {
-        m_duration = ticks;
+    if (m_showingDuration || (current && TransitionItems::isStinger(current)))
+        return;
+    // Set by the slider, a remote line, a macro or a project: the duration from now on, which
+    // every row that is no stinger shows. One dragged on the slider is the next run's too.
+    m_duration = ticks;
+    if (ui->durationSlider->isMousePressed()) {
         QSettings settings;
         settings.setValue(QLatin1String(kDurationKey), ticks);
         settings.sync();
@@ -440,8 +448,10 @@ void TransitionWidget::durationChange(int ticks)
     // A stinger's duration is its clip's; any other is held to what the slider can set (a value
     // read from a file may lie beyond it). The control value then holds the slider's.
     QListWidgetItem* current = currentItem();
-    if (!current || !TransitionItems::isStinger(current))
+    if (!current || !TransitionItems::isStinger(current)) {
         ui->durationSlider->setValue(ticks);
+        m_duration = ui->durationSlider->value();
+    }
     if (ui->durationSlider->value() == ticks)
         return;
     ModelManager* model = ModelManager::instance();

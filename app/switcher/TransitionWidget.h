@@ -123,7 +123,10 @@ private:
     QSize m_thumbnailSize{64, 36};
     int m_layer = 0;
     int m_itemCount = 6;
+    // The duration set for the rows that are no stingers, in tenths of a second: by the slider,
+    // a remote line, a macro or a project, whichever set it last.
     int m_duration = 8;
+    bool m_showingDuration = false;
     // Transitions of rows taken away that the bus still played.
     std::vector<std::unique_ptr<ITransition>> m_retired;
     // The stinger whose clip the panel set last, and the one whose clip is being opened.

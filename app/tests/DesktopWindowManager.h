@@ -44,9 +44,9 @@ public:
     // `wmctrl -i -r <window> args...`: a state the window manager is asked to put the window in.
     static bool wmctrl(const QWidget* window, const QStringList& args)
     {
-        return tqtest::runTool(QStringLiteral("wmctrl"), QStringList{"-i", "-r", id(window)} + args, 10000);
+        return tqtest::runTool(QStringLiteral("wmctrl"), QStringList{"-i", "-r", id(window)} + args);
     }
-    static bool xdotool(const QStringList& args) { return tqtest::runTool(QStringLiteral("xdotool"), args, 10000); }
+    static bool xdotool(const QStringList& args) { return tqtest::runTool(QStringLiteral("xdotool"), args); }
 
 private:
     QProcess m_process;

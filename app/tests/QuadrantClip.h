@@ -16,7 +16,7 @@ inline bool makeQuadrantClip(const QString& path, double seconds, int width, int
         args << "-f" << "lavfi" << "-i"
              << QString("color=c=%1:s=%2x%3:r=25:d=%4").arg(colour).arg(width / 2).arg(height / 2).arg(seconds);
     args << "-filter_complex" << "[0][1]hstack[t];[2][3]hstack[b];[t][b]vstack,format=yuv420p[v]" << "-map" << "[v]"
-         << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << path;
+         << "-c:v" << "libx264" << "-bf" << "2" << "-g" << "25" << "-threads" << "2" << path;
     return tqtest::ffmpeg(args);
 }
 

@@ -27,6 +27,7 @@
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "app/tests/StudioTestSupport.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/StudioToolProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,22 +54,11 @@ constexpr int kH = 180;
 // lands in *err.
 inline bool editScript(const QString& script, QString* err = nullptr, const QSize& canvas = QSize(kW, kH))
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(env);
-    tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool",
-               {"edit", "--canvas", QString("%1x%2").arg(canvas.width()).arg(canvas.height())});
-    tool.write(script.toUtf8());
-    tool.closeWriteChannel();
-    if (!tool.waitForFinished(30000)) {
-        tool.kill();
-        tool.waitForFinished();
-        return false;
-    }
+    const studiotool::ToolRun run =
+        studiotool::runTool({"edit", "--canvas", QString("%1x%2").arg(canvas.width()).arg(canvas.height())}, script);
     if (err)
-        *err = QString::fromUtf8(tool.readAllStandardError());
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        *err = run.err;
+    return run.exitCode == 0;
 }
 
 // Script helpers: a flat fill without outline; a shape's rectangle around its centre.

@@ -45,7 +45,7 @@ protected:
         const QString magenta = folder.filePath("magenta.mp4");
         ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=c=magenta:s=%1x%2:r=25:d=20").arg(canvas.width()).arg(canvas.height()),
                                     "-f", "lavfi", "-i", "sine=f=1000:d=20:sample_rate=44100", "-c:v", "libx264",
-                                    "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", magenta}));
+                                    "-threads", "2", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", magenta}));
         ASSERT_TRUE(clipInSlot(0, quadrants));
         ASSERT_TRUE(clipInSlot(1, magenta));
         toProgram("CLIP 1");

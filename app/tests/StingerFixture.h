@@ -35,7 +35,7 @@ public:
             loop->waitForStarted(5000);
             m_loops.push_back(loop);
         }
-        held = tqtest::runTool("taskset", {"-a", "-p", "-c", m_cores.list(), QString::number(getpid())}, 10000);
+        held = tqtest::runTool("taskset", {"-a", "-p", "-c", m_cores.list(), QString::number(getpid())});
     }
     ~HeldToTwoCores()
     {
@@ -45,7 +45,7 @@ public:
             delete loop;
         }
         if (!m_all.isEmpty())
-            tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())}, 10000);
+            tqtest::runTool("taskset", {"-a", "-p", "-c", m_all, QString::number(getpid())});
     }
     bool held = false;
 
@@ -64,17 +64,26 @@ constexpr int kStingCyanFrame = 19;
 class StingerTest : public SceneTransitionTest {
 protected:
     // 1.5 s at 25 fps: yellow for 0.76 s (frames 0 to 18), then cyan; its bottom eighth is grey,
-    // at six levels a frame: the frame's number.
+    // at six levels a frame: the frame's number. Its pictures are worked out per pixel at an
+    // eighth of a large size at most and enlarged pixel for pixel, and encoded on two threads: a
+    // few seconds of one core however large, where the full size took a minute and 750 MB on a
+    // loaded machine.
     QString stingClip()
     {
         const QString sting = folder.filePath("sting.mp4");
-        const QString size = QString("%1x%2").arg(m_size.width()).arg(m_size.height());
+        int shrink = 1;
+        while (shrink < 8 && m_size.width() % (2 * shrink) == 0 && m_size.height() % (2 * shrink) == 0 &&
+               m_size.width() / (2 * shrink) >= 240)
+            shrink *= 2;
+        const QString size = QString("%1x%2").arg(m_size.width() / shrink).arg(m_size.height() / shrink);
         const QString band = "gte(Y,H*7/8)";
         const QString cyan = QString("gte(N,%1)").arg(kStingCyanFrame);
-        EXPECT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
-                                    "format=rgb24,geq=r='if(" + band + ",N*6,if(" + cyan + ",0,255))':g='if(" + band +
-                                        ",N*6,255)':b='if(" + band + ",N*6,if(" + cyan + ",255,0))',format=yuv420p",
-                                    "-frames:v", QString::number(kStingFrames), "-c:v", "libx264", sting}));
+        EXPECT_TRUE(tqtest::ffmpeg(
+            {"-f", "lavfi", "-i", "color=c=black:s=" + size + ":r=25", "-vf",
+             "format=rgb24,geq=r='if(" + band + ",N*6,if(" + cyan + ",0,255))':g='if(" + band + ",N*6,255)':b='if(" +
+                 band + ",N*6,if(" + cyan + ",255,0))'," +
+                 QString("scale=%1:%2:flags=neighbor").arg(m_size.width()).arg(m_size.height()) + ",format=yuv420p",
+             "-frames:v", QString::number(kStingFrames), "-c:v", "libx264", "-threads", "2", sting}));
         return sting;
     }
     // The stinger chosen as the operator chooses it (or, when the panel does not list it, from

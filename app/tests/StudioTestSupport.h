@@ -9,6 +9,7 @@
 #include "libkinetstudio/model/PropertyValue.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "libwidgets/widgets/values/SpinBox.h"
+#include "testsupport/StudioToolProcess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,38 +31,13 @@ struct ToolResult {
     QString err;
 };
 
-// A run of the tool takes well under a second on a quiet machine and a few seconds in the
-// sanitizer build beside other tests; the bound only tells a tool that hangs from a slow one.
-constexpr int kToolBoundMs = 120000;
-
 // Runs kstudio-tool's edit script on a canvas of the size given. A tool that does not end
-// within the bound, or crashes, fails the test, saying so (an exit code of its own is the
-// caller's to judge: the tool exits 1 for a script it refuses).
+// within the bound for a hung one, or crashes, fails the test, saying so (an exit code of its
+// own is the caller's to judge: the tool exits 1 for a script it refuses).
 inline ToolResult runTool(const QString& script, const QString& canvas = QStringLiteral("320x180"))
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TQ_STUDIO_TOOL_PATH), {"edit", "--canvas", canvas});
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
-    ToolResult result;
-    if (!process.waitForFinished(kToolBoundMs)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "kstudio-tool did not end within " << kToolBoundMs / 1000 << " s: "
-                      << process.readAllStandardError().toStdString();
-        return result;
-    }
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::CrashExit) {
-        ADD_FAILURE() << "kstudio-tool crashed: " << result.err.toStdString();
-        result.exitCode = -1;
-    }
-    return result;
+    const studiotool::ToolRun run = studiotool::runTool({"edit", "--canvas", canvas}, script);
+    return ToolResult{run.exitCode, run.out, run.err};
 }
 
 // One property of an object of a saved scene file, as kstudio-tool prints it (JSON).

@@ -4,9 +4,9 @@
 // value line ("30,1,<row>,13,0"). The take plays on with its own transition; once it has ended
 // the bus takes the chosen one at rest: every program frame from the take's end shows the
 // incoming source (CLIP 2), the lever stands where the take left it, and the next AUTO takes
-// back to CLIP 1 with the chosen transition. The chosen transitions are longer than the takes
-// (the remembered 2.0 s, a 3 s stinger clip), so that the lever, which follows the take by the
-// panel's duration, stands part way when the take ends.
+// back to CLIP 1 with the chosen transition. The chosen transitions are as long as the takes or
+// longer (the duration set for the take, kept for the row chosen after it; the 2.0 s dragged
+// before the stinger; a 3 s stinger clip), while the lever follows the take by its own length.
 #include "app/control/NetworkManager.h"
 #include "app/switcher/StingerEditor.h"
 #include "app/switcher/TransitionListWidget.h"
@@ -137,7 +137,8 @@ TEST_P(HandOverTest, TheChosenTransitionTakesTheBusAtRestAfterTheTakeAndTheNextA
     value(CommandType::DskSelectTransition)->setValue(rowOf("CubeRight"));
     ASSERT_TRUE(dragDuration(20));
 
-    // The take's row and length (set on the slider without the mouse, not remembered).
+    // The take's row and length (set on the slider without the mouse, which the panel keeps for
+    // the rows chosen after it).
     const int takeRow = rowOf(c.take);
     ASSERT_GE(takeRow, 0);
     value(CommandType::DskSelectTransition)->setValue(takeRow);

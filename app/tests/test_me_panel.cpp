@@ -865,8 +865,11 @@ TEST_F(MeDictationTest, TheHeldButtonRecordsTheChosenCameraAndTheTextGoesToTheTi
         highest = std::max(highest, strip->audioLevelMeter(0)->value());
         return highest >= strip->iec_level(4);
     }, 15000)) << "the tone reaches CAM 1";
+    // Held until 1.25 s were recorded (as 1.5 s of holding records on a quiet machine): a loaded
+    // machine delivers the sound late.
     QTest::mousePress(row->form()->speech, Qt::LeftButton);
-    QTest::qWait(1500);
+    EXPECT_TRUE(waitUntil([&] { return row->recordedBytes() >= 40000; }, 20000))
+        << row->recordedBytes() << " bytes recorded while the button was held";
     QSignalSpy done(row, &RollTextItem::recognitionFinished);
     QTest::mouseRelease(row->form()->speech, Qt::LeftButton);
     stop.store(true);

@@ -32,8 +32,11 @@ bool xdotool(const QStringList& args, QString* output = nullptr)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), args);
-    if (!tool.waitForFinished(10000))
+    if (!tool.waitForFinished(tqtest::kHungToolMs)) {
+        tool.kill();
+        tool.waitForFinished();
         return false;
+    }
     if (output)
         *output = QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
     return tool.exitCode() == 0;

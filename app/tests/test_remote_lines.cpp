@@ -19,6 +19,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/mix/GfxTransition.h"
+#include "libkinetengine/mix/ITransition.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/values/Slider.h"
 #include "testsupport/MediaFixtures.h"
@@ -35,6 +36,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -302,4 +304,123 @@ TEST_F(RemoteLinesTest, DurationLinesAndFilesSetOnlyWhatTheTransitionPanelCan)
     ASSERT_TRUE(waitFor([&] { return bus->transition() == TransitionItems::transitionOf(background->currentItem()); }));
     ASSERT_FALSE(slider->isEnabled());
     refused("31,1,10,13,0");
+}
+
+// Duration lines a transition panel does not take, each answered with the panel it is for and
+// why: a value that is no whole number, one beyond the panel's slider, one for a stinger (its
+// clip's length) and one while a take plays (the panel's slider waits for its end). None of them
+// changes the duration, and no other client is told one.
+TEST_F(RemoteLinesTest, RefusedDurationLinesNameTheirPanelAndTheirReason)
+{
+    QSettings().setValue("ContentsList",
+                         QVariantMap{{"Transition_0", QStringList{":/resources/contents/transitions/Fade.ksprj",
+                                                                  ":/resources/contents/stinger/Stinger1.ksprj"}}});
+    start();
+    ASSERT_TRUE(still(0, "red"));
+    ASSERT_TRUE(still(1, "blue"));
+    v(CommandType::SwitcherSelectPgm)->setValue(QString("STILL 1"));
+    v(CommandType::SwitcherSelectPvw)->setValue(QString("STILL 2"));
+    auto* background = window->findChild<TransitionWidget*>("bkgdTransitionWidget");
+    ASSERT_NE(background, nullptr);
+    ASSERT_TRUE(waitFor([&] { return background->form()->listWidget->count() == 6; }));
+    ASSERT_EQ(background->form()->listWidget->item(1)->text(), "Stinger1");
+    GfxTransition* bus = KinetEngine::instance()->transition(0);
+    Slider* slider = background->form()->durationSlider;
+    const auto choose = [&](int row) {
+        v(CommandType::DskSelectTransition)->setValue(row);
+        return waitFor([&] {
+            return bus->transition() == TransitionItems::transitionOf(background->currentItem()) &&
+                   !bus->isPreparePending();
+        });
+    };
+    ASSERT_TRUE(choose(0));
+    slider->setValue(15);
+
+    v(CommandType::RunningServer, LayoutType::System)->setValue(true);
+    NetworkManager* network = NetworkManager::instance();
+    ASSERT_TRUE(network && network->isRunning());
+    Client sender, other;
+    ASSERT_TRUE(sender.open(network->webSocketPort()));
+    ASSERT_TRUE(other.open(network->webSocketPort()));
+    ASSERT_TRUE(waitFor([&] { return network->clientCount() == 2; }));
+    // The line's answer: its error, or the duration's state line if it was taken (a state line
+    // of an earlier change may still be on its way); while holds() is asked as the answer comes.
+    const auto answer = [&](const QString& line, const std::function<bool()>& holds = {}) {
+        sender.heard.clear();
+        other.heard.clear();
+        sender.socket.sendTextMessage(line);
+        const auto answers = [&] {
+            QStringList found = sender.heard.filter(QRegularExpression("^(ERROR,|31,)"));
+            return found;
+        };
+        bool held = true;
+        waitFor([&] {
+            if (answers().isEmpty())
+                return false;
+            held = !holds || holds();
+            return true;
+        });
+        return (held ? answers().join(" | ") : QString("(the state it was sent in had gone)")).toStdString();
+    };
+
+    struct Refused {
+        const char* line;
+        const char* answer;
+    };
+    const Refused refused[] = {
+        {"31,1,21,13,0", "ERROR,[DSK] DURATION of BKGD takes 1 to 20 tenths of a second"},
+        {"31,1,0,13,0", "ERROR,[DSK] DURATION of BKGD takes 1 to 20 tenths of a second"},
+        {"31,1,101,13,0", "ERROR,[DSK] DURATION of BKGD takes 1 to 20 tenths of a second"},
+        {"31,1,2147483647,13,0", "ERROR,[DSK] DURATION of BKGD takes 1 to 20 tenths of a second"},
+        {"31,1,abc,13,0", "ERROR,[DSK] DURATION of BKGD takes a whole number"},
+        {"31,1,1.5,13,0", "ERROR,[DSK] DURATION of BKGD takes a whole number"},
+        {"31,1,,13,0", "ERROR,[DSK] DURATION of BKGD takes a whole number"},
+        {"31,1, 7,13,0", "ERROR,[DSK] DURATION of BKGD takes a whole number"},
+        {"31,1,+7,13,0", "ERROR,[DSK] DURATION of BKGD takes a whole number"},
+        {"31,1,21,12,0", "ERROR,[DSK] DURATION of DSK 1 takes 1 to 20 tenths of a second"},
+        {"31,1,abc,12,1", "ERROR,[DSK] DURATION of DSK 2 takes a whole number"},
+        {"31,1,7,12,4", "ERROR,the program has no control 31 ([DSK] DURATION) for layout 12 (DSK) index 4"},
+        {"31,3,7,13,0", "ERROR,[DSK] DURATION of BKGD takes value type 1 (Integer)"},
+        {"30,1,6,13,0", "ERROR,[DSK] SELECT TRANSITION of BKGD takes a row from 0 to 5"},
+        {"16,1,99999,1,0", "ERROR,[AUDIO] VOLUME takes 0 to 11500"},
+    };
+    const auto unchanged = [&](const char* line) {
+        EXPECT_EQ(v(CommandType::DskDuration)->strValue, QString::number(slider->value())) << line;
+        EXPECT_TRUE(other.heard.filter(QRegularExpression("^31,")).isEmpty()) << line << ": " << qPrintable(other.heard.join(" | "));
+    };
+    for (const Refused& r : refused) {
+        const int ticks = slider->value();
+        EXPECT_EQ(answer(QString::fromLatin1(r.line)), r.answer) << r.line;
+        EXPECT_EQ(slider->value(), ticks) << r.line;
+        unchanged(r.line);
+    }
+
+    // A stinger chosen: its clip's length.
+    ASSERT_TRUE(choose(1));
+    ASSERT_FALSE(slider->isEnabled());
+    EXPECT_EQ(answer("31,1,10,13,0"),
+              "ERROR,[DSK] DURATION of BKGD is the stinger's clip length while a stinger is chosen");
+    unchanged("stinger");
+
+    // A take of Fade under way: the panel waits for its end. (The line is judged before its
+    // answer: a take that still plays as the answer comes played as it was judged. A machine
+    // slow enough to end the take first takes another.)
+    ASSERT_TRUE(choose(0));
+    ASSERT_TRUE(slider->isEnabled());
+    ASSERT_EQ(slider->value(), 15);
+    ITransition* fade = TransitionItems::transitionOf(background->currentItem());
+    std::string during;
+    for (int take = 0; take < 5; ++take) {
+        ASSERT_TRUE(waitFor([&] { return v(CommandType::SwitcherAuto)->strValue == "0" && slider->isEnabled(); }));
+        v(CommandType::SwitcherAuto)->setValue(true);
+        ASSERT_TRUE(waitFor([&] { return fade->playState() == ITransition::Playing && !slider->isEnabled(); }))
+            << "the take starts";
+        during = answer("31,1,10,13,0", [&] { return fade->playState() == ITransition::Playing; });
+        if (during.rfind("(the state", 0) != 0)
+            break;
+    }
+    EXPECT_EQ(during, "ERROR,[DSK] DURATION of BKGD is not set while a take is playing");
+    unchanged("take");
+    ASSERT_TRUE(waitFor([&] { return fade->playState() != ITransition::Playing && slider->isEnabled(); }));
+    EXPECT_EQ(slider->value(), 15);
 }

@@ -49,18 +49,12 @@ BaseEditor* byAlias(SceneEditor* scene, const QString& alias)
 // kstudio-tool's view of a saved package: "SCENE duration endSceneFrame" and "keys ..." lines.
 QString savedTiming(const QString& path, const QString& sceneAlias, const QString& objectAlias)
 {
-    QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    tool.setProcessEnvironment(env);
-    tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "320x180"});
-    tool.write(QString("load %1\nget @%2 duration\nget @%2 endSceneFrame\nkeys @%3 all\n")
-                   .arg(path, sceneAlias, objectAlias)
-                   .toUtf8());
-    tool.closeWriteChannel();
-    tool.waitForFinished(30000);
-    QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    lines.removeFirst(); // "load 1 ..."
+    const studiotool::ToolRun run = studiotool::runTool(
+        {"edit", "--canvas", "320x180"},
+        QString("load %1\nget @%2 duration\nget @%2 endSceneFrame\nkeys @%3 all\n").arg(path, sceneAlias, objectAlias));
+    QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst(); // "load 1 ..."
     return lines.join(" | ");
 }
 
@@ -152,24 +146,19 @@ TEST_F(SceneSourceTest, ScenesPlayStretchedToTheProjectRateAndKeepTheirOwnTiming
     const QString show = folder.filePath("show.ksprj");
     QString names;
     {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        tool.setProcessEnvironment(env);
-        tool.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "320x180"});
-        tool.write(QString("new\nset @Scene aliasName \"Long\"\nset @Long duration 90\nset @Long endSceneFrame 89\n"
-                           "create RectangleShape - Box {" + placed(0, 0, 100, 100) + ", " + flat("#ffff0000") + "}\n"
-                           "frame 10\nset @Box opacity 0\nkey @Box Opacity\n"
-                           "frame 40\nset @Box opacity 100\nkey @Box Opacity\n"
-                           "frame 80\nset @Box opacity 50\nkey @Box Opacity\nframe 0\n"
-                           "create Scene - Short\nset @Short duration 60\nset @Short endSceneFrame 59\n"
-                           "create RectangleShape @Short Dot {" + placed(0, 0, 50, 50) + ", " + flat("#ff00ff00") + "}\n"
-                           "key @Dot Opacity\ntrack @Dot move 20\nset @Dot startFrame 0\n"
-                           "get @Long name\nget @Short name\nsave " + show + "\n").toUtf8());
-        tool.closeWriteChannel();
-        ASSERT_TRUE(tool.waitForFinished(30000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
-        const QStringList out = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const studiotool::ToolRun run = studiotool::runTool(
+            {"edit", "--canvas", "320x180"},
+            "new\nset @Scene aliasName \"Long\"\nset @Long duration 90\nset @Long endSceneFrame 89\n"
+            "create RectangleShape - Box {" + placed(0, 0, 100, 100) + ", " + flat("#ffff0000") + "}\n"
+            "frame 10\nset @Box opacity 0\nkey @Box Opacity\n"
+            "frame 40\nset @Box opacity 100\nkey @Box Opacity\n"
+            "frame 80\nset @Box opacity 50\nkey @Box Opacity\nframe 0\n"
+            "create Scene - Short\nset @Short duration 60\nset @Short endSceneFrame 59\n"
+            "create RectangleShape @Short Dot {" + placed(0, 0, 50, 50) + ", " + flat("#ff00ff00") + "}\n"
+            "key @Dot Opacity\ntrack @Dot move 20\nset @Dot startFrame 0\n"
+            "get @Long name\nget @Short name\nsave " + show + "\n");
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        const QStringList out = run.out.split('\n', Qt::SkipEmptyParts);
         ASSERT_GE(out.size(), 2);
         names = out[0] + ", " + out[1];
         QString err;

@@ -9,6 +9,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "libwidgets/widgets/values/RangeSlider.h"
 #include "testsupport/DialogAnswers.h"
+#include "testsupport/MediaFixtures.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -30,12 +31,10 @@ QString makeClip(const QTemporaryDir& dir, int width, int height)
     const QString path = dir.filePath(QString("clip%1x%2.mp4").arg(width).arg(height));
     const QString size = QString("%1x%2").arg(width).arg(height);
     const QString bar = QString("%1x%2").arg(width).arg(height / 4);
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=" + size + ":r=30:d=2", "-f", "lavfi",
-                            "-i", "color=c=lime:s=" + bar + ":r=30:d=2", "-filter_complex",
-                            "[0]drawbox=x=iw/2:y=0:w=iw/2:h=ih/4:color=blue:t=fill[b];[b][1]overlay=x='-w+w*t/2':y=H-h:eval=frame",
-                            "-c:v", "libx264", "-pix_fmt", "yuv420p", path});
-    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0)
+    if (!tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=" + size + ":r=30:d=2", "-f", "lavfi", "-i",
+                         "color=c=lime:s=" + bar + ":r=30:d=2", "-filter_complex",
+                         "[0]drawbox=x=iw/2:y=0:w=iw/2:h=ih/4:color=blue:t=fill[b];[b][1]overlay=x='-w+w*t/2':y=H-h:eval=frame",
+                         "-c:v", "libx264", "-pix_fmt", "yuv420p", path}))
         return QString();
     return path;
 }

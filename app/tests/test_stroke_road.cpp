@@ -13,6 +13,7 @@
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libwidgets/widgets/colour/ColorButton.h"
 #include "libwidgets/widgets/lists/ComboBox.h"
+#include "testsupport/StudioToolProcess.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -39,13 +40,7 @@ protected:
     // The text of one entry of the saved package, as kstudio-tool shows it.
     static QString cat(const QString& package, const QString& entry)
     {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        tool.setProcessEnvironment(env);
-        tool.start(QStringLiteral(TQ_STUDIO_TOOL_PATH), {"cat", package, entry});
-        tool.waitForFinished(30000);
-        return QString::fromUtf8(tool.readAllStandardOutput());
+        return studiotool::runTool({"cat", package, entry}).out;
     }
     // A record of the first object of the type named in the package's scene, as stored.
     template <class Record>

@@ -110,30 +110,37 @@ protected:
         mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
-    // Whether the canvas, as the engine's next frames draw it, shows red at the scene point and
-    // not at the other, within frames engine frames.
-    bool showsRedAtOnce(const QPointF& red, const QPointF& clear, int frames = 10)
+    // The canvas as its first paint begun once the scene's picture of a change has been copied
+    // for the window shows it (drawnBefore: the scene's pictures before the change), or as it is
+    // when shows() does not hold by the time frames more engine frames have passed. "At once" is
+    // counted in the engine's frames up to the copy (the scene draws the change at its next
+    // frame), then in the window's paints: a paint on a loaded machine may take longer than
+    // those frames, and one begun before the copy was made shows the picture before it.
+    QImage shownOnceDrawn(unsigned drawnBefore, const std::function<bool(const QImage&)>& shows, int frames = 10)
     {
-        const qint64 until = engine()->framesRendered() + frames;
-        bool shown = false;
-        whileFramesCome([&] {
-            const QImage image = shot();
-            shown = isRed(at(image, red)) && !isRed(at(image, clear));
-            return shown || engine()->framesRendered() >= until;
-        });
-        return shown;
-    }
-    // The canvas once it shows red at the scene point (or no red there), or as it is after
-    // frames engine frames.
-    QImage waitForRed(const QPointF& point, bool red, int frames = 10)
-    {
+        const KStudio::PictureExchange& exchange = studio->sceneManager()->scenePicture;
         const qint64 until = engine()->framesRendered() + frames;
         QImage image;
         whileFramesCome([&] {
+            const bool late = engine()->framesRendered() >= until;
+            if (exchange.publishedSerial() <= drawnBefore)
+                return late;
             image = shot();
-            return isRed(at(image, point)) == red || engine()->framesRendered() >= until;
+            return shows(image) || late;
         });
         return image;
+    }
+    // Whether the canvas shows red at the scene point and not at the other, at once.
+    bool showsRedAtOnce(unsigned drawnBefore, const QPointF& red, const QPointF& clear)
+    {
+        const QImage image = shownOnceDrawn(
+            drawnBefore, [&](const QImage& i) { return isRed(at(i, red)) && !isRed(at(i, clear)); });
+        return !image.isNull() && isRed(at(image, red)) && !isRed(at(image, clear));
+    }
+    // The canvas once it shows red at the scene point (or no red there), at once.
+    QImage waitForRed(unsigned drawnBefore, const QPointF& point, bool red, int frames = 10)
+    {
+        return shownOnceDrawn(drawnBefore, [&](const QImage& i) { return isRed(at(i, point)) == red; }, frames);
     }
 };
 
@@ -263,18 +270,20 @@ TEST_F(StudioCanvasRedraw, AMouseDragAndItsUndoShowOnTheCanvasAtOnce)
     const QPointF before = start + inside;
     ASSERT_TRUE(isRed(at(shot(), before)));
 
+    const unsigned beforeDrag = pictures();
     drag(before, before + QPointF(600, 400));
     // Where the drag (with its snapping) left the box's centre.
     const QPointF dropped = positionOf(box);
     ASSERT_GT(QLineF(dropped, start).length(), 300.0) << "the drag moved the box";
     const QPointF after = dropped + inside;
-    EXPECT_TRUE(showsRedAtOnce(after, before)) << "the dropped box is not on the canvas";
+    EXPECT_TRUE(showsRedAtOnce(beforeDrag, after, before)) << "the dropped box is not on the canvas";
 
     ASSERT_NE(studio->actionUndo, nullptr);
     ASSERT_TRUE(studio->actionUndo->isEnabled()) << "the move is one undo step";
+    const unsigned beforeUndo = pictures();
     studio->actionUndo->trigger();
     ASSERT_EQ(positionOf(box), start) << "Undo puts the box back in the document";
-    EXPECT_TRUE(showsRedAtOnce(before, after)) << "the undone move is not on the canvas";
+    EXPECT_TRUE(showsRedAtOnce(beforeUndo, before, after)) << "the undone move is not on the canvas";
 
     ASSERT_TRUE(settle(60));
     const unsigned drawn = pictures();
@@ -333,11 +342,31 @@ TEST_F(StudioCanvasRedraw, EveryChangeOfThePictureShowsOnTheCanvasAtOnce)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
+        // The scene is still: it draws no picture but of the change.
+        const qint64 from = engine()->framesRendered();
+        const unsigned drawnBefore = pictures();
         step.act();
         if (HasFatalFailure())
             return;
-        const QImage seen = waitForRed(step.where, step.shown);
-        EXPECT_EQ(isRed(at(seen, step.where)), step.shown) << "the change is not on the canvas";
+        const QImage seen = waitForRed(drawnBefore, step.where, step.shown);
+        const KStudio::PictureExchange& exchange = studio->sceneManager()->scenePicture;
+        const bool copied = exchange.publishedSerial() > drawnBefore;
+        EXPECT_TRUE(copied) << "the scene's picture of the change was not copied for the window within "
+                            << engine()->framesRendered() - from << " engine frames (the scene drew "
+                            << pictures() - drawnBefore << ")";
+        if (copied) {
+            QString later;
+            if (isRed(at(seen, step.where)) != step.shown) {
+                const QImage after = waitForRed(drawnBefore, step.where, step.shown, 250);
+                later = isRed(at(after, step.where)) == step.shown
+                            ? QString("; shown %1 engine frames after the change").arg(engine()->framesRendered() - from)
+                            : QString("; still not shown %1 engine frames after it").arg(engine()->framesRendered() - from);
+            }
+            EXPECT_EQ(isRed(at(seen, step.where)), step.shown)
+                << "the change is not on the canvas in a paint begun once its picture was copied (picture "
+                << exchange.publishedSerial() << ", the scene drew " << pictures() - drawnBefore << " since the change)"
+                << qPrintable(later);
+        }
         ASSERT_TRUE(settle(60));
         const unsigned drawn = pictures();
         ASSERT_TRUE(framesPass(20));

@@ -17,6 +17,7 @@
 #include "libkinetstudio/values/FillStyle.h"
 #include "libkinetstudio/undo/UndoManager.h"
 #include "testsupport/DialogAnswers.h"
+#include "testsupport/StudioToolProcess.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -149,10 +150,9 @@ TEST_F(StudioSceneList, PlusAddsTheNextSceneWhoseIconFollowsTheCanvasAndAReorder
     studio->actionSaveAs->trigger();
     ASSERT_TRUE(saved.answered() && saved.closed()) << "the Save File dialog took the typed name";
     ASSERT_TRUE(QFileInfo(path).isFile());
-    QProcess cat;
-    cat.start(QStringLiteral(TQ_STUDIO_TOOL_PATH), {"cat", path, "project/project.scene"});
-    ASSERT_TRUE(cat.waitForFinished(20000));
-    const QString xml = QString::fromUtf8(cat.readAllStandardOutput());
+    const studiotool::ToolRun cat = studiotool::runTool({"cat", path, "project/project.scene"});
+    ASSERT_EQ(cat.exitCode, 0) << qPrintable(cat.err);
+    const QString xml = cat.out;
     const QRegularExpressionMatch order =
         QRegularExpression("id=\"sceneList\" type=\"[0-9]+\" value=\"([^\"]*)\"").match(xml);
     ASSERT_TRUE(order.hasMatch()) << qPrintable(xml.left(400));

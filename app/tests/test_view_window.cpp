@@ -189,7 +189,7 @@ TEST_F(ViewWindow, TheWindowShowsTheComposedPictureAfterEveryChangeTheWindowMana
          [&] { return maximised() && view->width() > start.width(); }},
         {"minimised", [&] { return manager.xdotool({"windowminimize", manager.id(window)}); },
          [&] { return !exposed(); }},
-        {"restored from the task list", [&] { return tqtest::runTool("wmctrl", {"-i", "-a", manager.id(window)}, 10000); },
+        {"restored from the task list", [&] { return tqtest::runTool("wmctrl", {"-i", "-a", manager.id(window)}); },
          [&] { return exposed() && maximised(); }},
     };
     for (const Step& step : steps) {

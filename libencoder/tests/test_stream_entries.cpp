@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -76,9 +77,29 @@ TEST_F(StreamEntries, AServerThatNeverAnswersHoldsBackNoOtherEntry)
     EXPECT_EQ(r.startFaults, 0) << "the start did not wait for the silent entry";
     EXPECT_EQ(r.lateStartFaults, 1) << "the silent entry is told once, at its time-out, while the other runs";
     EXPECT_EQ(r.laterFailures, 0) << "the stream goes on";
+    // Every frame fed reaches the good server but those a stream lets go when it lags (on a
+    // loaded machine), which are counted, and their time passes in the stream: its pictures run
+    // from the feed's start with no gap a held-back entry would leave (the silent entry's time-out
+    // is 4 s).
     const int fed = int(o.seconds * 25);
-    EXPECT_TRUE(received(dir->path() + "/rec/good.flv", fed - 3))
-        << enctest::decodedFrames(dir->path() + "/rec/good.flv") << " of " << fed << " frames reached the server";
+    int dropped = r.facade.outputDrops;
+    for (const AVSync& sync : r.syncs)
+        dropped += sync.outputDrops;
+    const QString good = dir->path() + "/rec/good.flv";
+    EXPECT_TRUE(received(good, fed - 3 - dropped))
+        << enctest::decodedFrames(good) << " of " << fed << " frames reached the server, " << dropped
+        << " let go as the stream lagged";
+    std::vector<double> times = enctest::videoTimes(good);
+    ASSERT_FALSE(times.empty());
+    std::sort(times.begin(), times.end());
+    double gap = 0.0;
+    for (size_t i = 1; i < times.size(); ++i)
+        gap = std::max(gap, times[i] - times[i - 1]);
+    std::printf("  the good server: %d of %d frames, %d let go, from %.2f s to %.2f s, the longest gap %.2f s\n",
+                enctest::decodedFrames(good), fed, dropped, times.front(), times.back(), gap);
+    EXPECT_LT(times.front(), 0.5) << "the good entry's pictures begin with the feed";
+    EXPECT_LT(gap, 1.0) << "the good entry's pictures stood still";
+    EXPECT_GT(times.back(), o.seconds - 1.0) << "the good entry's pictures run to the feed's end";
 }
 
 // The in-process H.264 codec makes a key frame when asked and leaves the packets' times to the

@@ -2,7 +2,7 @@
 // byte for byte, undoing every edit gives back the file saved before them, two saves at once
 // each keep their own document, and the tool says what it could not load or pack.
 #include "SceneFileSupport.h"
-#include "StudioToolProcess.h"
+#include "testsupport/StudioToolProcess.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QCoreApplication>

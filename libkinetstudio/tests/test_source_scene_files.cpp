@@ -2,41 +2,19 @@
 // process: saved at 1920 x 1080, read and saved at 1280 x 720, and read and saved again give
 // the same scene file; new objects carry their kinds' defaults.
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/StudioToolProcess.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QString out;
-    QByteArray bytes;
-};
+using studiotool::ToolRun;
 
 ToolRun tool(const QStringList& args, const QString& script = QString())
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", args);
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
-    ToolRun run;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.bytes = process.readAllStandardOutput();
-    run.out = QString::fromUtf8(run.bytes);
-    return run;
+    return studiotool::runTool(args, script);
 }
 
 ToolRun edit(const QString& script, const QString& canvas)

@@ -1,10 +1,9 @@
 // kstudio-tool's edit scripts run as a process: undoing every edit gives back each earlier dump
 // in turn, redoing gives the edited one, and a failing command fails the run.
-#include <QCoreApplication>
+#include "testsupport/StudioToolProcess.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,21 +15,11 @@ struct EditRun {
 
 EditRun runScript(const QString& script)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "1920x1080"});
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
+    const studiotool::ToolRun tool = studiotool::runTool({"edit", "--canvas", "1920x1080"}, script);
     EditRun run;
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.sections = QString::fromUtf8(process.readAllStandardOutput()).split("---\n");
+    run.exitCode = tool.exitCode;
+    if (tool.exitCode != -1)
+        run.sections = tool.out.split("---\n");
     return run;
 }
 

@@ -1,43 +1,26 @@
 // kstudio-tool run as a process gives the committed golden texts: values written at 1920 x 1080
 // and read back at 1280 x 720.
-#include <QCoreApplication>
+#include "testsupport/StudioToolProcess.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString toolPath()
-{
-    // Programs and tools are built side by side.
-    return QCoreApplication::applicationDirPath() + "/kstudio-tool";
-}
 
 struct ToolRun {
     int exitCode = -1;
     QString out;
 };
 
+// The tool's run, its output without the last line's end.
 ToolRun runTool(const QStringList& args)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(toolPath(), args);
-    ToolRun run;
-    if (!process.waitForFinished(10000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    if (run.out.endsWith('\n'))
-        run.out.chop(1);
-    return run;
+    const studiotool::ToolRun run = studiotool::runTool(args);
+    ToolRun result{run.exitCode, run.out};
+    if (result.out.endsWith('\n'))
+        result.out.chop(1);
+    return result;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "testsupport/GLTestContext.h"
 #include "testsupport/MediaFixtures.h"
+#include "testsupport/StudioToolProcess.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -177,15 +178,8 @@ TEST_F(SvgGenerator, TheToolPaintsThePictureExactlyOverItsBaseRectangle)
                            "paint " + dir->filePath("before.png") + "\n"
                            "load " + dir->filePath("svg.ksprj") + "\n"
                            "paint " + dir->filePath("after.png") + "\n";
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/kstudio-tool", {"edit", "--canvas", "640x360"});
-    process.write(script.toUtf8());
-    process.closeWriteChannel();
-    ASSERT_TRUE(process.waitForFinished(20000));
-    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+    const studiotool::ToolRun run = studiotool::runTool({"edit", "--canvas", "640x360"}, script);
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
     for (const char* file : {"before.png", "after.png"}) {
         SCOPED_TRACE(file);
         const QImage image(dir->filePath(file));

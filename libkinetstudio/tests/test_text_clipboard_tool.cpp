@@ -1,7 +1,7 @@
 // kstudio-tool's text, clipboard and template commands run as a process: a red title painted
 // on the canvas (and retitled), copy and paste with undo, cut, and a template saved, loaded and
 // made again from a folder the run is given.
-#include "StudioToolProcess.h"
+#include "testsupport/StudioToolProcess.h"
 
 #include <QCoreApplication>
 #include <QDir>
