@@ -18,8 +18,8 @@
 // after a play takes the end, leaves the source's list from inside its call (which waits for
 // no other call) and queues the one reaction; the others find the end taken. A play re-arms
 // it once no end-of-play call of the play before is under way (its removal from the source's
-// list, made outside any call, waits for them); so do the pause, the stop and the release,
-// which makes the slot's teardown wait for every call into it.
+// list, made outside any call, waits for them). The pause, the stop and the release wait for
+// them too, so the slot's teardown waits for every call into it.
 
 #include "libcamctl/link/PtzControl.h"
 #include "libcommon/presets/MediaPreset.h"

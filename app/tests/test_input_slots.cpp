@@ -1,11 +1,12 @@
 // The input slots in the running program: camera entries of the project come back as the
 // sources they describe (and unusable ones leave their slots empty), live inputs are shared
 // between slots while files are not, a clip's end decides play-list, repeat and automatic
-// transition, effect settings come back with their clip, stream credentials never reach the
-// project file, and a project whose camera is an RTMP stream opens with the stream upright on
-// program. Sources are real: clips and stills made by ffmpeg with four coloured quadrants, an
-// nginx-rtmp stream fed by ffmpeg -re; other live kinds are generated pictures made through
-// the engine's registry, a camera comes from an injected system camera list.
+// transition and is acted on once however many threads tell it at once, effect settings come
+// back with their clip, stream credentials never reach the project file, and a project whose
+// camera is an RTMP stream opens with the stream upright on program. Sources are real: clips
+// and stills made by ffmpeg with four coloured quadrants, an nginx-rtmp stream fed by ffmpeg
+// -re; other live kinds are generated pictures made through the engine's registry, a camera
+// comes from an injected system camera list.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -54,7 +55,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 using apptest::TempHome;
@@ -505,10 +505,13 @@ std::atomic<int> EndPlayHold::calls{0};
 // A short clip played to its end again and again on program, each end-of-play call of the slot
 // held a few milliseconds: the threads that tell an end meet inside the slot's call, none waits
 // for another for ever, and the slot acts on each end once (the play stops once per play).
+// TQ_CLIP_END_ROUNDS and TQ_CLIP_END_HOLD_US (microseconds) set the rounds and the hold for a
+// longer soak.
 TEST_F(InputSlotsNoSoundTest, AClipEndToldByThreadsMeetingInTheSlotsCallIsActedOnOnce)
 {
-    const char* rounds = std::getenv("TQ_CLIP_END_ROUNDS");
-    const int kRounds = rounds ? std::max(1, std::atoi(rounds)) : 12;
+    bool given = false;
+    const int rounds = qEnvironmentVariableIntValue("TQ_CLIP_END_ROUNDS", &given);
+    const int kRounds = given ? std::max(1, rounds) : 12;
     projectLoad();
     const QString clip = folder.path() + "/short.mp4";
     ASSERT_TRUE(makeQuadrantClip(clip, 0.4));
@@ -520,8 +523,8 @@ TEST_F(InputSlotsNoSoundTest, AClipEndToldByThreadsMeetingInTheSlotsCallIsActedO
     set(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0, "CLIP 1");
     ASSERT_EQ(engine->transition(0)->programMedia(), s);
 
-    const char* hold = std::getenv("TQ_CLIP_END_HOLD_US");
-    EndPlayHold::holdUs.store(hold ? std::atoi(hold) : 5000);
+    const int hold = qEnvironmentVariableIntValue("TQ_CLIP_END_HOLD_US", &given);
+    EndPlayHold::holdUs.store(given ? std::max(0, hold) : 5000);
     EndPlayHold::calls.store(0);
     MediaGroup::setEndPlayHook(&EndPlayHold::hold);
     auto unhook = qScopeGuard([] { MediaGroup::setEndPlayHook(nullptr); });

@@ -15,13 +15,12 @@
 // How a listener leaves:
 // - From inside its own call (a turn of that listener under way on the remover's thread, in a
 //   pass or a Call of this list): remove() takes it off and returns at once, waiting for no
-//   call of it, neither its own caller's nor one on another thread. Passes on other threads may
-//   be inside a call of it still, or may be about to call it when it began its turn before the
-//   removal; none starts one afterwards. So leaving from inside a call never waits, also when
-//   several threads are inside the listener's call at once and each of them makes it leave.
-//   The object is not freed by that: its final removal, made outside any call of it (its
-//   destructor or its release), waits for those calls as below; until it has returned the
-//   object stays whole.
+//   call of it, neither its own caller's nor one on another thread. Calls of it that other
+//   threads had begun go on; none begins afterwards. So leaving from inside a call never
+//   waits, also when several threads are inside the listener's call at once and each makes it
+//   leave. That removal does not make the object free to go: its final removal, made outside
+//   any call of it (its release or destructor), waits for those calls as below, and the object
+//   stays whole until that has returned.
 // - Otherwise (outside any call of it on this thread): remove() takes it off, whether listed or
 //   not, and waits until no other thread is in a turn of it. clear() takes every listener off
 //   and waits for every turn on other threads, its own thread's left out.
@@ -34,11 +33,13 @@
 //   their own held (a movie's decoding and state locks, the mixer's lock, a camera's capture
 //   lock), on the processing thread holding the engine's canvas-change mutex for the frame
 //   (pictures, scene and ticker play status, texture made) or on the audio thread holding the
-//   registry's audio mutex (sound listeners, an owner's slot, a clip's end); their listeners
-//   take none of those, hand their work to the user-interface thread queued, never waiting for
-//   it, and take no lock but their own (a dictation row's recording lock, a browser source's
-//   picture lock), which no remover holds. The program's waiting removals are made on the
-//   user-interface thread or by an object's teardown with none of those locks held.
+//   registry's audio mutex (sound listeners, an owner's slot, a clip's end). No listener takes
+//   one of those inside its call, so a removal may be made under any of them (a call made with
+//   it held cannot be under way meanwhile). Listeners hand their work to the user-interface
+//   thread queued, never waiting for it (a call made on that thread does its work at once), or
+//   only set a flag or a source's play state; they take no lock but their own (a dictation
+//   row's recording lock, a browser source's picture lock, a guest call's session locks),
+//   which no remover holds.
 // - A call removes only its own listener, or listeners that no other thread calls: two calls
 //   on two threads that each remove the other's listener wait for each other.
 // - A listener that may leave from inside its call keeps its own state right when several
