@@ -141,6 +141,11 @@ void MediaGroup::play(bool reverse)
 {
     if (Media* m = media()) {
         m->play(reverse);
+        // An end-of-play call of the play before still under way on another thread (one that
+        // came in before the first took the end) ends before the end is armed again: it tells
+        // that play's end, not this one's.
+        m->removePlayStatusCallback(this);
+        m_endArmed.store(true);
         m->addPlayStatusCallback(this);
     }
 }
@@ -516,7 +521,10 @@ void MediaGroup::setMedia(Media* newSource)
         old = nullptr; // the same source again: the slot keeps its one reference
 
     if (old) {
+        // Waits for the old source's calls into the slot: none is under way afterwards, and
+        // the new source's end is its own.
         releaseSource(old, true);
+        m_endArmed.store(true);
         bool recording = false;
         if (MediaManager* manager = MediaManager::instance())
             for (MediaGroup* slot : manager->mediaItems())

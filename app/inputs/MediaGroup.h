@@ -12,6 +12,14 @@
 // user-interface thread by a queued call guarded by the slot's lifetime, in the order the
 // source reported them. The current source is swapped under the engine's canvas-change mutex
 // and read by the forwarding operations without a lock.
+//
+// A clip's end is told by several threads, at once and again (the audio thread, the decoding
+// thread, the demuxer's repeats while the file stays at its end): the first end-of-play call
+// after a play takes the end, leaves the source's list from inside its call (which waits for
+// no other call) and queues the one reaction; the others find the end taken. A play re-arms
+// it once no end-of-play call of the play before is under way (its removal from the source's
+// list, made outside any call, waits for them). The pause, the stop and the release wait for
+// them too, so the slot's teardown waits for every call into it.
 
 #include "libcamctl/link/PtzControl.h"
 #include "libcommon/presets/MediaPreset.h"
@@ -113,6 +121,13 @@ public:
     // Play-status callbacks (from the source's playback threads).
     void positionCallback(double seconds, bool atEnd) override;
     void endPlayCallback() override;
+    // Run at the start of each end-of-play call, on the thread that makes it; null (nothing)
+    // but in tests, which hold the call there to widen the gap between the threads that tell
+    // one end.
+    using EndPlayHook = void (*)();
+    static void setEndPlayHook(EndPlayHook hook);
+    // How many ends of play the slot has acted on (user-interface thread).
+    int playEnds() const { return m_playEnds; }
 
     // Puts a new source into the slot, or empties it with null. User-interface thread.
     void setMedia(Media* media);
@@ -181,6 +196,10 @@ private:
     int m_layoutIndex;
     std::atomic<Media*> m_media;
     std::atomic<bool> m_endPlaying{false};
+    // Whether the next end-of-play call is acted on: set by a play or a new source, taken by
+    // the first call that tells the end.
+    std::atomic<bool> m_endArmed{true};
+    int m_playEnds = 0;
     PtzSettings m_ptz;
     int m_position = -1;
     QString m_title;

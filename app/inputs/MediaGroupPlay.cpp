@@ -11,6 +11,19 @@
 
 #include <QPointer>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<MediaGroup::EndPlayHook> endPlayHook{nullptr};
+
+} // namespace
+
+void MediaGroup::setEndPlayHook(EndPlayHook hook)
+{
+    endPlayHook.store(hook);
+}
+
 void MediaGroup::setPlay(int play)
 {
     if (m_layoutType != LayoutType::Cam) {
@@ -70,10 +83,18 @@ void MediaGroup::positionReport(Media* source, double seconds, bool atEnd)
 
 void MediaGroup::endPlayCallback()
 {
+    if (const EndPlayHook hook = endPlayHook.load())
+        hook();
     Media* source = media();
     if (!source)
         return;
-    // A listener may leave the source's list from inside its own call (it waits for no call).
+    // The first call to tell this play's end takes it; the other threads' calls of the same
+    // end (at once or repeated) find it taken and do nothing.
+    if (!m_endArmed.exchange(false))
+        return;
+    // Leaves the source's list from inside its own call: that returns at once, waiting for no
+    // other thread's call into the slot, so threads inside this call together never wait for
+    // each other. The slot's next play, pause, stop or release waits for those calls.
     source->removePlayStatusCallback(this);
     QPointer<MediaGroup> guard(this);
     QMetaObject::invokeMethod(
@@ -94,6 +115,7 @@ void MediaGroup::endPlayReport(Media* source)
         return;
     positionReport(source, -1.0, true);
     m_endPlaying.store(true);
+    ++m_playEnds;
 
     const bool playlist = isMultiPlay();
     const bool repeat = isLoopPlay();

@@ -1,11 +1,12 @@
 // The input slots in the running program: camera entries of the project come back as the
 // sources they describe (and unusable ones leave their slots empty), live inputs are shared
 // between slots while files are not, a clip's end decides play-list, repeat and automatic
-// transition, effect settings come back with their clip, stream credentials never reach the
-// project file, and a project whose camera is an RTMP stream opens with the stream upright on
-// program. Sources are real: clips and stills made by ffmpeg with four coloured quadrants, an
-// nginx-rtmp stream fed by ffmpeg -re; other live kinds are generated pictures made through
-// the engine's registry, a camera comes from an injected system camera list.
+// transition and is acted on once however many threads tell it at once, effect settings come
+// back with their clip, stream credentials never reach the project file, and a project whose
+// camera is an RTMP stream opens with the stream upright on program. Sources are real: clips
+// and stills made by ffmpeg with four coloured quadrants, an nginx-rtmp stream fed by ffmpeg
+// -re; other live kinds are generated pictures made through the engine's registry, a camera
+// comes from an injected system camera list.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -48,7 +49,12 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 using apptest::TempHome;
@@ -475,6 +481,71 @@ TEST_F(InputSlotsNoSoundTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransi
         waitUntil([&] { return bus->state() == GfxTransition::Idle; }, 5000);
     }
 
+}
+
+namespace {
+
+// Holds each end-of-play call of a slot for a while on the thread that makes it, so that the
+// threads which tell one end (the audio thread, the decoding thread, the demuxer's repeats)
+// are inside the slot's call at once.
+struct EndPlayHold {
+    static std::atomic<int> holdUs;
+    static std::atomic<int> calls;
+    static void hold()
+    {
+        ++calls;
+        std::this_thread::sleep_for(std::chrono::microseconds(holdUs.load()));
+    }
+};
+std::atomic<int> EndPlayHold::holdUs{0};
+std::atomic<int> EndPlayHold::calls{0};
+
+} // namespace
+
+// A short clip played to its end again and again on program, each end-of-play call of the slot
+// held a few milliseconds: the threads that tell an end meet inside the slot's call, none waits
+// for another for ever, and the slot acts on each end once (the play stops once per play).
+// TQ_CLIP_END_ROUNDS and TQ_CLIP_END_HOLD_US (microseconds) set the rounds and the hold for a
+// longer soak.
+TEST_F(InputSlotsNoSoundTest, AClipEndToldByThreadsMeetingInTheSlotsCallIsActedOnOnce)
+{
+    bool given = false;
+    const int rounds = qEnvironmentVariableIntValue("TQ_CLIP_END_ROUNDS", &given);
+    const int kRounds = given ? std::max(1, rounds) : 12;
+    projectLoad();
+    const QString clip = folder.path() + "/short.mp4";
+    ASSERT_TRUE(makeQuadrantClip(clip, 0.4));
+    ASSERT_TRUE(fileInSlot(LayoutType::Clip, 0, EnumType::MediaStream, clip));
+    MediaGroup* s = slot(LayoutType::Clip, 0);
+    set(CommandType::MediaPlaylist, LayoutType::Clip, 0, "0");
+    set(CommandType::MediaRepeat, LayoutType::Clip, 0, "0");
+    set(CommandType::MediaAutoTransition, LayoutType::Clip, 0, "0");
+    set(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0, "CLIP 1");
+    ASSERT_EQ(engine->transition(0)->programMedia(), s);
+
+    const int hold = qEnvironmentVariableIntValue("TQ_CLIP_END_HOLD_US", &given);
+    EndPlayHold::holdUs.store(given ? std::max(0, hold) : 5000);
+    EndPlayHold::calls.store(0);
+    MediaGroup::setEndPlayHook(&EndPlayHold::hold);
+    auto unhook = qScopeGuard([] { MediaGroup::setEndPlayHook(nullptr); });
+    const int endsBefore = s->playEnds();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        set(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
+        ASSERT_TRUE(waitUntil([&] {
+            return s->playEnds() > endsBefore + round && value(CommandType::MediaPlay, LayoutType::Clip, 0) == "0";
+        }, 15000)) << "the clip's end was not acted on: " << EndPlayHold::calls.load() << " end-of-play calls so far";
+    }
+    // Once no call is under way (a pause's removal waits for them) and what they queued has
+    // been delivered, every end has been acted on once.
+    s->pause();
+    bool delivered = false;
+    QMetaObject::invokeMethod(s, [&] { delivered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return delivered; }, 5000));
+    EXPECT_EQ(s->playEnds() - endsBefore, kRounds);
+    EXPECT_GE(EndPlayHold::calls.load(), kRounds);
+    std::printf("%d clip ends, %d end-of-play calls of the slot, each held %d us\n", kRounds,
+                EndPlayHold::calls.load(), EndPlayHold::holdUs.load());
 }
 
 TEST_F(InputSlotsTest, EffectSettingsComeBackWithTheirClip)

@@ -1,7 +1,9 @@
 // The listener list's rule, case by case: a pass runs on a thread of its own over two listeners
 // while the test's thread removes, clears or adds; no listener is called once its removal has
 // returned, a removal waits for the call under way on another thread and never for one on its
-// own, and the pass always ends.
+// own, a listener leaving from inside its own call waits for no call at all (also when two
+// threads are inside it at once), a listener listed anew is not called by the pass under way,
+// and the pass always ends.
 #include "libcommon/threads/ListenerList.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +168,21 @@ TEST(ListenerList, NoListenerIsCalledOnceItsRemovalHasReturned)
              };
          },
          1, 0, 1, 0, 0},
+        {"a listener removed and added again while an earlier one's call runs is left out of the pass",
+         [](Probes& list, Probe& first, Probe& second, Probe&, Signal& inFirst) {
+             auto again = std::make_shared<Signal>();
+             first.inCall = [&inFirst, again] {
+                 inFirst.raise();
+                 again->wait();
+             };
+             return [&list, &second, &inFirst, again] {
+                 ASSERT_TRUE(inFirst.wait());
+                 EXPECT_TRUE(list.remove(&second));
+                 EXPECT_TRUE(list.add(&second));
+                 again->raise();
+             };
+         },
+         1, 0, 1, 1, 0},
         {"clearing while a call runs on another thread returns after the call",
          [](Probes& list, Probe& first, Probe& second, Probe&, Signal& inFirst) {
              auto clearing = std::make_shared<Signal>();
@@ -302,4 +319,80 @@ TEST(ListenerList, ATurnTakenOutsideAPassCountsAsACallUnderWay)
     EXPECT_FALSE(late) << "a turn after the removal holds nothing";
     const Probes::Call none(list, nullptr);
     EXPECT_FALSE(none);
+}
+
+// Passes on two threads reach a listener that leaves the list from inside its call, both inside
+// that call at once (each call held until the other has come in): each leaves without waiting
+// for the other's call, and both passes end. A removal made afterwards outside any call waits
+// for a call still under way on another thread, as every removal from outside does.
+TEST(ListenerList, ListenersLeavingFromInsideCallsOnTwoThreadsAtOnceNeverWaitForEachOther)
+{
+    // Left to the threads when they hang: nothing of it goes while they may still use it.
+    struct Shared {
+        Probes list;
+        Probe probe;
+        std::atomic<int> inside{0};
+        std::atomic<int> left{0};
+        std::atomic<bool> held{false};
+        Signal bothIn, bothLeft, removing, returned;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->list.add(&shared->probe);
+    shared->probe.inCall = [s = shared.get()] {
+        if (++s->inside == 2)
+            s->bothIn.raise();
+        // Held until the other thread is inside its call too.
+        s->bothIn.wait();
+        s->list.remove(&s->probe);
+        if (++s->left == 2)
+            s->bothLeft.raise();
+        // The second call to leave stays in its call while a removal from outside is made,
+        // and ends early only when that removal returns while it still runs.
+        if (s->left.load() == 2) {
+            s->held = true;
+            s->removing.wait();
+            s->returned.wait(300ms);
+            s->held = false;
+        }
+    };
+    auto ended = std::make_shared<Signal>();
+    auto passes = std::make_shared<std::atomic<int>>(0);
+    std::thread one([shared, ended, passes] {
+        runPass(shared->list);
+        if (++*passes == 2)
+            ended->raise();
+    });
+    std::thread two([shared, ended, passes] {
+        runPass(shared->list);
+        if (++*passes == 2)
+            ended->raise();
+    });
+    // Threads still running when the test ends early are left to themselves.
+    struct Leave {
+        std::thread& one;
+        std::thread& two;
+        ~Leave()
+        {
+            for (std::thread* t : {&one, &two})
+                if (t->joinable())
+                    t->detach();
+        }
+    } leave{one, two};
+    ASSERT_TRUE(shared->bothLeft.wait()) << "the two calls waited for each other: " << shared->left.load()
+                                         << " of 2 left the list";
+    EXPECT_TRUE(shared->list.isEmpty());
+    EXPECT_FALSE(shared->list.contains(&shared->probe));
+
+    // One call is still held: a removal from outside returns only once it has ended.
+    ASSERT_TRUE(waitUntil([&] { return shared->held.load(); }));
+    shared->removing.raise();
+    shared->list.remove(&shared->probe);
+    EXPECT_FALSE(shared->held.load()) << "a removal from outside returned while a call was under way";
+    shared->returned.raise();
+    ASSERT_TRUE(ended->wait()) << "a pass did not end";
+    one.join();
+    two.join();
+    EXPECT_EQ(shared->probe.calls.load(), 2);
+    runPass(shared->list);
+    EXPECT_EQ(shared->probe.calls.load(), 2) << "called again after it had left";
 }

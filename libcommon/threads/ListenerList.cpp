@@ -26,12 +26,20 @@ void ListenerListBase::clear()
     waitForOthers(lock, nullptr);
 }
 
+int ListenerListBase::indexOf(const void* listener) const
+{
+    for (int i = 0; i < m_listeners.size(); ++i)
+        if (m_listeners.at(i).listener == listener)
+            return i;
+    return -1;
+}
+
 bool ListenerListBase::addEntry(const void* listener)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_listeners.contains(listener))
+    if (indexOf(listener) >= 0)
         return false;
-    m_listeners.append(listener);
+    m_listeners.append(Entry{listener, ++m_listings});
     m_count.store(m_listeners.size(), std::memory_order_release);
     return true;
 }
@@ -39,33 +47,40 @@ bool ListenerListBase::addEntry(const void* listener)
 bool ListenerListBase::removeEntry(const void* listener)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const bool listed = m_listeners.removeAll(listener) > 0;
+    const int index = indexOf(listener);
+    if (index >= 0)
+        m_listeners.remove(index);
     m_count.store(m_listeners.size(), std::memory_order_release);
-    // Also when it was not listed: another thread's removal may have taken it off while a
-    // call to it still runs.
+    // Leaving from inside its own call: the listener lives at least until that call returns,
+    // and its final removal, made outside any call of it, waits for the calls on other threads.
+    if (calledHere(listener, std::this_thread::get_id()))
+        return index >= 0;
+    // Also when it was not listed: it may have left from inside a call, or another thread's
+    // removal may have taken it off, while a call to it still runs.
     waitForOthers(lock, listener);
-    return listed;
+    return index >= 0;
 }
 
 bool ListenerListBase::containsEntry(const void* listener) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_listeners.contains(listener);
+    return indexOf(listener) >= 0;
 }
 
-QVector<const void*> ListenerListBase::entries() const
+QVector<ListenerListBase::Entry> ListenerListBase::entries() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_listeners;
 }
 
-bool ListenerListBase::begin(Turn& turn, const void* listener)
+bool ListenerListBase::begin(Turn& turn, const Entry& entry)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_listeners.contains(listener))
+        const int index = indexOf(entry.listener);
+        if (index < 0 || (entry.listing != 0 && m_listeners.at(index).listing != entry.listing))
             return false;
-        turn.listener = listener;
+        turn.listener = entry.listener;
         turn.thread = std::this_thread::get_id();
         turn.next = m_turns;
         m_turns = &turn;
@@ -92,6 +107,15 @@ bool ListenerListBase::calledElsewhere(const void* listener, std::thread::id sel
 {
     for (const Turn* turn = m_turns; turn; turn = turn->next) {
         if (turn->thread != self && (!listener || turn->listener == listener))
+            return true;
+    }
+    return false;
+}
+
+bool ListenerListBase::calledHere(const void* listener, std::thread::id self) const
+{
+    for (const Turn* turn = m_turns; turn; turn = turn->next) {
+        if (turn->thread == self && turn->listener == listener)
             return true;
     }
     return false;

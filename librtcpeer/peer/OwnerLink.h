@@ -4,8 +4,9 @@
 // (cross() gives the owner, or nothing once the link is cut); cut() waits for the crossings
 // under way on other threads and returns once none is left, and from then on no callback
 // reaches the owner. A crossing made inside another one on the same thread never waits for a
-// cut: it finds the link cut, or crosses as any other; a cut made inside a crossing does not
-// wait for it.
+// cut: it finds the link cut, or crosses as any other; a cut made inside a crossing returns at
+// once and waits for no crossing, not even those on other threads, so the session's release
+// cuts outside any crossing, where the cut waits for them.
 //
 // Threads: cross() on any thread, as often as media arrive; cut() on a thread that none of the
 // owner's callbacks waits for (it waits for them). The link must outlive every callback that
