@@ -140,6 +140,7 @@ void MediaGroup::loadFinished()
 void MediaGroup::play(bool reverse)
 {
     if (Media* m = media()) {
+        m->setRepeat(loopsItself());
         m->play(reverse);
         m->addPlayStatusCallback(this);
     }

@@ -70,6 +70,9 @@ public:
     virtual void setSeekFrame(int frame, bool accurate, bool flag);
     virtual void setMarkIn(double seconds);
     virtual void setMarkOut(double seconds);
+    // On repeat, a source that loops by itself plays on from its mark-in at its mark-out (or
+    // end) without ending its play; others ignore it (their owners play them again at the end).
+    virtual void setRepeat(bool) {}
     virtual int volume() const { return m_volume.load(std::memory_order_relaxed); }
     virtual void setVolume(int volume) { m_volume.store(volume, std::memory_order_relaxed); }
     virtual bool enableVideoDelay() { return false; }
