@@ -4,6 +4,7 @@
 // to its mark-in. A repeat turned off while it plays ends the play at the end of the pass under
 // way, on the pass's last picture.
 
+#include "libkinetengine/playback/demux/Demuxer.h"
 #include "libkinetengine/tests/LoopClip.h"
 #include "libkinetengine/tests/MovieEngineFixture.h"
 #include "libkinetengine/tests/PlaybackFaultSupport.h"
@@ -94,46 +95,125 @@ INSTANTIATE_TEST_SUITE_P(Clips, MovieLoop,
 
 namespace {
 
-// Turned off at this picture of the second pass: half-way, and once the reading has gone on
-// into the third pass.
-class MovieLoopTurnedOff : public enginetest::MovieThroughEngine, public testing::WithParamInterface<int> {
+// Turned off at a picture of the second pass: half-way and near the end of a short clip, when
+// the reading has gone on into the third pass already, and early in a longer one, before the
+// reading reaches its end.
+struct OffCase {
+    int frames;
+    int offAt;
+};
+
+class MovieLoopTurnedOff : public enginetest::MovieThroughEngine, public testing::WithParamInterface<OffCase> {
+protected:
+    // One engine frame with the two blocks of sound the audio device asks for meanwhile, the
+    // decoding caught up with it.
+    bool frame(Movie& movie)
+    {
+        std::vector<unsigned char> block(3840);
+        if (!tick())
+            return false;
+        KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+        KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
+        return enginetest::waitForDecoding(movie);
+    }
 };
 
 } // namespace
 
 TEST_P(MovieLoopTurnedOff, EndsThePlayAtTheEndOfThePassOnItsLastPicture)
 {
-    const int offAt = GetParam();
+    const OffCase c = GetParam();
     auto dir = tqtest::scratchDir();
     const QString path = dir->filePath("loop.mp4");
-    ASSERT_TRUE(looptest::makeLoopClip(path, kFrames, kFps, 48000));
+    ASSERT_TRUE(looptest::makeLoopClip(path, c.frames, kFps, 48000));
     Movie* movie = openMovie(path);
     ASSERT_NE(movie, nullptr);
     movie->setRepeat(true);
     engine->setProgram(0, movie);
     engine->fadeToBlack(false, 0.04);
     movie->play(false);
-    std::vector<unsigned char> block(3840);
-    for (int i = 0; i < kFrames + offAt; ++i) {
-        ASSERT_TRUE(tick());
-        KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
-        KinetEngine::audioMixerCallback(engine.get(), block.data(), int(block.size()));
-        ASSERT_TRUE(enginetest::waitForDecoding(*movie));
-    }
+    for (int i = 0; i < c.frames + c.offAt; ++i)
+        ASSERT_TRUE(frame(*movie));
     EXPECT_EQ(movie->playState(), int(EnumType::Playing));
     movie->setRepeat(false);
-    const QString recorded = record(*dir, kFrames, movie);
+    const QString recorded = record(*dir, c.frames - c.offAt + 20, movie);
     EXPECT_EQ(movie->playState(), int(EnumType::Finished)) << "play ends with the pass";
     removeMovie(movie);
     ASSERT_FALSE(recorded.isEmpty());
     const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
-    ASSERT_GE(numbers.size(), size_t(kFrames / 2));
+    ASSERT_GE(numbers.size(), size_t(c.frames - c.offAt));
     // From where it was turned off to the pass's last picture, which it stands on: never the
     // first again.
-    EXPECT_GE(numbers.front(), offAt - 2);
-    EXPECT_EQ(numbers.back(), kFrames - 1);
+    EXPECT_GE(numbers.front(), c.offAt - 2);
+    EXPECT_EQ(numbers.back(), c.frames - 1);
     for (size_t i = 1; i < numbers.size(); ++i)
         ASSERT_GE(numbers[i], numbers[i - 1]) << "picture " << i << ": the clip went round again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Points, MovieLoopTurnedOff, testing::Values(kFrames / 2, kFrames - 3));
+INSTANTIATE_TEST_SUITE_P(Points, MovieLoopTurnedOff,
+                         testing::Values(OffCase{kFrames, kFrames / 2}, OffCase{kFrames, kFrames - 3},
+                                         OffCase{250, 10}));
+
+// A clip of a fifth of a second is read whole before it plays: put on repeat as its play starts
+// (as a slot does), it goes round from its first pass, each picture once.
+TEST_F(MovieLoopTurnedOff, AShortClipReadWholeBeforeItsPlayLoopsFromItsFirstPass)
+{
+    constexpr int kShort = 5;
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("short.mp4");
+    ASSERT_TRUE(looptest::makeLoopClip(path, kShort, kFps, 48000));
+    Movie* movie = openMovie(path);
+    ASSERT_NE(movie, nullptr);
+    engine->setProgram(0, movie);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(enginetest::waitFor([&] { return movie->movieDecoder()->demuxer()->inputReadToEnd(); }));
+    movie->setRepeat(true);
+    const QString recorded = record(*dir, 8 * kShort, movie, 0);
+    EXPECT_EQ(movie->playState(), int(EnumType::Playing)) << "it plays on";
+    removeMovie(movie);
+    ASSERT_FALSE(recorded.isEmpty());
+    const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
+    const looptest::LoopSequence seq = looptest::loopSequence(numbers, 0, kShort);
+    EXPECT_GE(seq.wraps, 5);
+    std::string faults;
+    for (const std::string& f : seq.faults)
+        faults += f + "\n";
+    EXPECT_TRUE(seq.faults.empty()) << faults;
+}
+
+// Turned on once the codecs may be giving out the clip's last pictures: the play goes on round
+// (the pictures the video codec still held at that moment may be left out), and from its second
+// loop on each picture comes once.
+TEST_F(MovieLoopTurnedOff, OnAfterTheWholeClipWasReadItPlaysOnRound)
+{
+    constexpr int kShort = 5;
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("short.mp4");
+    ASSERT_TRUE(looptest::makeLoopClip(path, kShort, kFps, 48000));
+    Movie* movie = openMovie(path);
+    ASSERT_NE(movie, nullptr);
+    engine->setProgram(0, movie);
+    engine->fadeToBlack(false, 0.04);
+    movie->play(false);
+    ASSERT_TRUE(enginetest::waitFor([&] { return movie->movieDecoder()->demuxer()->inputReadToEnd(); }));
+    for (int i = 0; i < kShort - 2; ++i)
+        ASSERT_TRUE(frame(*movie));
+    movie->setRepeat(true);
+    const QString recorded = record(*dir, 6 * kShort, movie);
+    EXPECT_EQ(movie->playState(), int(EnumType::Playing)) << "it plays on";
+    removeMovie(movie);
+    ASSERT_FALSE(recorded.isEmpty());
+    const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
+    // From the first picture of its second loop.
+    size_t second = 0;
+    for (int wraps = 0; second + 1 < numbers.size() && wraps < 2; ++second)
+        wraps += numbers[second + 1] < numbers[second] ? 1 : 0;
+    ASSERT_LT(second + 2 * kShort, numbers.size()) << "the clip went round twice";
+    const std::vector<int> later(numbers.begin() + long(second) - 1, numbers.end());
+    const looptest::LoopSequence seq = looptest::loopSequence(later, 0, kShort);
+    EXPECT_GE(seq.wraps, 2);
+    std::string faults;
+    for (const std::string& f : seq.faults)
+        faults += f + "\n";
+    EXPECT_TRUE(seq.faults.empty()) << faults;
+}
