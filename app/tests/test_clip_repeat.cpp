@@ -2,13 +2,16 @@
 // decoded: at each of its loops the program shows the clip's last picture once and then its
 // first, and its steady 1 kHz tone (48 and 44.1 kHz in the clip) has no quiet 10 ms block, also
 // when REPEAT was turned on while it played; REPEAT turned off while it loops ends it at the
-// end of the pass under way, PLAY going off as at the end of any clip.
+// end of the pass under way, PLAY going off as at the end of any clip; a play list of two on
+// repeat plays one item after the other and then the first again, as before.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
 #include "app/inputs/SourcePath.h"
+#include "app/media/MediaListWidget.h"
+#include "app/window/WindowManager.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -39,7 +42,8 @@ struct Case {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
-    return "Sound" + std::to_string(info.param.sampleRate) + (info.param.repeatWhilePlaying ? "RepeatWhilePlaying" : "");
+    return "Sound" + std::to_string(info.param.sampleRate) +
+           (info.param.repeatWhilePlaying ? "RepeatWhilePlaying" : "");
 }
 
 class ClipRepeat : public apptest::PulsedProgramTest {
@@ -227,4 +231,33 @@ TEST_F(ClipRepeat, RepeatTurnedOffWhileItLoopsEndsTheClipAtTheEndOfThePass)
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), kFrames) << "the slider shows the end";
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+}
+
+TEST_F(ClipRepeat, APlayListOfTwoOnRepeatMovesOnToItsNextItemAndBackToItsFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("repeatlist.tqprj", kRate));
+    auto dir = tqtest::scratchDir();
+    const QString first = dir->filePath("first.mp4");
+    const QString second = dir->filePath("second.mp4");
+    ASSERT_TRUE(looptest::makeLoopClip(first, kFrames, kRate, 48000));
+    ASSERT_TRUE(looptest::makeLoopClip(second, kFrames, kRate, 48000));
+    MediaListWidget* list = WindowManager::instance()->mediaListWidget(LayoutType::Clip, 0);
+    ASSERT_NE(list, nullptr);
+    list->loadMedia({first, second});
+    ASSERT_TRUE(apptest::waitUntil([&] { return list->listWidget()->count() == 2; }, 20000));
+    set(CommandType::MediaPlaylist, "1");
+    set(CommandType::MediaRepeat, "1");
+    list->currentRowChange(0);
+    ASSERT_TRUE(apptest::waitUntil([] { return clipSlot()->media() != nullptr; }, 20000));
+    engine->setProgram(0, clipSlot());
+    std::vector<QString> selected;
+    Variant* select = ModelManager::instance()->variant(CommandType::MediaSelect, LayoutType::Clip, 0);
+    QObject::connect(select, qOverload<Model>(&Variant::valueChanged), select,
+                     [&](const Model& row) { selected.push_back(row.strValue); });
+    set(CommandType::MediaPlay, "1");
+    EXPECT_TRUE(apptest::waitUntil([&] { return selected.size() >= 2; }, 30000)) << "the list moves on twice";
+    ASSERT_GE(selected.size(), size_t(2));
+    EXPECT_EQ(selected[0], "1") << "its next item";
+    EXPECT_EQ(selected[1], "0") << "then its first again";
+    EXPECT_EQ(value(CommandType::MediaPlay), "1");
 }

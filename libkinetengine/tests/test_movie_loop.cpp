@@ -70,7 +70,8 @@ TEST_P(MovieLoop, ItsPicturesComeEachOnceAndItsToneGoesOnAcrossItsLoops)
     removeMovie(movie);
     ASSERT_FALSE(recorded.isEmpty());
 
-    const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
+    const std::vector<int> numbers =
+        looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
     const looptest::LoopSequence seq = looptest::loopSequence(numbers, from, to);
     EXPECT_GE(seq.wraps, 3) << "the clip went round";
     EXPECT_GE(seq.checked, to + 3 * (to - from));
@@ -140,7 +141,8 @@ TEST_P(MovieLoopTurnedOff, EndsThePlayAtTheEndOfThePassOnItsLastPicture)
     EXPECT_EQ(movie->playState(), int(EnumType::Finished)) << "play ends with the pass";
     removeMovie(movie);
     ASSERT_FALSE(recorded.isEmpty());
-    const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
+    const std::vector<int> numbers =
+        looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
     ASSERT_GE(numbers.size(), size_t(c.frames - c.offAt));
     // From where it was turned off to the pass's last picture, which it stands on: never the
     // first again.
@@ -172,7 +174,8 @@ TEST_F(MovieLoopTurnedOff, AShortClipReadWholeBeforeItsPlayLoopsFromItsFirstPass
     EXPECT_EQ(movie->playState(), int(EnumType::Playing)) << "it plays on";
     removeMovie(movie);
     ASSERT_FALSE(recorded.isEmpty());
-    const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
+    const std::vector<int> numbers =
+        looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
     const looptest::LoopSequence seq = looptest::loopSequence(numbers, 0, kShort);
     EXPECT_GE(seq.wraps, 5);
     std::string faults;
@@ -203,7 +206,8 @@ TEST_F(MovieLoopTurnedOff, OnAfterTheWholeClipWasReadItPlaysOnRound)
     EXPECT_EQ(movie->playState(), int(EnumType::Playing)) << "it plays on";
     removeMovie(movie);
     ASSERT_FALSE(recorded.isEmpty());
-    const std::vector<int> numbers = looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
+    const std::vector<int> numbers =
+        looptest::pictureNumbers(faulttest::toolLuma(recorded, kW, kH, dir->path()), kW, kH);
     // From the first picture of its second loop.
     size_t second = 0;
     for (int wraps = 0; second + 1 < numbers.size() && wraps < 2; ++second)
