@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return "Sound" + std::to_string(info.param.sampleRate) +
            (info.param.repeatWhilePlaying ? "RepeatWhilePlaying" : "");
+}
+
+// The case as the test list shows it (rather than its bytes, padding included).
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.sampleRate << " Hz" << (c.repeatWhilePlaying ? ", repeat while playing" : "");
 }
 
 class ClipRepeat : public apptest::PulsedProgramTest {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -31,6 +32,12 @@ struct Case {
 std::string caseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
+}
+
+// The case as the test list shows it (rather than its bytes, padding included).
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 std::string joined(const std::vector<std::string>& lines)
