@@ -70,9 +70,6 @@ public:
     virtual void setSeekFrame(int frame, bool accurate, bool flag);
     virtual void setMarkIn(double seconds);
     virtual void setMarkOut(double seconds);
-    // On repeat, a source that loops by itself plays on from its mark-in at its mark-out (or
-    // end) without ending its play; others ignore it (their owners play them again at the end).
-    virtual void setRepeat(bool) {}
     virtual int volume() const { return m_volume.load(std::memory_order_relaxed); }
     virtual void setVolume(int volume) { m_volume.store(volume, std::memory_order_relaxed); }
     virtual bool enableVideoDelay() { return false; }
@@ -158,6 +155,10 @@ public:
     virtual void stopOutput(int kind);
     virtual void enqueueVideoData(unsigned char* data, int size, int width, int height, int format);
     virtual void enqueueAudioData(unsigned char* data, int size);
+    // On repeat, a source that loops by itself plays on from its mark-in at its mark-out (or
+    // end) without ending its play; others ignore it (their owners play them again at the end).
+    // (Declared after the operations above, which keep their places in the table.)
+    virtual void setRepeat(bool) {}
 
     // The type name of a source kind; empty for kinds without one.
     static QString typeNameOfKind(int kind);
