@@ -73,6 +73,12 @@ void CommandManager::mediaListPlay(const Model& model)
             busy = false;
         }
         break;
+    case CommandType::MediaPlaylist:
+    case CommandType::MediaRepeat:
+        // A clip playing on takes the change at once: it loops by itself, or ends at its end.
+        if (slot)
+            slot->updateRepeat();
+        break;
     case CommandType::MediaPrevious:
     case CommandType::MediaNext: {
         busy = true;

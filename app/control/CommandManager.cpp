@@ -135,6 +135,8 @@ void CommandManager::commandChange(Model model)
         case CommandType::MediaPlay:
         case CommandType::MediaPrevious:
         case CommandType::MediaNext:
+        case CommandType::MediaPlaylist:
+        case CommandType::MediaRepeat:
             mediaListPlay(model);
             break;
         default:

@@ -140,6 +140,7 @@ void MediaGroup::loadFinished()
 void MediaGroup::play(bool reverse)
 {
     if (Media* m = media()) {
+        m->setRepeat(loopsItself());
         m->play(reverse);
         // An end-of-play call of the play before still under way on another thread (one that
         // came in before the first took the end) ends before the end is armed again: it tells

@@ -149,6 +149,12 @@ public:
     void setEndPlaying(bool ended) { m_endPlaying.store(ended); }
     // Plays (non-zero) or pauses (zero) the slot; a pause of a clip may cue it to its mark-in.
     void setPlay(int play);
+    // Tells the current source whether it loops by itself: REPEAT on for a single clip
+    // (PLAYLIST off, or a list of one item). A clip that loops so never ends its play; one
+    // that does not ends it, and the end-of-play rules decide what comes next. Told at each
+    // play, at a change of REPEAT or PLAYLIST and with each position report (a list that grew
+    // or shrank while the clip played).
+    void updateRepeat();
 
     // The slot's PTZ link settings; write stores them in the project's "PTZ" object.
     const PtzSettings& ptzSetting() const { return m_ptz; }
@@ -183,6 +189,7 @@ private:
     // The reactions to the play-status callbacks, on the user-interface thread.
     void positionReport(Media* source, double seconds, bool atEnd);
     void endPlayReport(Media* source);
+    bool loopsItself() const;
     bool flagValue(int commandType, bool fallback) const;
     int intValue(int commandType, int fallback) const;
     void command(int commandType, int layoutType, int layoutIndex, int valueType, const QString& value) const;

@@ -1,6 +1,6 @@
 // A slot's play control: playing and pausing with the cue to the mark-in, the play position on
-// the browser slider, and what happens when a clip ends (next play-list item, repeat, stop,
-// automatic transition).
+// the browser slider, a single clip on repeat looping by itself, and what happens when a clip
+// ends (next play-list item, repeat, stop, automatic transition).
 
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
@@ -50,6 +50,23 @@ void MediaGroup::setPlay(int play)
     emit positionChanged(0);
 }
 
+bool MediaGroup::loopsItself() const
+{
+    if (!isLoopPlay())
+        return false;
+    if (!isMultiPlay())
+        return true;
+    // A play list of one item plays that item again at its end, as a single clip does.
+    ProgramWindow* window = ProgramWindow::instance();
+    return !window || window->mediaListCount(m_layoutType, m_layoutIndex) <= 1;
+}
+
+void MediaGroup::updateRepeat()
+{
+    if (Media* source = media())
+        source->setRepeat(loopsItself());
+}
+
 void MediaGroup::positionCallback(double seconds, bool atEnd)
 {
     Media* source = media();
@@ -70,6 +87,7 @@ void MediaGroup::positionReport(Media* source, double seconds, bool atEnd)
     // A report of a source that has left the slot meanwhile is stale.
     if (!source || source != media() || !ProgramWindow::instance())
         return;
+    source->setRepeat(loopsItself());
     RangeSlider* slider = positionSlider();
     MediaPreset* preset = source->mediaPreset();
     if (!slider || !preset || slider->mouseDown || slider->keyDown)

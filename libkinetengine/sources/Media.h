@@ -155,6 +155,10 @@ public:
     virtual void stopOutput(int kind);
     virtual void enqueueVideoData(unsigned char* data, int size, int width, int height, int format);
     virtual void enqueueAudioData(unsigned char* data, int size);
+    // On repeat, a source that loops by itself plays on from its mark-in at its mark-out (or
+    // end) without ending its play; others ignore it (their owners play them again at the end).
+    // (Declared after the operations above, which keep their places in the table.)
+    virtual void setRepeat(bool) {}
 
     // The type name of a source kind; empty for kinds without one.
     static QString typeNameOfKind(int kind);

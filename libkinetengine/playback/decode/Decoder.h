@@ -96,6 +96,17 @@ public:
     QString codecName() const { return m_codecName; }
     int fieldOrder() const { return m_fieldOrder; }
     double clock() const { return m_clock; }
+    // The stream goes on from another point without a flush (a loop's start after its end):
+    // the packets without a time follow on from 0 again, as after a flush, while the codec
+    // still gives out the pictures it holds.
+    void restartClock()
+    {
+        m_clock = 0.0;
+        m_lastPicturePts = -1.0;
+    }
+    // The codec was handed the end of the input (an empty packet) since its last flush: it
+    // takes no further packet before a flush.
+    bool isDraining() const { return m_draining; }
     bool isRawText() const { return m_rawText; }
     bool isHardwareDecoding() const { return m_hwDevice != nullptr; }
     int threadCount() const { return m_threadCount; }

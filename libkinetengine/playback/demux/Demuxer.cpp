@@ -26,6 +26,10 @@ namespace {
 
 constexpr int kKeyDropLimit = 3000;
 constexpr double kKeyAudioLead = 0.25;
+// Times computed from different time bases may differ in their last bits.
+constexpr double kTimeSlack = 1e-4;
+// The shortest loop the reading goes round.
+constexpr double kShortestLoop = 1e-3;
 
 double seconds(int64_t value, AVRational base)
 {
@@ -280,6 +284,9 @@ bool Demuxer::read(PacketData& out, int& streamIndex)
     pts = seconds(stamp, stream->time_base);
     if (pts != 0.0)
         pts -= m_startTime;
+    // The decoding time, or the presentation time when it is unknown (a loop's end is passed
+    // once every picture before it has been read).
+    m_lastReadDts = packet->dts != AV_NOPTS_VALUE ? seconds(packet->dts, stream->time_base) - m_startTime : pts;
 
     duration = packet->duration > 0 ? seconds(packet->duration, stream->time_base) : 0.0;
     size_t trimSize = 0;
@@ -372,6 +379,7 @@ void Demuxer::run()
         if (request >= 0.0) {
             if (!m_sizeUnknown && m_formatContext) {
                 if (seekInput(request, 0)) {
+                    resetPasses();
                     emptyLists();
                     QMutexLocker callback(&m_callbackMutex);
                     if (m_callback)
@@ -413,6 +421,13 @@ void Demuxer::run()
         if (ok) {
             if (streamIndex < 0)
                 continue;
+            packet.pass = m_pass;
+            packet.passOffset = m_passOffset;
+            if (!withinLoop(packet, streamIndex)) {
+                if ((m_videoPassed || !videoInUse()) && (m_audioPassed || !audioInUse()))
+                    startPass();
+                continue;
+            }
             if (streamIndex == m_audioStream && audioInUse()) {
                 // While the key frame of a seek is looked for, sound well before the target
                 // is of no use (the player skips it) and would only fill the list.
@@ -423,11 +438,13 @@ void Demuxer::run()
                     m_audioPackets.append(packet);
                     ++m_audioPacketsRead;
                 }
+                ++m_queuedInPass;
                 trimAudio();
             } else if (streamIndex == m_videoStream && videoInUse()) {
                 if (m_keyCheck && !keyCheckPasses(packet.pts, m_lastReadKey))
                     continue;
                 m_lastVideoPts = packet.pts;
+                ++m_queuedInPass;
                 QMutexLocker lock(&m_videoMutex);
                 m_videoPackets.append(packet);
             } else if (streamIndex == m_subtitleStream) {
@@ -442,11 +459,15 @@ void Demuxer::run()
 
         if (m_keyCheck && !m_keyAtStart && m_keyAttempt + 1 < kKeySeekAttempts) {
             // The input ended before the key frame of the target: look further back.
-            emptyLists();
+            dropSinceSeek(true, true, true);
             seekInput(m_keyTarget, m_keyAttempt + 1);
             continue;
         }
         m_keyCheck = false;
+        // A looping file goes on from the loop's start, also when the loop was asked for after
+        // the end had been read (the player takes its codecs out of their end again).
+        if (startPass())
+            continue;
         m_readToEnd = true;
         if (videoCount != 0 && audioCount != 0) {
             QMutexLocker lock(&m_fullMutex);
@@ -490,12 +511,18 @@ bool Demuxer::seek(double seconds, bool backward)
 {
     if (m_sizeUnknown || !m_formatContext)
         return false;
-    if (backward)
-        return seekInput(seconds, 0);
+    if (backward) {
+        const bool done = seekInput(seconds, 0);
+        if (done)
+            resetPasses();
+        return done;
+    }
     const int64_t target = static_cast<int64_t>((seconds + m_startTime) * 1000000.0);
     const bool done = av_seek_frame(m_formatContext, -1, target, 0) >= 0;
-    if (done)
+    if (done) {
         m_readToEnd = false;
+        resetPasses();
+    }
     return done;
 }
 
@@ -542,8 +569,7 @@ bool Demuxer::keyCheckPasses(double pts, bool key)
     if (late && !m_keyAtStart && m_keyAttempt + 1 < kKeySeekAttempts) {
         // Landed after the key frame the target needs (a timestamp search lands on any
         // packet): the sound read so far goes, and the seek is made further back.
-        clearAudioBuffer();
-        clearSubtitlesBuffer();
+        dropSinceSeek(false, true, true);
         if (!seekInput(m_keyTarget, m_keyAttempt + 1))
             m_keyCheck = false;
         return false;
@@ -554,6 +580,107 @@ bool Demuxer::keyCheckPasses(double pts, bool key)
         return true;
     }
     return false;
+}
+
+void Demuxer::setLoop(bool on)
+{
+    // The reading may wait at the input's end for the lists to empty.
+    if (m_loop.exchange(on) != on)
+        wakeAllFullBuffer();
+}
+
+void Demuxer::setLoopWindow(double from, double to)
+{
+    m_loopFrom = from;
+    m_loopTo = to;
+}
+
+bool Demuxer::loopWindow(double& from, double& to) const
+{
+    const double duration = getDuration();
+    if (duration <= 0.0)
+        return false;
+    to = m_loopTo;
+    if (to <= 0.0 || to > duration)
+        to = duration;
+    from = std::clamp(m_loopFrom.load(), 0.0, to);
+    return to - from >= kShortestLoop;
+}
+
+bool Demuxer::loops() const
+{
+    double from = 0.0;
+    double to = 0.0;
+    return m_loop && !m_liveStream && !m_sizeUnknown && m_formatContext && loopWindow(from, to);
+}
+
+bool Demuxer::startPass()
+{
+    double from = 0.0;
+    double to = 0.0;
+    if (m_queuedInPass == 0 || !loops() || !loopWindow(from, to) || !seekInput(from, 0))
+        return false;
+    ++m_pass;
+    m_passOffset += to - from;
+    m_videoPassed = false;
+    m_audioPassed = false;
+    m_queuedInPass = 0;
+    ++m_passesRead;
+    return true;
+}
+
+void Demuxer::resetPasses()
+{
+    m_pass = 0;
+    m_passOffset = 0.0;
+    m_videoPassed = false;
+    m_audioPassed = false;
+    m_queuedInPass = 0;
+    m_passesRead = 0;
+}
+
+bool Demuxer::withinLoop(const PacketData& packet, int streamIndex)
+{
+    double from = 0.0;
+    double to = 0.0;
+    // A loop to the input's end ends where the input does.
+    if (!loops() || !loopWindow(from, to) || to >= getDuration() - kTimeSlack)
+        return true;
+    // Every picture before the end has been read once a packet decoded at or after it comes;
+    // the packets before that one may hold pictures after the end that those before refer to.
+    if (streamIndex == m_videoStream && videoInUse()) {
+        m_videoPassed = m_videoPassed || m_lastReadDts >= to - kTimeSlack;
+        return !m_videoPassed;
+    }
+    if (streamIndex == m_audioStream && audioInUse()) {
+        m_audioPassed = m_audioPassed || packet.pts >= to - kTimeSlack;
+        return !m_audioPassed;
+    }
+    return true;
+}
+
+void Demuxer::dropSinceSeek(bool video, bool audio, bool subtitles)
+{
+    const int pass = m_pass;
+    const auto drop = [pass](QList<PacketData>& list) {
+        if (pass == 0)
+            list.clear();
+        else
+            list.erase(std::remove_if(list.begin(), list.end(), [pass](const PacketData& p) { return p.pass == pass; }),
+                       list.end());
+    };
+    if (video) {
+        QMutexLocker lock(&m_videoMutex);
+        drop(m_videoPackets);
+    }
+    if (audio) {
+        QMutexLocker lock(&m_audioMutex);
+        drop(m_audioPackets);
+    }
+    if (subtitles) {
+        QMutexLocker lock(&m_subtitleMutex);
+        drop(m_subtitlePackets);
+    }
 }
 
 void Demuxer::pause()

@@ -12,6 +12,11 @@
 // Only the streams the player decodes are queued: a file opened without audio keeps no audio
 // packets, and the subtitle list is bounded like the others (oldest packets dropped) and
 // locked. Log lines show URLs with their credentials and secret query values masked.
+//
+// A file may loop (setLoop): at the end of its input, or once every stream in use has passed
+// the loop's end, the reading goes on from the loop's start (the key frame at or before it)
+// into the same lists, with no seek notice: the player decodes on, and the packets of each new
+// pass carry its number and how far its times follow on from the first pass's.
 
 #include "libkinetengine/playback/demux/IDemuxerCallback.h"
 #include "libkinetengine/playback/demux/PacketData.h"
@@ -109,6 +114,18 @@ public:
     void waitFullBuffer();
     void waitEmptyBuffer();
 
+    // Looping: on, a file's reading goes on from `from` at the end of its input or once every
+    // stream in use has passed `to` (seconds; `to` at or beyond the input's duration, or 0,
+    // loops at the end of the input). Live inputs, inputs that cannot seek and windows shorter
+    // than a millisecond do not loop. Any thread; the reading thread takes a change at its
+    // next packet.
+    void setLoop(bool on);
+    void setLoopWindow(double from, double to);
+    // Whether the reading loops now (on, and the input and window allow it).
+    bool loops() const;
+    // Passes the reading started since the last seek (0 before the first loop).
+    int passesRead() const { return m_passesRead.load(); }
+
     void pauseSeeking(bool on) { m_pauseSeeking = on; }
     bool isPauseSeeking() const { return m_pauseSeeking; }
 
@@ -172,6 +189,19 @@ private:
     bool videoInUse() const { return m_videoStream >= 0 && m_withVideo; }
     bool audioInUse() const { return m_audioStream >= 0 && m_withAudio; }
     void emptyLists();
+    // The loop's start and end in force (false when the reading does not loop).
+    bool loopWindow(double& from, double& to) const;
+    // The reading goes on from the loop's start as the next pass; false when it cannot.
+    bool startPass();
+    // The pass numbers and offsets start again from 0 (a seek).
+    void resetPasses();
+    // A packet read while looping: false when it is past the loop's end and not queued (a
+    // stream passing the end marks it; the pass ends once every stream in use did).
+    bool withinLoop(const PacketData& packet, int streamIndex);
+    // A key frame looked for again after a seek takes the place of what was queued since: the
+    // whole lists on the first pass, the packets of the pass being started on a later one
+    // (those of the passes before are still to be played).
+    void dropSinceSeek(bool video, bool audio, bool subtitles);
 
     QList<AVStream*> m_streamList;
     AVFormatContext* m_formatContext = nullptr;
@@ -223,4 +253,19 @@ private:
     unsigned m_timeoutStamp = 0;
     bool m_withVideo = false;
     bool m_withAudio = false;
+    // Looping: asked for by the player; the window's start and end (end 0: the input's end).
+    std::atomic<bool> m_loop{false};
+    std::atomic<double> m_loopFrom{0.0};
+    std::atomic<double> m_loopTo{0.0};
+    // The reading thread's pass (since the last seek), its offset, the streams that passed the
+    // loop's end in it, and the decode time of the last packet read.
+    int m_pass = 0;
+    double m_passOffset = 0.0;
+    bool m_videoPassed = false;
+    bool m_audioPassed = false;
+    double m_lastReadDts = 0.0;
+    // Packets queued in the pass: one that queued none (a window past the input's end) ends
+    // the looping rather than starting pass after pass.
+    int m_queuedInPass = 0;
+    std::atomic<int> m_passesRead{0};
 };

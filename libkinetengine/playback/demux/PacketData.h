@@ -13,6 +13,11 @@ struct PacketData {
     // delay, MP3 and AAC) and at its end (the padding of the last packet).
     int skipSamples = 0;
     int discardSamples = 0;
+    // A looping input's pass through its loop that the packet was read in (0 from the last
+    // seek on), and the seconds by which the times of that pass follow on from the first: the
+    // packet's time in the play is pts + passOffset.
+    int pass = 0;
+    double passOffset = 0.0;
 
     bool isEmpty() const { return data.isNull(); }
 };

@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kAccurateEmptyPolls = 61;
 constexpr int kAudioPasses = 11;
+// Packets whose sound lies before a seek's or a loop's start are decoded and left out (the
+// reading starts a quarter of a second before it): they do not use up the passes of a call,
+// whose block would be cut short by silence, up to this many.
+constexpr int kSkippedChunks = 64;
 constexpr int kSeekWaitPolls = 3000;
 // Times computed from different time bases may differ in their last bits.
 constexpr double kTimeSlack = 1e-4;
@@ -159,8 +163,35 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     if (!m_videoDecoder)
         m_markOut = m_demuxer->getDuration();
     m_clockMaster = m_audioDecoder ? 0 : 1;
+    loopWindowChanged();
+    m_demuxer->setLoop(m_repeat);
     m_opened = true;
     return true;
+}
+
+void MpegDecoder::markIn(double seconds)
+{
+    m_markIn = seconds;
+    loopWindowChanged();
+}
+
+void MpegDecoder::markOut(double seconds)
+{
+    m_markOut = seconds;
+    loopWindowChanged();
+}
+
+void MpegDecoder::loopWindowChanged()
+{
+    if (m_demuxer)
+        m_demuxer->setLoopWindow(m_markIn, m_markOut);
+}
+
+void MpegDecoder::setRepeat(bool on)
+{
+    m_repeat = on;
+    if (m_demuxer)
+        m_demuxer->setLoop(on);
 }
 
 void MpegDecoder::startDemuxer()
@@ -367,7 +398,10 @@ bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
             break;
         m_video.interlaced = interlaced;
         m_videoPacket.pts = pts;
-        reached = pts >= m_videoSeekTarget - kTimeSlack;
+        const PictureUse use = placePicture(pts, accurate);
+        if (use == PictureUse::PassEnd)
+            return passEnded(accurate);
+        reached = use == PictureUse::Shown && pts >= m_videoSeekTarget - kTimeSlack;
         if (accurate)
             return true;
         if (!reached)
@@ -394,6 +428,7 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
         return !accurate;
     if (!m_videoDecoder || !m_demuxer)
         return false;
+    videoPassesAfterSeek();
     for (;;) {
         if (m_stopping)
             return !accurate;
@@ -418,6 +453,7 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
         m_demuxer->wakeAllFullBuffer();
         if (m_stopping)
             return !accurate;
+        videoPassFed(m_videoPacket);
         double pts = m_videoPacket.pts;
         const double packetPts = pts;
         bool flush = m_video.flushVideo.exchange(false);
@@ -427,7 +463,10 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
                                                nullptr, nullptr, &flush, &interlaced, fast);
         if (got == 1) {
             m_video.interlaced = interlaced;
-            reached = pts >= m_videoSeekTarget - kTimeSlack;
+            const PictureUse use = placePicture(pts, accurate);
+            if (use == PictureUse::PassEnd)
+                return passEnded(accurate);
+            reached = use == PictureUse::Shown && pts >= m_videoSeekTarget - kTimeSlack;
             if (accurate) {
                 m_videoPacket.pts = pts;
                 return true;
@@ -460,7 +499,7 @@ bool MpegDecoder::deliver(VideoQueue* queue)
     }
     if (queue)
         FrameHandover::toVideoQueue(*m_videoDecoder, m_video.picture, m_video.width, m_video.height, *queue);
-    m_video.videoClock = pts;
+    m_video.videoClock = pts + m_pictureOffset;
     pauseSeekCleanUp();
     return true;
 }
@@ -553,6 +592,12 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
         }
         bool reached = false;
         const bool produced = decodeNext(nullptr, true, reached, false);
+        if (m_accuratePastPass) {
+            // The frame asked for lies beyond the pass: the next request seeks again.
+            m_accuratePastPass = false;
+            m_lastFrame = -1;
+            return false;
+        }
         if (produced && reached) {
             const double pts = m_videoPacket.pts;
             if (!m_audioDecoder && pts > m_demuxer->getCurrentPosition())
@@ -608,7 +653,8 @@ int MpegDecoder::synchronizeAudio(short*, int bytes, double)
 
 // Decodes the next audio packet and converts what came out into audioBuffer. Returns the
 // bytes now held, 0 when the chunk is not used, -1 when the call must end (no packet: the
-// caller zero-fills), -2 when the audio decoder was given up.
+// caller zero-fills), -2 when the audio decoder was given up, -3 when the sound's pass ended
+// with the repeat turned off.
 int MpegDecoder::decodeAudioChunk(int wantedRate)
 {
     if (m_audio.packetConsumed == 0) {
@@ -626,6 +672,8 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
                 return -1;
             m_audioDrained = false;
             m_demuxer->wakeAllFullBuffer();
+            if (!audioPassTaken(m_audioPacket))
+                return -3;
         }
     }
     const double ptsBefore = m_audioPacket.pts;
@@ -642,7 +690,15 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
     const AVFrame* frame = m_audioDecoder->getFrame();
     if (decodedBytes <= 0 || consumed <= 0 || !frame)
         return 0;
-    if (pts < m_audioSeekTarget - kTimeSlack)
+    // A looping clip's sound is cut to the sample at its marks (the passes follow on from each
+    // other without a gap or an overlap); otherwise sound from before a seek's target goes a
+    // whole packet at a time.
+    const bool looping = m_repeat && m_demuxer->loops();
+    const double from = m_audioSeekTarget;
+    const double length = frame->sample_rate > 0 ? double(frame->nb_samples) / frame->sample_rate : 0.0;
+    if (looping ? pts + length <= from + kTimeSlack : pts < from - kTimeSlack)
+        return 0;
+    if (looping && m_markOut > 0.0 && pts >= m_markOut - kTimeSlack)
         return 0;
     m_audioSeekTarget = -1.0;
     if (ptsBefore > 0.0 || pts > m_demuxer->getCurrentPosition())
@@ -651,7 +707,7 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
     const int channels = frame->ch_layout.nb_channels;
     if (bytesPerSample > 0 && channels > 0 && frame->sample_rate > 0)
         m_audio.audioChunkDuration = double(decodedBytes) / (double(bytesPerSample) * channels * frame->sample_rate);
-    m_audio.audioClock = pts - m_audio.audioDelay;
+    m_audio.audioClock = (looping ? std::max(pts, from) : pts) + m_audioPass.offset - m_audio.audioDelay;
 
     if (!m_converter.isReady() || m_converter.needsSetUp(frame) || !m_audio.resamplerReady) {
         m_audio.resamplerReady = m_converter.setUp(frame, 2, wantedRate);
@@ -663,7 +719,109 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
         m_audio.channels = channels;
     }
     const int bytes = m_converter.convert(frame, m_audio.audioBuffer.data(), AudioData::kBufferSize);
+    if (looping)
+        return trimToLoop(pts, from, std::max(0, bytes), wantedRate);
     return std::max(0, bytes);
+}
+
+bool MpegDecoder::audioPassTaken(const PacketData& packet)
+{
+    const int seeks = m_performedSeeks.load();
+    if (seeks != m_audioSeeksSeen) {
+        m_audioSeeksSeen = seeks;
+        m_audioPass = Pass();
+        m_audioPassEnded = false;
+    }
+    if (packet.pass == m_audioPass.number)
+        return !m_audioPassEnded;
+    if (!m_repeat) {
+        // Turned off since the reading went round: the sound ends with the pass before.
+        m_audioPassEnded = true;
+        return false;
+    }
+    m_audioPass = Pass{packet.pass, packet.passOffset};
+    m_audioDecoder->restartClock();
+    m_audioSeekTarget = m_markIn.load();
+    m_inputEnded = false;
+    // A codec handed the input's end (the loop was asked for after the end had been read)
+    // takes packets again once flushed.
+    if (m_audioFlushed.exchange(false))
+        m_audio.flushAudio = true;
+    return true;
+}
+
+int MpegDecoder::trimToLoop(double pts, double from, int bytes, int wantedRate)
+{
+    constexpr int kFrameBytes = 4; // stereo, 16 bit
+    if (wantedRate <= 0)
+        return bytes;
+    int end = bytes;
+    const double to = m_markOut;
+    if (to > 0.0)
+        end = std::clamp(int(std::llround((to - pts) * wantedRate)) * kFrameBytes, 0, bytes);
+    int skip = 0;
+    if (from > pts)
+        skip = std::clamp(int(std::llround((from - pts) * wantedRate)) * kFrameBytes, 0, end);
+    if (skip > 0)
+        std::memmove(m_audio.audioBuffer.data(), m_audio.audioBuffer.data() + skip, size_t(end - skip));
+    return end - skip;
+}
+
+void MpegDecoder::videoPassesAfterSeek()
+{
+    const int seeks = m_performedSeeks.load();
+    if (seeks == m_videoSeeksSeen)
+        return;
+    m_videoSeeksSeen = seeks;
+    m_videoPasses.assign(1, Pass());
+    m_lastPictureTime = -1e300;
+    m_pictureOffset = 0.0;
+}
+
+void MpegDecoder::videoPassFed(const PacketData& packet)
+{
+    if (packet.pass == m_videoPasses.back().number)
+        return;
+    m_videoDecoder->restartClock();
+    m_inputEnded = false;
+    if (m_videoDecoder->isDraining() || m_videoDrained) {
+        // A codec handed the input's end (the loop was asked for after the end had been read)
+        // takes packets again once flushed; the pictures it still held are gone.
+        m_video.flushVideo = true;
+        m_videoDrained = false;
+        m_videoPasses.clear();
+        m_lastPictureTime = -1e300;
+    }
+    m_videoPasses.push_back(Pass{packet.pass, packet.passOffset});
+}
+
+MpegDecoder::PictureUse MpegDecoder::placePicture(double pts, bool endsAtPass)
+{
+    // The codec gives its pictures out in the order they are shown: their times rise through a
+    // pass and go back where the next pass's pictures begin.
+    if (m_videoPasses.size() > 1 && pts < m_lastPictureTime - kTimeSlack) {
+        m_videoPasses.pop_front();
+        m_lastPictureTime = pts;
+        if (endsAtPass || !m_repeat)
+            return PictureUse::PassEnd;
+        // The pictures from the key frame before the mark-in on are decoded, not shown.
+        m_videoSeekTarget = m_markIn.load();
+    }
+    m_lastPictureTime = pts;
+    m_pictureOffset = m_videoPasses.front().offset;
+    const double end = m_markOut;
+    if (m_repeat && end > 0.0 && pts >= end - kTimeSlack && m_demuxer->loops())
+        return PictureUse::Skipped;
+    return PictureUse::Shown;
+}
+
+bool MpegDecoder::passEnded(bool accurate)
+{
+    if (accurate)
+        m_accuratePastPass = true;
+    else
+        finishPlay();
+    return false;
 }
 
 void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int)
@@ -673,6 +831,7 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
         return;
     (void)channels; // the output is always stereo
     int written = 0;
+    int skipped = 0;
     for (int pass = 0; pass < kAudioPasses && written < length && !m_stopping; ++pass) {
         if (m_audio.audioBufferIndex < m_audio.audioBufferSize) {
             const int take = std::min(length - written, m_audio.audioBufferSize - m_audio.audioBufferIndex);
@@ -691,6 +850,15 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             bytes = decodeAudioChunk(sampleRate);
             if (bytes == -2)
                 return;
+            if (bytes == -3) {
+                // The pass ended with the repeat turned off: a clip's pictures end its play at
+                // the same point, a sound file's sound does.
+                std::memset(out + written, 0, size_t(length - written));
+                lock.unlock();
+                if (!m_videoDecoder && m_state == EnumType::Playing)
+                    finishPlay();
+                return;
+            }
             if (bytes == -1) {
                 // Nothing to decode: silence rather than the bytes of an earlier call. Once a
                 // whole block comes out silent all the sound taken from the list is out: at
@@ -706,6 +874,11 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
                 if (ended && m_state == EnumType::Playing)
                     finishPlay();
                 return;
+            }
+            if (bytes == 0 && skipped < kSkippedChunks) {
+                ++skipped;
+                --pass;
+                continue;
             }
         }
         bytes = synchronizeAudio(reinterpret_cast<short*>(m_audio.audioBuffer.data()), bytes, m_audio.audioClock);
@@ -834,7 +1007,7 @@ bool MpegDecoder::decodeSubtitleExternal(SubtitleRecord& out)
 {
     if (!m_subtitleDecoder)
         return false;
-    const double timeMs = (m_video.videoClock + m_subtitle.subtitleDelay) * 1000.0;
+    const double timeMs = (m_video.videoClock - m_pictureOffset + m_subtitle.subtitleDelay) * 1000.0;
     m_subtitle.subtitleTime = timeMs;
     return m_subtitleDecoder->decodeSubtitleExternal(static_cast<int>(timeMs), out);
 }

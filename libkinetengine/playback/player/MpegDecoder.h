@@ -11,6 +11,13 @@
 // hands out only the picture of the frame asked for; it waits for the demuxer in pauses of at
 // most 10 ms, which the demuxer's performed seek and cancel() end early (tests may replace the
 // pause with a sleeper of their own).
+//
+// A file on repeat loops by itself: its demuxer reads on from the mark-in at the mark-out (or
+// the end) and the codecs decode on, so the pictures and the sound run on without a gap. The
+// times of each pass follow on from the pass before (the clocks, the sync and the pacing go on
+// as in one long clip) while the position stays within the file; the pictures and the sound
+// of a pass are those from the mark-in to the mark-out alone. A repeat turned off ends the
+// play at the end of the pass under way.
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/threads/ListenerList.h"
@@ -31,6 +38,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -140,8 +148,12 @@ public:
     void synchronizeVideo();
     int synchronizeAudio(short* samples, int bytes, double time);
 
-    void markIn(double seconds) { m_markIn = seconds; }
-    void markOut(double seconds) { m_markOut = seconds; }
+    void markIn(double seconds);
+    void markOut(double seconds);
+    // Loops between the marks (files only); off, play ends at the mark-out or the end. Any
+    // thread.
+    void setRepeat(bool on);
+    bool repeats() const { return m_repeat.load(); }
     QPair<double, double> getMark() const { return {m_markIn.load(), m_markOut.load()}; }
     void playSpeed(double speed);
     double getPlaySpeed() const { return m_playSpeed; }
@@ -236,6 +248,25 @@ private:
     // cancelled (the flag is taken).
     bool pauseForDemuxer(bool forSeek);
     int decodeAudioChunk(int wantedRate);
+    // The demuxer loops between the marks as they are now.
+    void loopWindowChanged();
+    // The decoding thread's side of the passes: the state of an earlier seek goes; a packet of
+    // a new pass handed to the video codec; where a picture the codec gave belongs.
+    void videoPassesAfterSeek();
+    void videoPassFed(const PacketData& packet);
+    enum class PictureUse {
+        Shown,   // within the play (the seek target decides the rest)
+        Skipped, // a looping clip's picture from its mark-out on
+        PassEnd, // the first of a pass after the repeat was turned off: play ends before it
+    };
+    // endsAtPass: a new pass ends what is decoded (a frame-accurate request).
+    PictureUse placePicture(double pts, bool endsAtPass);
+    // Play (or the frame-accurate request) ends before the first picture of a pass; false.
+    bool passEnded(bool accurate);
+    // The audio call's side: a packet of a new pass (true to decode it), and the part of the
+    // decoded sound within the marks of a looping clip (bytes at wantedRate, stereo 16 bit).
+    bool audioPassTaken(const PacketData& packet);
+    int trimToLoop(double pts, double from, int bytes, int wantedRate);
 
     Demuxer* m_demuxer = nullptr;
     Decoder* m_audioDecoder = nullptr;
@@ -290,4 +321,23 @@ private:
     // A play from the end waits for its seek to the mark-in: an end reported before the seek is
     // performed belongs to the play that ended, not to this one.
     std::atomic<bool> m_playAfterSeek{false};
+    std::atomic<bool> m_repeat{false};
+    // Video passes (the decoding thread): those handed to the codec whose pictures have not all
+    // come out yet, oldest first, each with its offset; the time of the codec's last picture
+    // within its file, the offset of the picture being handed out, and the seeks seen.
+    struct Pass {
+        int number = 0;
+        double offset = 0.0;
+    };
+    std::deque<Pass> m_videoPasses{Pass()};
+    double m_lastPictureTime = -1e300;
+    std::atomic<double> m_pictureOffset{0.0};
+    int m_videoSeeksSeen = 0;
+    // A frame-accurate request read into the next pass: the frame it asked for is not there.
+    bool m_accuratePastPass = false;
+    // Audio passes (the audio call, under the audio lock).
+    Pass m_audioPass;
+    int m_audioSeeksSeen = 0;
+    // The sound ended with its pass after the repeat was turned off: silence until play ends.
+    bool m_audioPassEnded = false;
 };

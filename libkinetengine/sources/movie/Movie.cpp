@@ -127,6 +127,7 @@ bool Movie::loadMedia(bool rebuild)
     MpegDecoder* player = openPlayer(mediaInfo()->url, usage);
     if (!player)
         return false;
+    player->setRepeat(m_repeat);
     setPlayer(player);
     setDuration(player->getDuration());
     if (audioFile) {
@@ -1075,6 +1076,15 @@ void Movie::setMarkOut(double seconds)
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->markOut(seconds);
     positionMark()[1] = seconds;
+}
+
+void Movie::setRepeat(bool on)
+{
+    m_repeat = on;
+    if (live)
+        return;
+    if (const std::shared_ptr<MpegDecoder> player = this->player())
+        player->setRepeat(on);
 }
 
 int Movie::volume() const

@@ -70,6 +70,10 @@ public:
     void setSeekFrame(int frame, bool cancel, bool clear) override;
     void setMarkIn(double seconds) override;
     void setMarkOut(double seconds) override;
+    // A file on repeat loops between its marks seamlessly (its player reads and decodes on);
+    // live inputs do not loop. Any thread.
+    void setRepeat(bool on) override;
+    bool repeats() const { return m_repeat.load(); }
     int volume() const override;
     void setVolume(int volume) override;
     bool enableVideoDelay() override { return true; }
@@ -271,6 +275,7 @@ private:
     qint64 m_soundPacketsSeen = 0;
     // Set by stop(): interrupts the input's open and reads and the play-list downloads.
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_repeat{false};
     qint64 m_threadStart = 0;
     Clock m_clock;
     std::function<void()> m_beforeFirstHold;

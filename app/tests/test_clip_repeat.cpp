@@ -1,0 +1,270 @@
+// A clip on repeat in a CLIP slot on program, on the engine's own pulse, recorded and the file
+// decoded: at each of its loops the program shows the clip's last picture once and then its
+// first, and its steady 1 kHz tone (48 and 44.1 kHz in the clip) has no quiet 10 ms block, also
+// when REPEAT was turned on while it played; REPEAT turned off while it loops ends it at the
+// end of the pass under way, PLAY going off as at the end of any clip; a play list of two on
+// repeat plays one item after the other and then the first again, as before.
+#include "app/control/Model.h"
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
+#include "app/media/MediaListWidget.h"
+#include "app/window/WindowManager.h"
+#include "app/tests/PulsedProgramFixture.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/tests/LoopClip.h"
+#include "libkinetengine/tests/PlaybackFaultSupport.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 25;
+constexpr int kFrames = 40; // 1.6 s
+constexpr int kLoops = 3;
+
+struct Case {
+    int sampleRate;
+    bool repeatWhilePlaying; // REPEAT turned on once the clip plays, rather than before
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info)
+{
+    return "Sound" + std::to_string(info.param.sampleRate) +
+           (info.param.repeatWhilePlaying ? "RepeatWhilePlaying" : "");
+}
+
+// The case as the test list shows it (rather than its bytes, padding included).
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.sampleRate << " Hz" << (c.repeatWhilePlaying ? ", repeat while playing" : "");
+}
+
+class ClipRepeat : public apptest::PulsedProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (engine) {
+            engine->setProgram(0, nullptr);
+            if (MediaGroup* slot = clipSlot())
+                slot->setMedia(nullptr);
+        }
+        apptest::PulsedProgramTest::TearDown();
+    }
+
+    static MediaGroup* clipSlot() { return MediaManager::instance()->itemOfType(LayoutType::Clip, 0); }
+
+    static void set(int command, const QString& value)
+    {
+        if (Variant* v = ModelManager::instance()->variant(command, LayoutType::Clip, 0))
+            v->setValue(value, false);
+    }
+    static QString value(int command)
+    {
+        Variant* v = ModelManager::instance()->variant(command, LayoutType::Clip, 0);
+        return v ? v->strValue : QString();
+    }
+
+    // The clip made for sampleRate in the first CLIP slot, on program and ready; its single-clip
+    // rules set: PLAYLIST off, REPEAT as given.
+    bool clipOnProgram(const QString& folder, int sampleRate, bool repeat)
+    {
+        const QString clip = folder + "/loop.mp4";
+        if (!looptest::makeLoopClip(clip, kFrames, kRate, sampleRate))
+            return false;
+        set(CommandType::MediaPlaylist, "0");
+        set(CommandType::MediaRepeat, repeat ? "1" : "0");
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        SourcePath::set(p, clip);
+        if (!MediaManager::instance()->setMedia(LayoutType::Clip, 0, &p))
+            return false;
+        if (!apptest::waitUntil(
+                [] {
+                    auto* movie = dynamic_cast<Movie*>(clipSlot()->media());
+                    return movie && movie->isReady();
+                },
+                20000))
+            return false;
+        engine->setProgram(0, clipSlot());
+        return apptest::waitUntil(
+            [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; },
+            20000);
+    }
+
+    // H.264 and AAC in MP4 at the project's size and rate, into folder.
+    bool startRecording(const QString& folder)
+    {
+        CodecPreset* p = enginetest::mp4Profile(folder, 320, 180, "repeat %C");
+        p->videoCodec()->frameRate = kRate;
+        p->audioCodec()->enabled = true;
+        p->audioCodec()->codec = "AAC";
+        p->audioCodec()->bitRate = 128;
+        p->audioCodec()->sampleRate = 48000;
+        p->audioCodec()->channels = 2;
+        *p->processing() = *engine->projectPreset()->processing();
+        *p->videoOutput() = *engine->projectPreset()->videoOutput();
+        *p->audioOutput() = *engine->projectPreset()->audioOutput();
+        engine->addRecordingProfile(p);
+        return engine->startRecording() && apptest::waitUntil([&] { return engine->isRecording(); }, 20000);
+    }
+
+    QString stopRecording(const QString& folder)
+    {
+        engine->stopRecording();
+        const QStringList files = QDir(folder).entryList({"repeat*.mp4"}, QDir::Files);
+        return files.size() == 1 ? folder + "/" + files.first() : QString();
+    }
+
+    // Counts the slot's play positions going back to the start.
+    void countWraps()
+    {
+        QObject::connect(clipSlot(), &MediaGroup::positionChanged, clipSlot(), [this](int frame) {
+            if (frame < lastFrame)
+                ++wraps;
+            lastFrame = frame;
+        });
+    }
+
+    int wraps = 0;
+    int lastFrame = -1;
+};
+
+class ClipRepeatLoops : public ClipRepeat, public ::testing::WithParamInterface<Case> {
+};
+
+// Each place in the recording where the clip's last picture is followed by another: how many
+// times the last one came, and the two that followed it.
+struct LoopPoint {
+    size_t at = 0;
+    int lastShown = 0;
+    int next = -1;
+    int afterNext = -1;
+};
+
+std::vector<LoopPoint> loopPoints(const std::vector<int>& numbers, int last)
+{
+    std::vector<LoopPoint> points;
+    for (size_t i = 1; i < numbers.size(); ++i) {
+        if (numbers[i - 1] != last || numbers[i] == last)
+            continue;
+        LoopPoint p;
+        p.at = i;
+        for (size_t k = i; k > 0 && numbers[k - 1] == last; --k)
+            ++p.lastShown;
+        p.next = numbers[i];
+        p.afterNext = i + 1 < numbers.size() ? numbers[i + 1] : -1;
+        points.push_back(p);
+    }
+    return points;
+}
+
+} // namespace
+
+TEST_P(ClipRepeatLoops, EachLoopShowsTheLastPictureOnceThenTheFirstAndTheToneGoesOn)
+{
+    const Case c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startProgram(QString("repeat%1.tqprj").arg(c.sampleRate), kRate));
+    auto dir = tqtest::scratchDir();
+    ASSERT_TRUE(clipOnProgram(dir->path(), c.sampleRate, !c.repeatWhilePlaying));
+    countWraps();
+    ASSERT_TRUE(startRecording(dir->path()));
+    set(CommandType::MediaPlay, "1");
+    if (c.repeatWhilePlaying) {
+        ASSERT_TRUE(apptest::waitUntil([&] { return lastFrame >= 5; }, 20000)) << "the clip plays";
+        set(CommandType::MediaRepeat, "1");
+    }
+    // Three times round, and half a pass more.
+    const bool wentRound =
+        apptest::waitUntil([&] { return wraps > kLoops || (wraps == kLoops && lastFrame >= kFrames / 2); }, 30000);
+    const QString file = stopRecording(dir->path());
+    ASSERT_TRUE(wentRound) << "the clip went round " << wraps << " times";
+    EXPECT_EQ(value(CommandType::MediaPlay), "1") << "a clip on repeat plays on";
+    ASSERT_FALSE(file.isEmpty());
+
+    const std::vector<int> numbers =
+        looptest::pictureNumbers(faulttest::toolLuma(file, 320, 180, dir->path()), 320, 180);
+    const std::vector<LoopPoint> points = loopPoints(numbers, kFrames - 1);
+    std::printf("  %zu pictures recorded, %zu loops\n", numbers.size(), points.size());
+    EXPECT_GE(points.size(), size_t(kLoops));
+    for (const LoopPoint& p : points) {
+        SCOPED_TRACE("the loop at picture " + std::to_string(p.at) + " of the recording");
+        std::printf("  loop at %zu: the last picture %d times, then %d, %d\n", p.at, p.lastShown, p.next, p.afterNext);
+        EXPECT_EQ(p.lastShown, 1) << "the last picture once";
+        EXPECT_EQ(p.next, 0) << "then the first";
+        EXPECT_EQ(p.afterNext, 1);
+    }
+
+    const std::vector<short> sound = faulttest::decodeAudioWithTool(file, dir->path());
+    ASSERT_FALSE(sound.empty());
+    const std::vector<double> quiet = looptest::quietBlocks(sound, 0.3);
+    std::string at;
+    for (double t : quiet)
+        at += std::to_string(t) + " ";
+    EXPECT_TRUE(quiet.empty()) << quiet.size() << " quiet blocks of 10 ms in the tone, at " << at;
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipRepeatLoops,
+                         ::testing::Values(Case{48000, false}, Case{44100, false}, Case{48000, true}), caseName);
+
+TEST_F(ClipRepeat, RepeatTurnedOffWhileItLoopsEndsTheClipAtTheEndOfThePass)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("repeatoff.tqprj", kRate));
+    auto dir = tqtest::scratchDir();
+    ASSERT_TRUE(clipOnProgram(dir->path(), 48000, true));
+    countWraps();
+    std::vector<int> positions;
+    set(CommandType::MediaPlay, "1");
+    ASSERT_TRUE(apptest::waitUntil([&] { return wraps == 1 && lastFrame >= 5; }, 20000)) << "the clip went round";
+    QObject::connect(clipSlot(), &MediaGroup::positionChanged, clipSlot(),
+                     [&](int frame) { positions.push_back(frame); });
+    set(CommandType::MediaRepeat, "0");
+    EXPECT_TRUE(apptest::waitUntil([&] { return value(CommandType::MediaPlay) == "0"; }, 20000))
+        << "the clip ends its play";
+    EXPECT_EQ(wraps, 1) << "it did not go round again";
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), kFrames) << "the slider shows the end";
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+}
+
+TEST_F(ClipRepeat, APlayListOfTwoOnRepeatMovesOnToItsNextItemAndBackToItsFirst)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("repeatlist.tqprj", kRate));
+    auto dir = tqtest::scratchDir();
+    const QString first = dir->filePath("first.mp4");
+    const QString second = dir->filePath("second.mp4");
+    ASSERT_TRUE(looptest::makeLoopClip(first, kFrames, kRate, 48000));
+    ASSERT_TRUE(looptest::makeLoopClip(second, kFrames, kRate, 48000));
+    MediaListWidget* list = WindowManager::instance()->mediaListWidget(LayoutType::Clip, 0);
+    ASSERT_NE(list, nullptr);
+    list->loadMedia({first, second});
+    ASSERT_TRUE(apptest::waitUntil([&] { return list->listWidget()->count() == 2; }, 20000));
+    set(CommandType::MediaPlaylist, "1");
+    set(CommandType::MediaRepeat, "1");
+    list->currentRowChange(0);
+    ASSERT_TRUE(apptest::waitUntil([] { return clipSlot()->media() != nullptr; }, 20000));
+    engine->setProgram(0, clipSlot());
+    std::vector<QString> selected;
+    Variant* select = ModelManager::instance()->variant(CommandType::MediaSelect, LayoutType::Clip, 0);
+    QObject::connect(select, qOverload<Model>(&Variant::valueChanged), select,
+                     [&](const Model& row) { selected.push_back(row.strValue); });
+    set(CommandType::MediaPlay, "1");
+    EXPECT_TRUE(apptest::waitUntil([&] { return selected.size() >= 2; }, 30000)) << "the list moves on twice";
+    ASSERT_GE(selected.size(), size_t(2));
+    EXPECT_EQ(selected[0], "1") << "its next item";
+    EXPECT_EQ(selected[1], "0") << "then its first again";
+    EXPECT_EQ(value(CommandType::MediaPlay), "1");
+}
