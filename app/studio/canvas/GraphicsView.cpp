@@ -186,6 +186,7 @@ bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
     // (PictureExchange), and the window's thread and the engine's never drive the driver on one
     // share group at once.
     m_viewportWidget = new CanvasViewport(format, this, nullptr);
+    m_studioContext = share;
     setViewport(m_viewportWidget);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
@@ -195,6 +196,28 @@ bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
     if (!m_embedded && share)
         share->makeCurrent();
     return true;
+}
+
+GraphicsView::ContextScope::ContextScope(GraphicsView* view)
+    : m_viewport(view ? view->m_viewportWidget : nullptr), m_fallback(view ? view->m_studioContext : nullptr),
+      m_previous(QOpenGLContext::currentContext()), m_previousSurface(m_previous ? m_previous->surface() : nullptr)
+{
+    if (!m_viewport || !m_viewport->isValid())
+        return;
+    m_viewport->makeCurrent();
+    m_ok = QGLContext::currentContext() == m_viewport->context();
+}
+
+GraphicsView::ContextScope::~ContextScope()
+{
+    if (!m_viewport)
+        return;
+    const QGLContext* canvas = m_viewport->context();
+    QOpenGLContext* own = canvas ? canvas->contextHandle() : nullptr;
+    if (m_previous && m_previous != own && m_previousSurface)
+        m_previous->makeCurrent(m_previousSurface);
+    else if (m_fallback && m_fallback->isValid())
+        m_fallback->makeCurrent();
 }
 
 void GraphicsView::createResource(int) {}
@@ -816,12 +839,12 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         });
         return;
     }
+    // The canvas's context for the paint; afterwards the one current before it.
+    const ContextScope context(this);
     // The tracker circles are made (the first time: frame buffers and shaders for the driver)
     // before the lock is taken.
-    if (m_viewportWidget && m_scene) {
-        m_viewportWidget->makeCurrent();
+    if (m_viewportWidget && m_scene)
         KStudio::TrackerItem::prepareHandleImages(m_viewportWidget->devicePixelRatioF());
-    }
     m_paintDrew = false;
     {
         // The engine's pictures this paint shows: the newest copies, held until the paint's

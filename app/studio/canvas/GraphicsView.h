@@ -36,6 +36,7 @@
 #include "libkinetstudio/gl/PictureExchange.h"
 
 #include <QGraphicsView>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QSet>
 
@@ -67,6 +68,27 @@ public:
     // engine's finished frame, so the engine's sample count is not the viewport's.
     bool initialize(const QGLFormat& format, QGLWidget* share, int samples);
     QGLWidget* viewportWidget() const { return m_viewportWidget; }
+
+    // The canvas's context made current for a scope of the window's drawing (the canvas's paint,
+    // a thumbnail); at its end the context current before is current again (the studio's own
+    // context when there was none, or the canvas's), so that no later GL work of the window's
+    // thread lands in the canvas's share group, which shares nothing with the engine's.
+    class ContextScope {
+    public:
+        explicit ContextScope(GraphicsView* view);
+        ~ContextScope();
+        ContextScope(const ContextScope&) = delete;
+        ContextScope& operator=(const ContextScope&) = delete;
+        // The canvas's context is current.
+        bool ok() const { return m_ok; }
+
+    private:
+        QPointer<QGLWidget> m_viewport;
+        QPointer<QGLWidget> m_fallback;
+        QPointer<QOpenGLContext> m_previous;
+        QSurface* m_previousSurface = nullptr;
+        bool m_ok = false;
+    };
     // Called on a canvas size change. The view holds nothing of the frame's size: the engine
     // renders into the scene manager's frame buffer and the checkerboard follows the view.
     void createResource(int samples);
@@ -270,6 +292,9 @@ private:
     QRect m_cacheRect;
     bool m_fitZoom = true;
     QGLWidget* m_viewportWidget = nullptr;
+    // The studio's own context (the engine's share group), current on the window's thread
+    // between the canvas's drawings.
+    QPointer<QGLWidget> m_studioContext;
     bool m_backgroundDirty = false;
     double m_pixelRatio = 1.0;
     std::atomic<bool> m_embedded{false};

@@ -240,6 +240,12 @@ void ExportDialog::makeExportClip()
             ReadBackRing ring(ringDepth, bytes);
             std::vector<unsigned char> silence(6400, 0);
             for (int i = 0; i < duration && !m_cancelled;) {
+                // The last round's events may have painted the canvas, whose context shares
+                // nothing with the studio's: the frame buffers are drawn with the studio's current.
+                if (!makeStudioContextCurrent()) {
+                    ok = false;
+                    break;
+                }
                 render->paint(scene, i, true, true);
                 unsigned char* picture = ring.next();
                 render->readBack(picture);
