@@ -50,15 +50,16 @@ double measure(const char* state, KinetEngine* engine, GraphicsView* canvas, int
     const qint64 mixed = engine->framesMixed();
     const int repaints = canvas ? canvas->pictureRepaints() : 0;
     const int copies = canvas ? canvas->liveMixCopies() : 0;
+    const int paints = canvas ? canvas->paints() : 0;
     QElapsedTimer clock;
     clock.start();
     spin(seconds * 1000);
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     const double cpu = benchcpu::ownSeconds() - cpuStart;
     std::printf("  %-6s : %.3f CPU s per s (%.1f CPU s over %.1f s)\n", state, cpu / wall, cpu, wall);
-    std::printf("           engine %lld frames counted, %lld mixed; canvas %d repaints for pictures, %d mix copies\n",
+    std::printf("           engine %lld frames counted, %lld mixed; canvas %d paints, %d for pictures, %d mix copies\n",
                 static_cast<long long>(engine->framesRendered() - rendered),
-                static_cast<long long>(engine->framesMixed() - mixed),
+                static_cast<long long>(engine->framesMixed() - mixed), canvas ? canvas->paints() - paints : 0,
                 canvas ? canvas->pictureRepaints() - repaints : 0, canvas ? canvas->liveMixCopies() - copies : 0);
     const QMap<QString, double> threadsEnd = benchcpu::byThread();
     benchcpu::printThreads(threadsStart, threadsEnd, wall, 11);
@@ -118,6 +119,8 @@ int main(int argc, char** argv)
             studio->openScene(edited, QUrl::fromLocalFile(home.path() + "/edited.ksprj"));
             studio->show();
             GraphicsView* canvas = studio->graphicsView();
+            const bool painted = benchapp::waitFor([&] { return canvas->liveMixCopies() > 0; }, 10000);
+            std::printf("  (the canvas %s the live mix)\n", painted ? "shows" : "never showed");
             spin(3000);
             const double mix = measure("mix", engine, canvas, seconds);
             std::printf("           %s (at most %.3f)\n", mix <= closed + kOverClosed ? "ok" : "OVER",

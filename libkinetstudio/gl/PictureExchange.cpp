@@ -248,29 +248,26 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
         gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         read.bytes = bytes;
     }
+    // Copied into a frame buffer of this context's first, as the source's own bindings would
+    // have it read (a blit reads it as every other copy of the engine's does; a multisampled one
+    // is resolved), the whole region whatever clip the frame's drawing left set (a blit is
+    // scissored); then read from that copy.
+    if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
+        m_resolved.reset();
+    if (!m_resolved)
+        m_resolved.reset(
+            new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
+    const QRect whole(QPoint(0, 0), from.size());
+    const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
+    if (scissored)
+        gl->glDisable(GL_SCISSOR_TEST);
+    QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissored)
+        gl->glEnable(GL_SCISSOR_TEST);
     GLint readBound = 0;
     gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
-    if (source->format().samples() > 0) {
-        // A multisampled picture is resolved into a frame buffer of this context's first (the
-        // whole region, whatever clip the frame's drawing left set: a blit is scissored).
-        if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
-            m_resolved.reset();
-        if (!m_resolved)
-            m_resolved.reset(
-                new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
-        const QRect whole(QPoint(0, 0), from.size());
-        const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
-        if (scissored)
-            gl->glDisable(GL_SCISSOR_TEST);
-        QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        if (scissored)
-            gl->glEnable(GL_SCISSOR_TEST);
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
-        readInto(gl, whole);
-    } else {
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source->handle());
-        readInto(gl, from);
-    }
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
+    readInto(gl, whole);
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
     gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBound));
     // Sent on to the driver, so that the fence is not left waiting for a flush of this context.

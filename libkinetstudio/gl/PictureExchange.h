@@ -136,7 +136,7 @@ private:
     mutable QMutex m_mutex;
     Read m_reads[Copies];
     Shown m_shown[Copies];
-    // The engine's copy of a multisampled source, read from in its place.
+    // The engine's copy of the source's region, read from in its place.
     ContextFbo m_resolved;
     int m_published = -1;
     int m_nextRead = 0;

@@ -231,7 +231,7 @@ TEST_F(PictureExchangeTest, APictureAlreadyPublishedIsNotCopiedAgain)
 
 // The picture reaches the window row for row, in its texture and in an image: a frame buffer
 // whose row 0 is red and whose other rows are blue gives a texture and an image whose row 0 is
-// red, whatever the region.
+// red, whatever the region (row 0 inside it).
 TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
 {
     PictureExchange exchange;
@@ -249,7 +249,7 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
     const struct {
         quint64 serial;
         QRect region;
-    } cases[] = {{1, QRect()}, {2, QRect(8, 0, 32, 18)}};
+    } cases[] = {{1, QRect()}, {2, QRect(8, 18, 32, 18)}}; // a region as a blit takes it, from the top
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
         ASSERT_TRUE(exchange.offer(&picture, c.serial, c.region));
@@ -293,8 +293,9 @@ TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
     }
     engine.stop();
     exchange.reset();
-    EXPECT_EQ(FboRetirement::pending(engine.context()), PictureExchange::Copies)
-        << "left for the context that made them";
+    // The buffers and the frame buffer the picture is copied into before it is read.
+    const int made = PictureExchange::Copies + 1;
+    EXPECT_EQ(FboRetirement::pending(engine.context()), made) << "left for the context that made them";
     EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
     // The engine's context frees them.
     QOpenGLContext* window = QOpenGLContext::currentContext();
@@ -303,7 +304,7 @@ TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
     surface.setFormat(engine.context()->format());
     surface.create();
     ASSERT_TRUE(engine.context()->makeCurrent(&surface));
-    EXPECT_EQ(FboRetirement::collect(), PictureExchange::Copies);
+    EXPECT_EQ(FboRetirement::collect(), made);
     engine.context()->doneCurrent();
     window->makeCurrent(windowSurface);
 }
