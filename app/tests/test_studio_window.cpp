@@ -23,12 +23,14 @@
 #include "app/studio/strips/ToolsWidget.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/MixStandIn.h"
 #include "app/tests/StudioEmbeddedSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
+#include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/MultiSelEditor.h"
@@ -595,52 +597,125 @@ TEST_F(StudioEmbedded, TheNextSceneOpensWithThePropertyPanelAtItsTop)
     EXPECT_EQ(scrollBar->value(), 0);
 }
 
-// A scene whose virtual preset names a mix shows that live mix behind it on the canvas, from
-// the copies the engine's frame makes for the canvas (which never draws the engine's frame
-// buffer itself): each new picture of the mix reaches the canvas.
-TEST_F(StudioEmbedded, ASceneOnAMixShowsTheLiveMixBehindItAsTheMixChanges)
+namespace {
+
+// The canvas's picture, its colour at a point of the scene.
+QColor canvasColourAt(GraphicsView* canvas, const QPointF& at)
 {
-    KinetEngine* engine = KinetEngine::instance();
-    ASSERT_NE(engine, nullptr);
-    // The program mix painted one colour, on the engine's thread right after the frame's mix,
-    // before the canvas copies it (the views are told in the order they came).
-    struct MixPainter : IVideoRender {
-        std::atomic<QRgb> colour{qRgb(255, 0, 0)};
-        void mixing() override
-        {
-            TextureManager* textures = KinetEngine::instance()->textureManager();
-            GLFramebufferObject* mix = textures ? textures->fbos(0) : nullptr;
-            if (!mix || !mix->bind())
-                return;
-            const QColor c(colour.load());
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            mix->release();
-        }
-        void mixingFinished() override {}
-        unsigned pictures() const override { return ProgramPicture; }
-    } painter;
-    engine->addVideoRender(&painter);
-    SceneManager* document = openEditDocument();
-    SceneEditor* scene = document->currentScene();
-    ASSERT_NE(scene, nullptr);
+    canvas->viewport()->repaint();
+    const QImage shot = canvas->viewportWidget()->grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
+    return shot.pixelColor(canvas->mapFromScene(at));
+}
+
+// The document's current scene filled with the program mix.
+SceneEditor* putOnTheProgramMix(SceneManager* document)
+{
+    SceneEditor* scene = document ? document->currentScene() : nullptr;
+    if (!scene)
+        return nullptr;
     VirtualPreset onProgram = scene->virtualPreset();
     onProgram.layoutType = 8;
     onProgram.layoutIndex = 0;
     scene->setVirtualPreset(onProgram);
+    return scene;
+}
+
+} // namespace
+
+// A scene whose virtual preset names a mix shows that live mix behind it on the canvas, from
+// the pictures the engine's frame reads back for the canvas (which never draws the engine's
+// frame buffer itself): each new picture of the mix reaches the canvas.
+TEST_F(StudioEmbedded, ASceneOnAMixShowsTheLiveMixBehindItAsTheMixChanges)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_NE(engine, nullptr);
+    apptest::MixStandIn painter;
+    engine->addVideoRender(&painter);
+    SceneManager* document = openEditDocument();
+    ASSERT_NE(putOnTheProgramMix(document), nullptr);
     GraphicsView* canvas = studio->graphicsView();
-    const auto shown = [&] {
-        canvas->viewport()->repaint();
-        const QImage shot = canvas->viewportWidget()->grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
-        return shot.pixelColor(canvas->mapFromScene(QPointF(160, 90)));
-    };
+    const auto shown = [&] { return canvasColourAt(canvas, QPointF(160, 90)); };
     for (const QRgb colour : {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}) {
         SCOPED_TRACE(QColor(colour).name().toStdString());
         painter.colour = colour;
+        painter.top = colour;
         EXPECT_TRUE(waitUntil([&] { return shown() == QColor(colour); }, 10000))
             << "the canvas shows " << shown().name().toStdString();
     }
+    studio->hide();
+    engine->removeVideoRender(&painter);
+}
+
+// The live mix stands on the canvas as the program's own grab of it shows it: a mix with a red
+// band along its top shows the band along the top of the canvas's frame, not its bottom.
+TEST_F(StudioEmbedded, TheLiveMixBehindASceneStandsTheRightWayUp)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_NE(engine, nullptr);
+    apptest::MixStandIn painter;
+    painter.colour = qRgb(0, 0, 255);
+    painter.top = qRgb(255, 0, 0);
+    engine->addVideoRender(&painter);
+    SceneManager* document = openEditDocument();
+    ASSERT_NE(putOnTheProgramMix(document), nullptr);
+    // The fixture's top as the engine reads the program: the band at the top of its grab.
+    ASSERT_TRUE(waitUntil([&] { return !painter.grab().isNull(); }, 10000));
+    const QImage grab = painter.grab();
+    ASSERT_EQ(grab.pixelColor(grab.width() / 2, grab.height() / 10).rgb(), qRgb(255, 0, 0)) << "the grab's top";
+    ASSERT_EQ(grab.pixelColor(grab.width() / 2, grab.height() * 9 / 10).rgb(), qRgb(0, 0, 255));
+    GraphicsView* canvas = studio->graphicsView();
+    const QSizeF frame = QSizeF(GraphicsScene::canvasSize());
+    const QPointF high(frame.width() / 2, frame.height() / 10);
+    const QPointF low(frame.width() / 2, frame.height() * 9 / 10);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return canvasColourAt(canvas, high) == QColor(255, 0, 0) && canvasColourAt(canvas, low) == QColor(0, 0, 255);
+        },
+        10000))
+        << "the canvas's top shows " << canvasColourAt(canvas, high).name().toStdString() << ", its bottom "
+        << canvasColourAt(canvas, low).name().toStdString();
+    studio->hide();
+    engine->removeVideoRender(&painter);
+}
+
+// A live mix that is not drawn again is neither copied for the canvas nor repainted there, however
+// many frames the engine runs; its next drawing is copied and shown.
+TEST_F(StudioEmbedded, AStillLiveMixIsNotCopiedOrRepaintedAgain)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    ASSERT_NE(engine, nullptr);
+    apptest::MixStandIn painter;
+    painter.colour = qRgb(0, 255, 0);
+    painter.top = qRgb(0, 255, 0);
+    engine->addVideoRender(&painter);
+    SceneManager* document = openEditDocument();
+    ASSERT_NE(putOnTheProgramMix(document), nullptr);
+    GraphicsView* canvas = studio->graphicsView();
+    const QPointF middle(160, 90);
+    ASSERT_TRUE(waitUntil([&] { return canvasColourAt(canvas, middle) == QColor(0, 255, 0); }, 10000));
+    // Settled: the mix painted, its copy shown, no paint asked for.
+    const auto settled = [&] {
+        const int paintings = painter.paintings.load();
+        const int copies = canvas->liveMixCopies();
+        const int repaints = canvas->pictureRepaints();
+        const qint64 from = engine->framesRendered();
+        waitUntil([&] { return engine->framesRendered() >= from + 5; }, 10000);
+        QCoreApplication::processEvents();
+        return painter.paintings.load() == paintings && canvas->liveMixCopies() == copies &&
+               canvas->pictureRepaints() == repaints;
+    };
+    ASSERT_TRUE(waitUntil(settled, 10000)) << "the engine or the stand-in went on drawing the mix";
+    const int copies = canvas->liveMixCopies();
+    const int repaints = canvas->pictureRepaints();
+    const qint64 from = engine->framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return engine->framesRendered() >= from + 50; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->liveMixCopies(), copies) << "a still mix was copied again";
+    EXPECT_EQ(canvas->pictureRepaints(), repaints) << "the canvas was repainted for a still mix";
+    painter.colour = qRgb(255, 0, 0);
+    painter.top = qRgb(255, 0, 0);
+    EXPECT_TRUE(waitUntil([&] { return canvasColourAt(canvas, middle) == QColor(255, 0, 0); }, 10000));
+    EXPECT_GT(canvas->liveMixCopies(), copies);
     studio->hide();
     engine->removeVideoRender(&painter);
 }

@@ -395,6 +395,8 @@ void KinetEngine::renderMixBuses()
             buses.at(i)->preview(&painter);
         painter.end();
         blitColour(f[2], f[4], r);
+        textures->noteMixDrawn(4);
+        textures->noteMixDrawn(2);
         m_previewMixes.fetch_add(1);
     }
 
@@ -424,6 +426,8 @@ void KinetEngine::renderMixBuses()
     }
     if (black && drawn)
         coverWithBlack(f[1], opacity);
+    if (drawn)
+        textures->noteMixDrawn(1);
 
     bool keyed = false;
     for (int i = n - 1; i >= 1; --i) {
@@ -444,6 +448,8 @@ void KinetEngine::renderMixBuses()
         for (int i = n - 1; i >= 1; --i)
             buses.at(i)->program(&painter);
     }
+    if (program == 0)
+        textures->noteMixDrawn(0);
     m_programFramebuffer.store(program);
     GLFramebufferObject* sources[3] = {f[program], f[1], f[2]};
     serveSnapshots(sources, 3);
@@ -489,6 +495,7 @@ void KinetEngine::renderStudioBus()
         if (!buses.isEmpty())
             buses.at(0)->program(&painter);
     }
+    m_textureManager->noteMixDrawn(0);
     m_programFramebuffer.store(0);
     m_programSource.store(nullptr);
     m_previewSource.store(nullptr);

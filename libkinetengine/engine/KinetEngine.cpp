@@ -238,6 +238,7 @@ void KinetEngine::clearMixBuffers()
             fbo->bind();
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             fbo->release();
+            m_textureManager->noteMixDrawn(i);
         }
     }
     glFinish();

@@ -23,6 +23,34 @@ QList<QPair<QOpenGLContext*, GLFramebufferObject*>>& waiting()
     return list;
 }
 
+// Other objects' frees, by the context they wait for.
+QList<QPair<QOpenGLContext*, std::function<void()>>>& waitingFrees()
+{
+    static QList<QPair<QOpenGLContext*, std::function<void()>>> list;
+    return list;
+}
+
+// Takes out what waits for context (under mutex()).
+void takeFor(QOpenGLContext* context, QList<GLFramebufferObject*>* fbos, QList<std::function<void()>>* frees)
+{
+    auto& list = waiting();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        if (list.at(i).first == context) {
+            fbos->append(list.at(i).second);
+            list.removeAt(i);
+        }
+    }
+    auto& others = waitingFrees();
+    for (int i = others.size() - 1; i >= 0; --i) {
+        if (others.at(i).first == context) {
+            frees->append(others.at(i).second);
+            others.removeAt(i);
+        }
+    }
+}
+
+void watch(QOpenGLContext* madeIn);
+
 // The contexts whose going is watched (under mutex()).
 QSet<QOpenGLContext*>& watched()
 {
@@ -36,19 +64,27 @@ QSet<QOpenGLContext*>& watched()
 void forget(QOpenGLContext* going)
 {
     QList<GLFramebufferObject*> due;
+    QList<std::function<void()>> frees;
     {
         QMutexLocker lock(&mutex());
         watched().remove(going);
-        auto& list = waiting();
-        for (int i = list.size() - 1; i >= 0; --i) {
-            if (list.at(i).first == going) {
-                due.append(list.at(i).second);
-                list.removeAt(i);
-            }
-        }
+        takeFor(going, &due, &frees);
     }
-    if (QOpenGLContext::currentContext() == going)
+    if (QOpenGLContext::currentContext() == going) {
         qDeleteAll(due);
+        for (const auto& free : frees)
+            free();
+    }
+}
+
+// Under mutex().
+void watch(QOpenGLContext* madeIn)
+{
+    if (watched().contains(madeIn))
+        return;
+    watched().insert(madeIn);
+    QObject::connect(madeIn, &QOpenGLContext::aboutToBeDestroyed, madeIn, [madeIn] { forget(madeIn); },
+                     Qt::DirectConnection);
 }
 
 } // namespace
@@ -63,11 +99,20 @@ void release(GLFramebufferObject* fbo, QOpenGLContext* madeIn)
     }
     QMutexLocker lock(&mutex());
     waiting().append({madeIn, fbo});
-    if (!watched().contains(madeIn)) {
-        watched().insert(madeIn);
-        QObject::connect(madeIn, &QOpenGLContext::aboutToBeDestroyed, madeIn, [madeIn] { forget(madeIn); },
-                         Qt::DirectConnection);
+    watch(madeIn);
+}
+
+void release(std::function<void()> free, QOpenGLContext* madeIn)
+{
+    if (!free)
+        return;
+    if (!madeIn || QOpenGLContext::currentContext() == madeIn) {
+        free();
+        return;
     }
+    QMutexLocker lock(&mutex());
+    waitingFrees().append({madeIn, std::move(free)});
+    watch(madeIn);
 }
 
 int collect()
@@ -76,18 +121,15 @@ int collect()
     if (!current)
         return 0;
     QList<GLFramebufferObject*> due;
+    QList<std::function<void()>> frees;
     {
         QMutexLocker lock(&mutex());
-        auto& list = waiting();
-        for (int i = list.size() - 1; i >= 0; --i) {
-            if (list.at(i).first == current) {
-                due.append(list.at(i).second);
-                list.removeAt(i);
-            }
-        }
+        takeFor(current, &due, &frees);
     }
     qDeleteAll(due);
-    return due.size();
+    for (const auto& free : frees)
+        free();
+    return due.size() + frees.size();
 }
 
 int pending(QOpenGLContext* context)
@@ -95,6 +137,9 @@ int pending(QOpenGLContext* context)
     QMutexLocker lock(&mutex());
     int n = 0;
     for (const auto& entry : waiting())
+        if (!context || entry.first == context)
+            ++n;
+    for (const auto& entry : waitingFrees())
         if (!context || entry.first == context)
             ++n;
     return n;

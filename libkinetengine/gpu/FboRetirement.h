@@ -14,14 +14,20 @@
 #include <QOpenGLContext>
 #include <QPointer>
 
+#include <functional>
+
 namespace FboRetirement {
 
 // Deletes fbo now when madeIn is the current context (or null: unknown, deleted at once),
 // else keeps it for madeIn.
 void release(GLFramebufferObject* fbo, QOpenGLContext* madeIn);
-// Deletes every frame-buffer waiting for the current context; the count deleted.
+// The same for other objects of madeIn's (buffers, fences, textures): free runs now when madeIn
+// is the current context (or null), else on madeIn's thread at its next collect(), or as madeIn
+// goes when it is current then (else the names go with it and free never runs).
+void release(std::function<void()> free, QOpenGLContext* madeIn);
+// Deletes every frame-buffer (and frees every object) waiting for the current context; the count.
 int collect();
-// Frame-buffers waiting for context (for all contexts when null).
+// Frame-buffers and other objects waiting for context (for all contexts when null).
 int pending(QOpenGLContext* context = nullptr);
 
 } // namespace FboRetirement

@@ -92,6 +92,17 @@ GLFramebufferObject* TextureManager::fbos(int index) const
     return m_mix[std::clamp(index, 0, MixCount - 1)];
 }
 
+quint64 TextureManager::mixDraws(int index) const
+{
+    return m_mixDraws[std::clamp(index, 0, MixCount - 1)].load();
+}
+
+void TextureManager::noteMixDrawn(int index)
+{
+    static std::atomic<quint64> stamps{0};
+    m_mixDraws[std::clamp(index, 0, MixCount - 1)].store(stamps.fetch_add(1) + 1);
+}
+
 GLFramebufferObject* TextureManager::tempFbos(int index) const
 {
     return m_temp[std::clamp(index, 0, TempCount - 1)];

@@ -16,6 +16,8 @@
 
 #include <QList>
 #include <QMap>
+
+#include <atomic>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -37,6 +39,12 @@ public:
     bool createTextures(const OperationMode& mode, int width, int height);
 
     GLFramebufferObject* fbos(int index) const;
+    // The stamp of mix frame-buffer index's last drawing: whoever writes a mix frame-buffer
+    // stamps it (noteMixDrawn, on the thread that drew it, after the drawing), so that a reader
+    // need copy the picture again only when the stamp has moved. Stamps are never repeated in a
+    // process, by any mix of any manager (0: never drawn). Any thread reads it.
+    quint64 mixDraws(int index) const;
+    void noteMixDrawn(int index);
     GLFramebufferObject* tempFbos(int index) const;
     GLFramebufferObject* titleFbos(int index) const;
     GLFramebufferObject* titleSamplesFbo() const { return m_titleSamples; }
@@ -69,6 +77,7 @@ private:
     int m_samples = 0;
     int m_vendor = VendorOther;
     GLFramebufferObject* m_mix[MixCount] = {};
+    std::atomic<quint64> m_mixDraws[MixCount] = {};
     GLFramebufferObject* m_temp[TempCount] = {};
     GLFramebufferObject* m_title[TitleCount] = {};
     GLFramebufferObject* m_titleSamples = nullptr;

@@ -364,6 +364,7 @@ void OutputDelay::updateVideo(GLFramebufferObject* program, bool liveWanted, con
         m_uploader->updateTexture(m_texture, BaseUploader::TextureFbo, true, true, true, false, false);
     }
     blitWhole(textures->fbos(3), m_texture->textureFbo());
+    textures->noteMixDrawn(3);
 }
 
 unsigned char* OutputDelay::audioBuffer()

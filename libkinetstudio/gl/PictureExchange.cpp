@@ -4,6 +4,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
+#include <cstring>
+
 namespace KStudio {
 
 namespace {
@@ -19,20 +21,24 @@ GLsync syncOf(void* fence)
     return static_cast<GLsync>(fence);
 }
 
-void deleteFence(QOpenGLExtraFunctions* gl, void*& fence)
+bool sharing(QOpenGLContext* a, QOpenGLContext* b)
 {
-    if (fence && gl)
-        gl->glDeleteSync(syncOf(fence));
-    fence = nullptr;
+    return a && b && (a == b || QOpenGLContext::areSharing(a, b));
 }
 
-// A fence after the commands this thread's context issued so far, sent on to the driver so
-// that another context waiting for it is not left waiting for a flush of this one.
-void* fenceHere(QOpenGLExtraFunctions* gl)
+// Reads rectangle from of the frame buffer bound for reading into the pixel buffer bound for
+// packing, tightly packed RGBA rows.
+void readInto(QOpenGLExtraFunctions* gl, const QRect& from)
 {
-    GLsync fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    gl->glFlush();
-    return fence;
+    GLint alignment = 4;
+    GLint rowLength = 0;
+    gl->glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    gl->glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    gl->glReadPixels(from.x(), from.y(), from.width(), from.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    gl->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
 }
 
 } // namespace
@@ -83,136 +89,342 @@ PictureExchange::~PictureExchange()
     clear();
 }
 
+void PictureExchange::retire(Read& read)
+{
+    // The buffer and its fence are objects of the engine's share group: freed with a context
+    // of it current, never with the window's (the same name there is another object or none).
+    const unsigned int buffer = read.buffer;
+    void* fence = read.fence;
+    read.buffer = 0;
+    read.fence = nullptr;
+    read.mapped = nullptr;
+    read.bytes = 0;
+    read.state = ReadState::Free;
+    if (!buffer && !fence)
+        return;
+    QOpenGLContext* madeIn = read.madeIn;
+    read.madeIn = nullptr;
+    if (!madeIn)
+        return; // its context has gone, and the names with it
+    FboRetirement::release(
+        [buffer, fence] {
+            QOpenGLExtraFunctions* gl = currentFunctions();
+            if (!gl)
+                return;
+            if (fence)
+                gl->glDeleteSync(syncOf(fence));
+            if (buffer)
+                gl->glDeleteBuffers(1, &buffer); // unmapped as it goes
+        },
+        madeIn);
+}
+
 void PictureExchange::clear()
 {
-    // No copy is held by now and no offer is under way: a Taken lives for one paint, offers
+    // Nothing is held by now and no offer is under way: a Taken lives for one paint, offers
     // come from a frame the owner has left by now.
     {
         QMutexLocker lock(&m_mutex);
         m_published = -1;
     }
-    QOpenGLExtraFunctions* gl = currentFunctions();
-    for (Copy& copy : m_copies) {
-        deleteFence(gl, copy.written);
-        deleteFence(gl, copy.drawn);
-        copy.fbo.reset();
-        copy.serial = 0;
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    QOpenGLFunctions* gl = current ? current->functions() : nullptr;
+    for (Shown& shown : m_shown) {
+        if (shown.texture && gl && sharing(shown.madeIn, current))
+            gl->glDeleteTextures(1, &shown.texture);
+        // else the window's context has gone with it, or another is current: the name is left
+        // to that context.
+        shown = Shown();
     }
+    for (Read& read : m_reads) {
+        retire(read);
+        read.serial = 0;
+        read.uploads = 0;
+    }
+    m_resolved.reset();
 }
 
-bool PictureExchange::usable(Copy& copy, const QSize& size)
+int PictureExchange::freeRead() const
 {
-    if (copy.fbo && (copy.fbo->size() != size || copy.fbo.madeIn() != QOpenGLContext::currentContext()))
-        copy.fbo.reset();
-    if (!copy.fbo)
-        copy.fbo.reset(new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
-    return copy.fbo->isValid();
+    for (int k = 0; k < Copies; ++k) {
+        const int i = (m_nextRead + k) % Copies;
+        const Read& read = m_reads[i];
+        if (i != m_published && read.uploads == 0 && read.state != ReadState::Reading)
+            return i;
+    }
+    return -1;
+}
+
+int PictureExchange::collect()
+{
+    QOpenGLExtraFunctions* gl = currentFunctions();
+    if (!gl)
+        return 0;
+    int done = 0;
+    for (Read& read : m_reads) {
+        // Only this thread starts and finishes reads: the state read here stays.
+        if (read.state != ReadState::Reading || !read.fence)
+            continue;
+        const GLenum state = gl->glClientWaitSync(syncOf(read.fence), 0, 0);
+        if (state == GL_TIMEOUT_EXPIRED)
+            continue;
+        gl->glDeleteSync(syncOf(read.fence));
+        read.fence = nullptr;
+        GLint bound = 0;
+        gl->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &bound);
+        gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+        const void* mapped =
+            state == GL_WAIT_FAILED ? nullptr : gl->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, read.bytes, GL_MAP_READ_BIT);
+        gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(bound));
+        QMutexLocker lock(&m_mutex);
+        if (!mapped) {
+            read.state = ReadState::Free;
+            continue;
+        }
+        read.mapped = mapped;
+        read.state = ReadState::Ready;
+        // Reads finish in the order they were started: the newest is the one published.
+        if (m_published < 0 || m_reads[m_published].serial != read.serial) {
+            m_published = int(&read - m_reads);
+            ++m_publishedCount;
+            ++done;
+        }
+    }
+    return done;
 }
 
 bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const QRect& region)
 {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
     QOpenGLExtraFunctions* gl = currentFunctions();
-    if (!gl || !source || !source->isValid())
+    if (!gl)
+        return false;
+    collect();
+    if (!source || !source->isValid())
         return false;
     const QRect from = region.isEmpty() ? QRect(QPoint(0, 0), source->size())
                                         : region & QRect(QPoint(0, 0), source->size());
     if (from.isEmpty())
         return false;
     int slot = -1;
+    bool wasMapped = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_published >= 0 && m_copies[m_published].serial == serial)
+        if (m_published >= 0 && m_reads[m_published].serial == serial)
             return false;
-        // A copy neither published nor held; the window's last drawing from it is looked at
-        // below. Only this thread writes copies, so the one chosen stays free meanwhile but for
-        // a take, which takes only the published one.
-        for (int i = 0; i < Copies && slot < 0; ++i)
-            if (i != m_published && m_copies[i].holds == 0)
-                slot = i;
-    }
-    if (slot < 0) {
-        QMutexLocker lock(&m_mutex);
-        ++m_skipped;
-        return false;
-    }
-    Copy& copy = m_copies[slot];
-    if (copy.drawn) {
-        // Still drawn from by a paint the driver has not finished: another frame's turn.
-        const GLenum state = gl->glClientWaitSync(syncOf(copy.drawn), 0, 0);
-        if (state == GL_TIMEOUT_EXPIRED) {
-            QMutexLocker lock(&m_mutex);
+        for (const Read& read : m_reads)
+            if (read.state == ReadState::Reading && read.serial == serial)
+                return false;
+        // A buffer neither published, uploaded from nor being read: the window takes only the
+        // published one, so the one chosen stays free meanwhile.
+        slot = freeRead();
+        if (slot < 0) {
             ++m_skipped;
             return false;
         }
-        deleteFence(gl, copy.drawn);
+        m_nextRead = (slot + 1) % Copies;
+        wasMapped = m_reads[slot].mapped != nullptr;
+        m_reads[slot].state = ReadState::Free;
+        m_reads[slot].mapped = nullptr;
     }
-    deleteFence(gl, copy.written);
-    if (!usable(copy, from.size()))
-        return false;
-    // The whole region, whatever clip the frame's drawing left set (a blit is scissored).
+    Read& read = m_reads[slot];
+    const qint64 bytes = qint64(from.width()) * from.height() * 4;
+    if (read.buffer && !sharing(read.madeIn, context)) {
+        retire(read);
+        wasMapped = false;
+    }
+    GLint packBound = 0;
+    gl->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBound);
+    if (!read.buffer) {
+        gl->glGenBuffers(1, &read.buffer);
+        read.madeIn = context;
+        read.bytes = 0;
+    }
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+    // Still mapped from the picture it held before (published then, and let go since).
+    if (wasMapped)
+        gl->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    if (read.bytes != bytes) {
+        gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+        read.bytes = bytes;
+    }
+    // Copied into a frame buffer of this context's first, as the source's own bindings would
+    // have it read (a blit reads it as every other copy of the engine's does; a multisampled one
+    // is resolved), the whole region whatever clip the frame's drawing left set (a blit is
+    // scissored); then read from that copy.
+    if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
+        m_resolved.reset();
+    if (!m_resolved)
+        m_resolved.reset(
+            new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
     const QRect whole(QPoint(0, 0), from.size());
     const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
     if (scissored)
         gl->glDisable(GL_SCISSOR_TEST);
-    QGLFramebufferObject::blitFramebuffer(copy.fbo.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     if (scissored)
         gl->glEnable(GL_SCISSOR_TEST);
-    copy.written = fenceHere(gl);
-    QMutexLocker lock(&m_mutex);
-    copy.serial = serial;
-    m_published = slot;
-    ++m_publishedCount;
+    GLint readBound = 0;
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
+    readInto(gl, whole);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBound));
+    // Sent on to the driver, so that the fence is not left waiting for a flush of this context.
+    read.fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl->glFlush();
+    {
+        QMutexLocker lock(&m_mutex);
+        read.size = from.size();
+        read.serial = serial;
+        read.state = ReadState::Reading;
+    }
+    // A driver done by now (a software rasteriser often is) has it published at once.
+    collect();
     return true;
+}
+
+int PictureExchange::shownFor(QOpenGLContext* context, quint64 serial) const
+{
+    for (int i = 0; i < Copies; ++i)
+        if (m_shown[i].texture && m_shown[i].serial == serial && sharing(m_shown[i].madeIn, context))
+            return i;
+    return -1;
 }
 
 PictureExchange::Taken PictureExchange::take()
 {
     Taken taken;
-    QOpenGLExtraFunctions* gl = currentFunctions();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLFunctions* gl = context ? context->functions() : nullptr;
     if (!gl)
         return taken;
-    void* written = nullptr;
+    int readSlot = -1;
+    int slot = -1;
+    const void* pixels = nullptr;
+    QSize size;
+    quint64 serial = 0;
     {
         QMutexLocker lock(&m_mutex);
         if (m_published < 0)
             return taken;
-        Copy& copy = m_copies[m_published];
-        ++copy.holds;
-        taken.m_exchange = this;
-        taken.m_slot = m_published;
-        taken.m_texture = copy.fbo->texture();
-        taken.m_size = copy.fbo->size();
-        taken.m_serial = copy.serial;
-        written = copy.written;
+        Read& read = m_reads[m_published];
+        serial = read.serial;
+        slot = shownFor(context, serial);
+        if (slot < 0) {
+            // A texture no paint holds, one of this context's first.
+            for (int i = 0; i < Copies && slot < 0; ++i)
+                if (m_shown[i].holds == 0 && m_shown[i].texture && sharing(m_shown[i].madeIn, context))
+                    slot = i;
+            for (int i = 0; i < Copies && slot < 0; ++i)
+                if (m_shown[i].holds == 0)
+                    slot = i;
+            if (slot >= 0) {
+                readSlot = m_published;
+                ++read.uploads;
+                pixels = read.mapped;
+                size = read.size;
+            } else {
+                // Every texture held (paints inside paints): the newest of them again.
+                for (int i = 0; i < Copies; ++i)
+                    if (sharing(m_shown[i].madeIn, context) && (slot < 0 || m_shown[i].serial > m_shown[slot].serial))
+                        slot = i;
+                if (slot < 0)
+                    return taken;
+            }
+        }
+        ++m_shown[slot].holds;
     }
-    // This context's draws from the copy wait for the engine's copy into it. The fence stays
-    // the engine's to delete: it lets go of it only when it writes the copy again, which it
-    // does not while the copy is held.
-    if (written)
-        gl->glWaitSync(syncOf(written), 0, GL_TIMEOUT_IGNORED);
+    Shown& shown = m_shown[slot];
+    if (readSlot >= 0) {
+        // Uploaded into a texture of the window's context from the engine's mapped memory,
+        // which the engine does not read into again before the upload has been let go of.
+        if (shown.texture && !sharing(shown.madeIn, context))
+            shown.texture = 0; // another context's name, left to it
+        GLint bound = 0;
+        gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        if (!shown.texture) {
+            gl->glGenTextures(1, &shown.texture);
+            shown.madeIn = context;
+            shown.size = QSize();
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, shown.texture);
+        GLint unpackBound = 0;
+        GLint alignment = 4;
+        GLint rowLength = 0;
+        QOpenGLExtraFunctions* extra = context->extraFunctions();
+        gl->glGetIntegerv(GL_PIXEL_UNPACK_BUFFER_BINDING, &unpackBound);
+        gl->glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        gl->glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+        extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        if (shown.size != size) {
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.width(), size.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             pixels);
+        } else {
+            gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        }
+        gl->glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+        extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBound));
+        gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        QMutexLocker lock(&m_mutex);
+        --m_reads[readSlot].uploads;
+        shown.size = size;
+        shown.serial = serial;
+        ++m_uploaded;
+    }
+    taken.m_exchange = this;
+    taken.m_slot = slot;
+    taken.m_texture = shown.texture;
+    taken.m_size = shown.size;
+    taken.m_serial = shown.serial;
     return taken;
+}
+
+QImage PictureExchange::takeImage(quint64* serial)
+{
+    int readSlot = -1;
+    const void* pixels = nullptr;
+    QSize size;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_published < 0)
+            return QImage();
+        Read& read = m_reads[m_published];
+        readSlot = m_published;
+        ++read.uploads;
+        pixels = read.mapped;
+        size = read.size;
+        if (serial)
+            *serial = read.serial;
+    }
+    QImage image(size, QImage::Format_RGBA8888_Premultiplied);
+    if (!image.isNull()) {
+        const int row = size.width() * 4;
+        for (int y = 0; y < size.height(); ++y)
+            memcpy(image.scanLine(y), static_cast<const uchar*>(pixels) + qint64(y) * row, size_t(row));
+    }
+    QMutexLocker lock(&m_mutex);
+    --m_reads[readSlot].uploads;
+    return image;
 }
 
 void PictureExchange::giveBack(int slot)
 {
-    QOpenGLExtraFunctions* gl = currentFunctions();
-    void* drawn = gl ? fenceHere(gl) : nullptr;
-    void* earlier = nullptr;
-    {
-        QMutexLocker lock(&m_mutex);
-        Copy& copy = m_copies[slot];
-        // A copy held twice (two paints' takes) keeps the later fence: it passes after both.
-        earlier = copy.drawn;
-        copy.drawn = drawn;
-        --copy.holds;
-    }
-    deleteFence(gl, earlier);
+    QMutexLocker lock(&m_mutex);
+    --m_shown[slot].holds;
 }
 
 quint64 PictureExchange::publishedSerial() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_published >= 0 ? m_copies[m_published].serial : 0;
+    return m_published >= 0 ? m_reads[m_published].serial : 0;
 }
 
 int PictureExchange::skippedOffers() const
@@ -225,6 +437,12 @@ int PictureExchange::published() const
 {
     QMutexLocker lock(&m_mutex);
     return m_publishedCount;
+}
+
+int PictureExchange::uploaded() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_uploaded;
 }
 
 } // namespace KStudio

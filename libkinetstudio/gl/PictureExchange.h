@@ -1,44 +1,45 @@
 #pragma once
-// A picture the engine's thread draws and the studio's canvas shows (the scene picture of the
-// open document, the live mix behind it), handed over as copies, so that the two threads never
-// use one GL object at the same time and neither waits for the other.
+// A picture the engine's thread draws and the studio's window shows (the scene picture of the
+// open document, the live mix behind it), handed over through memory: the window's GL contexts
+// are a share group of their own, and no GL object, fence or name crosses from the engine's
+// group to the window's.
+//
+// The engine's frame reads its picture back into one of the exchange's pixel buffers without
+// waiting (a read into a buffer object, fenced); a later frame (or the same one, when the
+// driver is done by then) looks at the fence without waiting, maps the finished buffer and
+// publishes it. The window takes the newest published picture for one paint: it uploads that
+// memory into a texture of its own context, made and deleted there, and draws that. A buffer
+// published or being uploaded is not read into again; a frame that finds every buffer busy
+// leaves its picture for a later frame, and the window shows the one it has.
 //
 // The rule for every GL object the studio's window draws with (the canvas view, its rulers and
 // trackers, the preview outputs' read-back, the lists' and pages' thumbnails, the exported
-// image): it is the window's own, made, drawn and deleted in the window's contexts, except
-// these copies. The engine's frame copies its picture into a
-// frame buffer of the exchange that the window neither holds nor is still drawing from, fences
-// the copy and publishes it; the window takes the newest copy for one paint (its context waits
-// for the engine's fence before it draws), and when it gives it back it fences its drawing,
-// which the engine looks at, without waiting, before it writes that copy again. A frame whose
-// copy finds no frame buffer free leaves the copy for a later frame; the window shows the one it
-// has. The engine's own frame buffers (the scene's picture, the mixes) are never touched by the
-// window, neither under the canvas lock nor outside it: a GL context's draws are done later by
-// the driver (a software rasteriser draws them at a flush), so a lock let go says nothing of when
-// the texture was last read.
+// image): it is the window's own, made, drawn and deleted in the window's contexts. The two
+// threads therefore never drive the driver on one share group: the engine's frame never waits
+// for the window's paint, and the window never reads an object the engine writes.
 //
-// The copies' frame buffers are made and deleted in the engine's context (frame-buffer objects
-// are not shared between contexts): those the exchange still has when it goes wait for that
-// context (FboRetirement). Fence objects are shared by every context of the share group.
-//
-// Threads: offer() on the one thread that draws the picture (the engine's processing thread),
-// its context current; take() and Taken on the window's thread with the window's context
-// current. Its owner offers the picture only while the window shows it (a scene open in the
-// studio, a mix the canvas names), each new picture: the copy published is the newest picture
-// but for a frame that found no copy free.
+// Threads: offer() and collect() on the one thread that draws the picture (the engine's
+// processing thread), its context current; take() and Taken on the window's thread with a
+// window context current. The buffers are made in the engine's context and freed there
+// (FboRetirement); the window's textures are freed by clear() with the window's context current,
+// or go with that context.
 
 #include "libkinetengine/gpu/FboRetirement.h"
 
+#include <QImage>
 #include <QMutex>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
+
+class QOpenGLContext;
 
 namespace KStudio {
 
 class PictureExchange {
 public:
-    // The copy a paint draws, held from take() until the Taken is destroyed (at the end of
-    // the paint, after the draws that read it were issued, with the same context current).
+    // The window's texture a paint draws, held from take() until the Taken is destroyed; a
+    // newer picture goes into another texture meanwhile.
     class Taken {
     public:
         Taken() = default;
@@ -49,6 +50,7 @@ public:
         Taken& operator=(const Taken&) = delete;
 
         bool isNull() const { return m_texture == 0; }
+        // A texture of the window's context, its rows as the engine's frame buffer's.
         unsigned int texture() const { return m_texture; }
         QSize size() const { return m_size; }
         // The serial the engine offered the picture with.
@@ -70,47 +72,77 @@ public:
     PictureExchange(const PictureExchange&) = delete;
     PictureExchange& operator=(const PictureExchange&) = delete;
 
-    // Copies the colour of source's region (its whole when region is empty; a copy has the
-    // region's size) into a free copy and publishes it with serial, unless serial is the one
-    // published already. False when nothing was copied (the same serial, no copy free yet, no
-    // source). Never waits.
+    // Starts reading the colour of source's region (its whole when region is empty; the
+    // picture has the region's size) into a free buffer, to be published with serial, unless
+    // serial is the one published or being read already; publishes the reads done by now first.
+    // False when no read was started (the same serial, no buffer free, no source). Never waits.
     bool offer(GLFramebufferObject* source, quint64 serial, const QRect& region = QRect());
+    // Publishes the reads the driver has finished; the count published. Never waits.
+    int collect();
 
-    // The newest published copy, held by the returned Taken; a null Taken when there is none.
+    // The newest published picture in a texture of the current context's, held by the
+    // returned Taken; a null Taken when there is none.
     Taken take();
+    // The newest published picture copied into an image (rows as the engine's: its top row
+    // first), with no GL call; a null image when there is none. serial, when given, is set to
+    // the picture's serial.
+    QImage takeImage(quint64* serial = nullptr);
 
-    // Lets go of every copy, none held and no offer under way (the owner's end): the fences
-    // with the current context, the frame buffers to the context they were made in.
+    // Lets go of everything, nothing held and no offer under way (the owner's end): the
+    // window's textures with the current context when they are its, the buffers to the
+    // context they were made in.
     void clear();
 
-    // The serial of the newest published copy (0 before the first).
+    // The serial of the newest published picture (0 before the first).
     quint64 publishedSerial() const;
-    // How many offers found no copy free (the window still drawing from every other one).
+    // How many offers found no buffer free (each one published or being uploaded).
     int skippedOffers() const;
-    // How many copies were published.
+    // How many pictures were published.
     int published() const;
+    // How many pictures the window uploaded into its textures.
+    int uploaded() const;
 
     static constexpr int Copies = 3;
 
 private:
-    struct Copy {
-        ContextFbo fbo;
-        // The engine's fence after the copy; the window's after its last drawing from it.
-        void* written = nullptr;
-        void* drawn = nullptr;
+    enum class ReadState { Free, Reading, Ready };
+    // A buffer of the engine's context and the picture read into it.
+    struct Read {
+        unsigned int buffer = 0;
+        qint64 bytes = 0;
+        void* fence = nullptr;
+        const void* mapped = nullptr;
+        QPointer<QOpenGLContext> madeIn;
+        QSize size;
+        quint64 serial = 0;
+        ReadState state = ReadState::Free;
+        int uploads = 0; // the window uploading from the mapped memory
+    };
+    // A texture of the window's context.
+    struct Shown {
+        unsigned int texture = 0;
+        QPointer<QOpenGLContext> madeIn;
+        QSize size;
         quint64 serial = 0;
         int holds = 0;
     };
 
     void giveBack(int slot);
-    static bool usable(Copy& copy, const QSize& size);
+    void retire(Read& read);
+    int freeRead() const;
+    int shownFor(QOpenGLContext* context, quint64 serial) const;
 
-    // Guards the slots' states (never held across a GL call).
+    // Guards the states of the reads and textures (never held across a GL call).
     mutable QMutex m_mutex;
-    Copy m_copies[Copies];
+    Read m_reads[Copies];
+    Shown m_shown[Copies];
+    // The engine's copy of the source's region, read from in its place.
+    ContextFbo m_resolved;
     int m_published = -1;
+    int m_nextRead = 0;
     int m_skipped = 0;
     int m_publishedCount = 0;
+    int m_uploaded = 0;
 };
 
 } // namespace KStudio

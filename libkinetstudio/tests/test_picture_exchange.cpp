@@ -1,10 +1,10 @@
-// The engine's pictures handed to the studio's window as copies: a thread of the test stands for
-// the engine (a context of its own, sharing with the window's, drawing numbered pictures and
-// offering each), the test's thread for the window (taking copies and reading them back). A copy
-// the window holds stays the picture it was taken with however many frames the engine draws
-// meanwhile, the engine goes on drawing and publishing while the window holds one, a picture
-// already published is not copied again, and the copies' frame buffers go back to the context
-// that made them.
+// The engine's pictures handed to the studio's window through memory: a thread of the test stands
+// for the engine (a context of its own, sharing nothing with the window's, drawing numbered
+// pictures and offering each), the test's thread for the window (taking copies and reading them
+// back). A copy the window holds stays the picture it was taken with however many frames the
+// engine draws meanwhile, the engine goes on drawing and publishing while the window holds one,
+// a picture already published is not read again, the pictures keep their rows, and the engine's
+// buffers go back to the context that made them.
 
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetstudio/gl/PictureExchange.h"
@@ -14,6 +14,7 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
@@ -39,8 +40,9 @@ QColor colourOf(quint64 n)
     return QColor(int(n % 256), int((n / 256) % 256), 77);
 }
 
-// The engine's stand-in: its own context on its own thread, sharing with the window's; each
-// frame clears its frame buffer to the frame's colour and offers it with the frame's number.
+// The engine's stand-in: its own context on its own thread, a share group of its own as the
+// engine's is the window's; each frame clears its frame buffer to the frame's colour and offers
+// it with the frame's number.
 class EngineStandIn {
 public:
     explicit EngineStandIn(PictureExchange* exchange) : m_exchange(exchange)
@@ -51,8 +53,7 @@ public:
         m_surface->create();
         m_context = std::make_unique<QOpenGLContext>();
         m_context->setFormat(window->format());
-        m_context->setShareContext(window);
-        m_ok = m_surface->isValid() && m_context->create() && QOpenGLContext::areSharing(m_context.get(), window);
+        m_ok = m_surface->isValid() && m_context->create() && !QOpenGLContext::areSharing(m_context.get(), window);
     }
     ~EngineStandIn() { stop(); }
 
@@ -203,24 +204,80 @@ TEST_F(PictureExchangeTest, TheEngineNeverWaitsForTheWindowsCopy)
     exchange.clear();
 }
 
-// The same picture offered again (a frame that drew nothing new) makes no copy.
+// The same picture offered again (a frame that drew nothing new) is not read again.
 TEST_F(PictureExchangeTest, APictureAlreadyPublishedIsNotCopiedAgain)
 {
     PictureExchange exchange;
     GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    const auto publishedAs = [&](quint64 serial) {
+        return waitFor([&] {
+            exchange.collect();
+            return exchange.publishedSerial() == serial;
+        });
+    };
     EXPECT_TRUE(exchange.offer(&picture, 7));
-    EXPECT_FALSE(exchange.offer(&picture, 7)) << "copied again";
+    EXPECT_FALSE(exchange.offer(&picture, 7)) << "read again while being read";
+    ASSERT_TRUE(publishedAs(7));
+    EXPECT_FALSE(exchange.offer(&picture, 7)) << "read again once published";
     EXPECT_EQ(exchange.published(), 1);
     EXPECT_TRUE(exchange.offer(&picture, 8));
-    EXPECT_EQ(exchange.publishedSerial(), 8u);
+    ASSERT_TRUE(publishedAs(8));
     // A region: the copy has its size.
     EXPECT_TRUE(exchange.offer(&picture, 9, QRect(0, 0, 32, 18)));
+    ASSERT_TRUE(publishedAs(9));
     const PictureExchange::Taken taken = exchange.take();
     EXPECT_EQ(taken.size(), QSize(32, 18));
 }
 
-// The copies' frame buffers are the engine's context's: an exchange dropped on the window's
-// thread leaves them to that context, which frees them.
+// The picture reaches the window row for row, in its texture and in an image: a frame buffer
+// whose row 0 is red and whose other rows are blue gives a texture and an image whose row 0 is
+// red, whatever the region (row 0 inside it).
+TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
+{
+    PictureExchange exchange;
+    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    picture.bind();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, kWide, 4);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    picture.release();
+    const struct {
+        quint64 serial;
+        QRect region;
+    } cases[] = {{1, QRect()}, {2, QRect(8, 18, 32, 18)}}; // a region as a blit takes it, from the top
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        ASSERT_TRUE(exchange.offer(&picture, c.serial, c.region));
+        ASSERT_TRUE(waitFor([&] {
+            exchange.collect();
+            return exchange.publishedSerial() == c.serial;
+        }));
+        const PictureExchange::Taken taken = exchange.take();
+        ASSERT_FALSE(taken.isNull());
+        const QSize size = taken.size();
+        std::vector<unsigned char> pixels(size_t(size.width()) * size.height() * 4);
+        glBindTexture(GL_TEXTURE_2D, taken.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const size_t last = (size_t(size.height() - 1) * size.width()) * 4;
+        EXPECT_EQ(QColor(pixels[0], pixels[1], pixels[2]), QColor(Qt::red)) << "the texture's row 0";
+        EXPECT_EQ(QColor(pixels[last], pixels[last + 1], pixels[last + 2]), QColor(Qt::blue));
+        quint64 serial = 0;
+        const QImage image = exchange.takeImage(&serial);
+        EXPECT_EQ(serial, c.serial);
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(image.pixelColor(size.width() / 2, 0).rgb(), QColor(Qt::red).rgb()) << "the image's top row";
+        EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() - 1).rgb(), QColor(Qt::blue).rgb());
+    }
+}
+
+// The buffers the pictures are read into are the engine's context's: an exchange dropped on the
+// window's thread leaves them to that context, which frees them.
 TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
 {
     auto exchange = std::make_unique<PictureExchange>();
@@ -236,8 +293,9 @@ TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
     }
     engine.stop();
     exchange.reset();
-    EXPECT_EQ(FboRetirement::pending(engine.context()), PictureExchange::Copies)
-        << "left for the context that made them";
+    // The buffers and the frame buffer the picture is copied into before it is read.
+    const int made = PictureExchange::Copies + 1;
+    EXPECT_EQ(FboRetirement::pending(engine.context()), made) << "left for the context that made them";
     EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
     // The engine's context frees them.
     QOpenGLContext* window = QOpenGLContext::currentContext();
@@ -246,7 +304,7 @@ TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
     surface.setFormat(engine.context()->format());
     surface.create();
     ASSERT_TRUE(engine.context()->makeCurrent(&surface));
-    EXPECT_EQ(FboRetirement::collect(), PictureExchange::Copies);
+    EXPECT_EQ(FboRetirement::collect(), made);
     engine.context()->doneCurrent();
     window->makeCurrent(windowSurface);
 }

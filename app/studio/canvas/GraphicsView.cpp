@@ -109,7 +109,8 @@ const ToolLook kTools[] = {
 };
 
 // The whole of a texture of that size that GL holds bottom row first (what a painter paints into a
-// frame buffer, the engine's mixes), its top row at the target's top.
+// frame buffer of the view's own), its top row at the target's top. The engine's pictures (the
+// scene picture, the mixes) keep their top row in row 0 and are drawn as they are.
 QRectF upright(const QSize& size)
 {
     return QRectF(0, size.height(), size.width(), -size.height());
@@ -181,14 +182,42 @@ GraphicsView::~GraphicsView()
 
 bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
 {
-    m_viewportWidget = new CanvasViewport(format, this, share);
+    // A share group of its own: the engine's pictures reach it through memory
+    // (PictureExchange), and the window's thread and the engine's never drive the driver on one
+    // share group at once.
+    m_viewportWidget = new CanvasViewport(format, this, nullptr);
+    m_studioContext = share;
     setViewport(m_viewportWidget);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     m_embedded = internalMode();
-    if (!m_embedded)
-        m_viewportWidget->makeCurrent();
+    // The studio's own engine's context stays the one the window's thread has current between
+    // paints (the scene's objects are made and let go of in it).
+    if (!m_embedded && share)
+        share->makeCurrent();
     return true;
+}
+
+GraphicsView::ContextScope::ContextScope(GraphicsView* view)
+    : m_viewport(view ? view->m_viewportWidget : nullptr), m_fallback(view ? view->m_studioContext : nullptr),
+      m_previous(QOpenGLContext::currentContext()), m_previousSurface(m_previous ? m_previous->surface() : nullptr)
+{
+    if (!m_viewport || !m_viewport->isValid())
+        return;
+    m_viewport->makeCurrent();
+    m_ok = QGLContext::currentContext() == m_viewport->context();
+}
+
+GraphicsView::ContextScope::~ContextScope()
+{
+    if (!m_viewport)
+        return;
+    const QGLContext* canvas = m_viewport->context();
+    QOpenGLContext* own = canvas ? canvas->contextHandle() : nullptr;
+    if (m_previous && m_previous != own && m_previousSurface)
+        m_previous->makeCurrent(m_previousSurface);
+    else if (m_fallback && m_fallback->isValid())
+        m_fallback->makeCurrent();
 }
 
 void GraphicsView::createResource(int) {}
@@ -417,7 +446,7 @@ void GraphicsView::updateSceneInteranl()
     // Only the viewport: a repaint of the canvas scene would count as a change of the scene,
     // and its player would draw it again for nothing.
     // The preview outputs take a picture at every frame, as they took it from every paint.
-    if (pictureBehind() || showsLiveMix() || m_deckOutputEnabled || m_ndiOutputEnabled) {
+    if (pictureBehind() || liveMixBehind() || m_deckOutputEnabled || m_ndiOutputEnabled) {
         ++m_pictureRepaints;
         viewport()->update();
     }
@@ -455,8 +484,15 @@ void GraphicsView::mixing()
     const int index = m_liveMixIndex.load();
     KinetEngine* engine = index >= 0 ? KinetEngine::instance() : nullptr;
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
+    // Copied only when it was drawn again (whoever draws a mix stamps it), not every frame; the
+    // offer publishes a copy read in an earlier frame.
     if (GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr)
-        m_liveMix.offer(mix, quint64(engine->framesRendered()) + 1);
+        m_liveMix.offer(mix, textures->mixDraws(index));
+}
+
+bool GraphicsView::liveMixBehind() const
+{
+    return showsLiveMix() && m_liveMix.publishedSerial() != m_paintedLiveMix;
 }
 
 void GraphicsView::hideEvent(QHideEvent* event)
@@ -589,9 +625,11 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
     }
     painter->setTransform(saved);
     if (m_paintLiveMix && !m_paintLiveMix->isNull()) {
+        // The mix keeps its top row in row 0, as the scene picture does.
         const QSize size = m_paintLiveMix->size();
+        m_paintedLiveMix = m_paintLiveMix->serial();
         KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), m_paintLiveMix->texture(),
-                                      size, upright(size));
+                                      size, QRectF(0, 0, size.width(), size.height()));
     }
     drawScenePicture(painter);
 }
@@ -602,6 +640,11 @@ void GraphicsView::drawScenePicture(QPainter* painter)
 {
     const KStudio::PictureExchange::Taken* picture = m_paintScenePicture;
     const bool shown = picture && !picture->isNull();
+    // A document whose scene player has drawn nothing yet has no picture the canvas is behind.
+    if (document() != m_paintedDocument) {
+        m_paintedDocument = document();
+        m_paintedPicture = 0;
+    }
     // The preview outputs read the picture back first; while they cannot open, the paint
     // shows neither the scene nor the trackers.
     if (m_deckOutputEnabled || m_ndiOutputEnabled) {
@@ -616,9 +659,8 @@ void GraphicsView::drawScenePicture(QPainter* painter)
     }
     if (!shown)
         return;
-    // The picture's serial is the count of pictures drawn when it was copied: a picture drawn
+    // The picture's serial is the count of pictures drawn when it was read: a picture drawn
     // since is painted next.
-    m_paintedDocument = document();
     m_paintedPicture = unsigned(picture->serial());
     const QSize size = picture->size();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -794,12 +836,12 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         });
         return;
     }
+    // The canvas's context for the paint; afterwards the one current before it.
+    const ContextScope context(this);
     // The tracker circles are made (the first time: frame buffers and shaders for the driver)
     // before the lock is taken.
-    if (m_viewportWidget && m_scene) {
-        m_viewportWidget->makeCurrent();
+    if (m_viewportWidget && m_scene)
         KStudio::TrackerItem::prepareHandleImages(m_viewportWidget->devicePixelRatioF());
-    }
     m_paintDrew = false;
     {
         // The engine's pictures this paint shows: the newest copies, held until the paint's

@@ -1,6 +1,6 @@
 #pragma once
 // The studio's canvas: the open scene's canvas scene in a graphics view on an OpenGL viewport
-// that shares the engine's context. The view does not paint the scene's objects itself: the
+// whose context shares nothing with the engine's. The view does not paint the scene's objects itself: the
 // engine renders the scene every frame into the scene player's frame buffer, and the canvas
 // draws the copy of that picture made for it (SceneManager::scenePicture) as one quad over a
 // cached checkerboard of the frame, then only the objects' trackers, the tool's feedback and the
@@ -15,15 +15,15 @@
 //
 // The canvas is drawn only when what it shows changed: after an engine frame only when the
 // scene player drew a new picture of the scene (SceneManager::sceneFramesDrawn) or, inside the
-// program, when the scene shows a live mix behind it; otherwise as the view itself is asked to
+// program, when the scene shows a live mix behind it and the mix was drawn again; otherwise as the view itself is asked to
 // (edits and tool feedback on its canvas scene, overlays, zoom, scroll, resize). The scene
 // player in turn draws a new picture only when the scene can have changed (BaseKinet), so that
 // a still scene costs no drawing at all.
 //
-// The engine's pictures (the scene picture, the live mix) are drawn from copies the view holds
-// for one paint (PictureExchange): the canvas never draws, reads or binds a GL object of the
-// engine's, and the engine's frame never waits for the canvas's drawing. Every other GL object
-// the canvas draws with is its own.
+// The engine's pictures (the scene picture, the live mix) reach the view through memory and are
+// drawn from textures of its own it holds for one paint (PictureExchange): the canvas's contexts
+// are a share group of their own, never holding a GL object of the engine's, and the engine's
+// frame never waits for the canvas's drawing.
 //
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
 // threads: mixing() copies the live mix the canvas shows for it, mixingFinished() only queues a
@@ -36,6 +36,7 @@
 #include "libkinetstudio/gl/PictureExchange.h"
 
 #include <QGraphicsView>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QSet>
 
@@ -67,6 +68,27 @@ public:
     // engine's finished frame, so the engine's sample count is not the viewport's.
     bool initialize(const QGLFormat& format, QGLWidget* share, int samples);
     QGLWidget* viewportWidget() const { return m_viewportWidget; }
+
+    // The canvas's context made current for a scope of the window's drawing (the canvas's paint,
+    // a thumbnail); at its end the context current before is current again (the studio's own
+    // context when there was none, or the canvas's), so that no later GL work of the window's
+    // thread lands in the canvas's share group, which shares nothing with the engine's.
+    class ContextScope {
+    public:
+        explicit ContextScope(GraphicsView* view);
+        ~ContextScope();
+        ContextScope(const ContextScope&) = delete;
+        ContextScope& operator=(const ContextScope&) = delete;
+        // The canvas's context is current.
+        bool ok() const { return m_ok; }
+
+    private:
+        QPointer<QGLWidget> m_viewport;
+        QPointer<QGLWidget> m_fallback;
+        QPointer<QOpenGLContext> m_previous;
+        QSurface* m_previousSurface = nullptr;
+        bool m_ok = false;
+    };
     // Called on a canvas size change. The view holds nothing of the frame's size: the engine
     // renders into the scene manager's frame buffer and the checkerboard follows the view.
     void createResource(int samples);
@@ -134,6 +156,8 @@ public:
     // many paints were finished.
     int frameRepaints() const { return m_frameRepaints; }
     int pictureRepaints() const { return m_pictureRepaints; }
+    // Copies of the live mix that reached the window.
+    int liveMixCopies() const { return m_liveMix.published(); }
     int paints() const { return m_paints; }
     // Whether the last copy left for the scene icons is of the scene's newest picture.
     bool thumbnailCurrent() const;
@@ -248,6 +272,8 @@ private:
     // mix frame buffer's number, or -1.
     int liveMixIndex() const;
     bool showsLiveMix() const { return liveMixIndex() >= 0; }
+    // The canvas shows a live mix older than the newest copy of it.
+    bool liveMixBehind() const;
 
     // Guarded: a queued repaint can arrive after the document and its scene are gone.
     QPointer<KStudio::GraphicsScene> m_scene;
@@ -266,6 +292,9 @@ private:
     QRect m_cacheRect;
     bool m_fitZoom = true;
     QGLWidget* m_viewportWidget = nullptr;
+    // The studio's own context (the engine's share group), current on the window's thread
+    // between the canvas's drawings.
+    QPointer<QGLWidget> m_studioContext;
     bool m_backgroundDirty = false;
     double m_pixelRatio = 1.0;
     std::atomic<bool> m_embedded{false};
@@ -287,6 +316,8 @@ private:
     // frame buffer the user-interface thread names (-1: none).
     KStudio::PictureExchange m_liveMix;
     std::atomic<int> m_liveMixIndex{-1};
+    // The stamp of the live mix's drawing the canvas painted last.
+    quint64 m_paintedLiveMix = 0;
     // The copy of the scene picture left for the scene icons (the canvas's own frame buffer).
     std::unique_ptr<GLFramebufferObject> m_thumbnailCopy;
     bool m_thumbnailWanted = true;

@@ -240,6 +240,12 @@ void ExportDialog::makeExportClip()
             ReadBackRing ring(ringDepth, bytes);
             std::vector<unsigned char> silence(6400, 0);
             for (int i = 0; i < duration && !m_cancelled;) {
+                // The last round's events may have painted the canvas, whose context shares
+                // nothing with the studio's: the frame buffers are drawn with the studio's current.
+                if (!makeStudioContextCurrent()) {
+                    ok = false;
+                    break;
+                }
                 render->paint(scene, i, true, true);
                 unsigned char* picture = ring.next();
                 render->readBack(picture);
@@ -297,23 +303,11 @@ bool ExportDialog::exportImage(const QString& path)
 {
     LibKinetStudio* library = LibKinetStudio::instance();
     KStudio::SceneManager* manager = library ? library->sceneManager() : nullptr;
-    if (!manager || path.isEmpty() || !makeStudioContextCurrent())
+    if (!manager || path.isEmpty())
         return false;
-    QImage image;
-    {
-        // The engine's last picture of the scene as the canvas shows it: the copy made for the
-        // studio's window (PictureExchange), read in the window's context. Its rows lie top
-        // first, as the scene player draws them.
-        const KStudio::PictureExchange::Taken picture = manager->scenePicture.take();
-        if (picture.isNull())
-            return false;
-        image = QImage(picture.size(), QImage::Format_RGBA8888_Premultiplied);
-        if (image.isNull())
-            return false;
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, picture.texture());
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
-    return image.save(path);
+    // The engine's last picture of the scene as the canvas shows it: the memory the engine's
+    // frame read it into for the studio's window (PictureExchange), no GL call of the window's.
+    // Its rows lie top first, as the scene player draws them.
+    const QImage image = manager->scenePicture.takeImage();
+    return !image.isNull() && image.save(path);
 }

@@ -124,6 +124,12 @@ bool renderFrames(MakeMovie* maker, KStudio::SceneEditor* scene, const QSize& si
             ReadBackRing ring(depth, size.width() * size.height() * 4);
             for (int f : frames) {
                 QCoreApplication::processEvents();
+                // The events may have painted the canvas, whose context shares nothing with the
+                // studio's: the frame buffers are drawn with the studio's context current.
+                if (!makeStudioContextCurrent()) {
+                    ok = false;
+                    break;
+                }
                 render.paint(scene, f, false, false);
                 unsigned char* picture = ring.next();
                 render.readBack(picture);

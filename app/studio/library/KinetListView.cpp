@@ -18,6 +18,7 @@
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libwidgets/widgets/small/Menu.h"
 
+#include <optional>
 #include <QAction>
 #include <QGLWidget>
 #include <QHBoxLayout>
@@ -47,13 +48,19 @@ bool insideProgram()
     return studio && studio->internalMode();
 }
 
-// The frame-buffer copies need a context: the studio canvas's own, made current.
-void useCanvasContext()
+GraphicsView* canvasView()
 {
     LibKinetStudio* studio = LibKinetStudio::instance();
     auto* window = studio ? dynamic_cast<KinetStudio*>(studio->systemManager()) : nullptr;
-    if (window && window->graphicsView() && window->graphicsView()->viewportWidget())
-        window->graphicsView()->viewportWidget()->makeCurrent();
+    return window ? window->graphicsView() : nullptr;
+}
+
+// The frame-buffer copies need a context: the studio canvas's own, made current.
+void useCanvasContext()
+{
+    GraphicsView* view = canvasView();
+    if (view && view->viewportWidget())
+        view->viewportWidget()->makeCurrent();
 }
 
 void redrawChildren(KStudio::SceneEditor* scene)
@@ -225,8 +232,10 @@ void KinetListView::addCamera()
     KStudio::SceneEditor* scene = currentScene();
     // The thumbnail is drawn from the copy of the engine's scene picture made for the studio's
     // window (PictureExchange), in the canvas's context, into frame buffers of that context.
+    // The canvas's context for the thumbnail, the one current before once it is made.
+    std::optional<GraphicsView::ContextScope> context;
     if (doc)
-        useCanvasContext();
+        context.emplace(canvasView());
     if (!scene)
         return;
     if (scene->cameraPresets().size() > MaxKinets - 1) {

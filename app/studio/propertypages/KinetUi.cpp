@@ -52,16 +52,11 @@ void renderAgain(SceneEditor* scene)
             object->setNeedUpdateCache(true);
 }
 
-// The canvas's GL context, made current for the thumbnail's drawing; false when there is none.
-bool canvasContextCurrent()
+// The canvas on which the thumbnail is drawn (in its context).
+GraphicsView* canvasView()
 {
     ViewManager* views = ViewManager::instance();
-    GraphicsView* view = views ? views->view() : nullptr;
-    auto* gl = view ? qobject_cast<QGLWidget*>(view->viewport()) : nullptr;
-    if (!gl || !gl->isValid())
-        return false;
-    gl->makeCurrent();
-    return QOpenGLContext::currentContext() != nullptr;
+    return views ? views->view() : nullptr;
 }
 
 } // namespace
@@ -103,7 +98,11 @@ QPixmap KinetUi::sceneThumbnail()
     SceneManager* manager = library ? library->sceneManager() : nullptr;
     ISystemManager* system = library ? library->systemManager() : nullptr;
     IKinetListView* kinets = system ? system->kinetListView() : nullptr;
-    if (!manager || !kinets || !canvasContextCurrent())
+    if (!manager || !kinets)
+        return QPixmap();
+    // The canvas's context for the drawing, the one current before once it is drawn.
+    const GraphicsView::ContextScope context(canvasView());
+    if (!context.ok())
         return QPixmap();
     const PictureExchange::Taken frame = manager->scenePicture.take();
     return frame.isNull() ? QPixmap() : kinets->thumbnailOf(frame);
