@@ -12,12 +12,12 @@
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/movie/Movie.h"
+#include "libkinetengine/tests/FrameTimes.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,33 +32,6 @@ constexpr int kLevels = 28; // greys 8 apart in video range: a number names a fr
 // A first start may pause the engine this many periods longer than a later one: the costs of a
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
-
-// Notes when each frame is drawn; draws nothing.
-class FrameTimes : public IVideoRender {
-public:
-    void mixing() override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_frames.push_back(MonotonicClock::system().nowMicros());
-    }
-    void mixingFinished() override {}
-    unsigned pictures() const override { return 0; }
-    // The longest pause between two frames drawn from `from` on for `span` microseconds, in
-    // periods of `period` microseconds.
-    double longestPause(qint64 from, qint64 span, double period) const
-    {
-        QMutexLocker lock(&m_mutex);
-        double longest = 0;
-        for (size_t i = 1; i < m_frames.size(); ++i)
-            if (m_frames[i] > from && m_frames[i - 1] < from + span)
-                longest = std::max(longest, double(m_frames[i] - std::max(m_frames[i - 1], from)) / period);
-        return longest;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    std::vector<qint64> m_frames;
-};
 
 struct Case {
     const char* name;
@@ -82,7 +55,7 @@ protected:
         apptest::PulsedProgramTest::TearDown();
     }
     Media* movie = nullptr;
-    FrameTimes times;
+    enginetest::FrameTimes times;
 };
 
 std::vector<int> rawGreys(const QString& file, const QString& raw)

@@ -93,6 +93,31 @@ protected:
         }
         return cond();
     }
+    // Record switched on for one entry, "Show", recording through the x264 helper into folder,
+    // and `frames` engine frames let go by as it records: the Record value, or null (the
+    // failure added) when it did not start.
+    Variant* recordShowThroughTheHelper(const QString& folder, int frames)
+    {
+        std::unique_ptr<CodecPreset> profile(mp4Profile(folder, kW, kH, "show %C"));
+        profile->videoCodec()->codec = "X264";
+        profile->videoCodec()->preset = "ultrafast";
+        profile->videoCodec()->tune = "zerolatency";
+        profile->presetName = "Show";
+        window->recordingSetupDialog()->setCodecPresets({*profile});
+        Variant* on = v(CommandType::Recording);
+        on->setValue(true);
+        if (!tickUntil([this] { return !window->form()->recordingTime->isHidden(); })) {
+            ADD_FAILURE() << "the recording did not start";
+            return nullptr;
+        }
+        for (int i = 0; i < frames; ++i) {
+            if (!tick()) {
+                ADD_FAILURE() << "the engine stopped drawing";
+                return nullptr;
+            }
+        }
+        return on;
+    }
     // Answers the next message box with Ok and keeps its text (and title).
     void answerMessage(QString* text, QString* title = nullptr)
     {
@@ -351,17 +376,8 @@ TEST_F(OutputEngineTest, ARecordingStartedOnAFullDiskLeavesNoUnreadableFileAndSa
 TEST_F(OutputEngineTest, AnEncoderThatAnswersNothingStopsItsEntryAndSaysWhatItsFileHolds)
 {
     auto dir = tqtest::scratchDir();
-    std::unique_ptr<CodecPreset> profile(mp4Profile(dir->path(), kW, kH, "show %C"));
-    profile->videoCodec()->codec = "X264";
-    profile->videoCodec()->preset = "ultrafast";
-    profile->videoCodec()->tune = "zerolatency";
-    profile->presetName = "Show";
-    window->recordingSetupDialog()->setCodecPresets({*profile});
-    Variant* on = v(CommandType::Recording);
-    on->setValue(true);
-    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(tick());
+    Variant* on = recordShowThroughTheHelper(dir->path(), 20);
+    ASSERT_NE(on, nullptr);
     const pid_t helper = helperOfThisProgram();
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);
@@ -390,17 +406,8 @@ TEST_F(OutputEngineTest, AnEncoderThatAnswersNothingStopsItsEntryAndSaysWhatItsF
 TEST_F(OutputEngineTest, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndSaysTheRecordingStopped)
 {
     auto dir = tqtest::scratchDir();
-    std::unique_ptr<CodecPreset> profile(mp4Profile(dir->path(), kW, kH, "show %C"));
-    profile->videoCodec()->codec = "X264";
-    profile->videoCodec()->preset = "ultrafast";
-    profile->videoCodec()->tune = "zerolatency";
-    profile->presetName = "Show";
-    window->recordingSetupDialog()->setCodecPresets({*profile});
-    Variant* on = v(CommandType::Recording);
-    on->setValue(true);
-    ASSERT_TRUE(tickUntil([this] { return !window->form()->recordingTime->isHidden(); }));
-    for (int i = 0; i < 25; ++i)
-        ASSERT_TRUE(tick());
+    Variant* on = recordShowThroughTheHelper(dir->path(), 25);
+    ASSERT_NE(on, nullptr);
     const pid_t helper = helperOfThisProgram();
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);

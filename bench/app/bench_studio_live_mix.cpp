@@ -12,12 +12,12 @@
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
 // per state (default 20).
 
-#include "app/control/ModelData.h"
 #include "app/project/ProjectManager.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
+#include "bench/app/BenchProject.h"
 #include "bench/app/ProcessCpu.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -27,7 +27,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -88,20 +87,8 @@ int main(int argc, char** argv)
     int result = 1;
     {
         ProjectManager manager;
-        ModelData defaults(nullptr);
-        QJsonObject document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilBench"}, {"RESOLUTION", "1920x1080"}, {"FRAMERATE", "50"}});
         ProjectPreset preset;
-        preset.videoOutput()->width = 1920;
-        preset.videoOutput()->height = 1080;
-        preset.videoOutput()->frameRate = 50;
-        manager.setJsonObject(document);
-        KinetEngine* engine = nullptr;
-        if (manager.initializeEngine(preset)) {
-            manager.projectLoad(home.path() + "/mix.tqprj", preset, true);
-            engine = KinetEngine::instance();
-        }
+        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/mix.tqprj", 50);
         KinetStudio* studio = engine ? manager.studio() : nullptr;
         if (!engine || !WindowManager::instance() || !studio) {
             std::fprintf(stderr, "the project did not open\n");

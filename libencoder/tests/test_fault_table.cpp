@@ -172,6 +172,43 @@ qint64 helperOfThisProcess()
     return count == 1 ? found : 0;
 }
 
+
+// Holds up this process's x264 helper (stopped, as a burst of load holds it) and lets it go on
+// after heldMs, from letGo: the helper held, 0 when there was none to hold.
+qint64 holdHelperFor(int heldMs, std::thread& letGo)
+{
+    const qint64 helper = helperOfThisProcess();
+    if (helper <= 0 || ::kill(pid_t(helper), SIGSTOP) != 0)
+        return 0;
+    letGo = std::thread([helper, heldMs] {
+        // the hold itself, not a wait for a state: the helper answers nothing for this long
+        QThread::msleep(heldMs);
+        ::kill(pid_t(helper), SIGCONT);
+    });
+    return helper;
+}
+
+// The places of a recording of flat greys in cycles of `cycle` that do not hold their own frame
+// (place:frame of the cycle shown), judged by the greys of the first cycle; "undecodable" when
+// the file holds fewer than `frames` pictures or no rising greys.
+QString placesWithoutTheirFrame(const QString& file, const QTemporaryDir& dir, int frames, int cycle)
+{
+    const QByteArray luma = decodedGreys(file, dir);
+    if (luma.size() < frames || cycle < 2)
+        return QStringLiteral("undecodable");
+    const auto at = [&](int i) { return double(static_cast<unsigned char>(luma.at(i))); };
+    const double step = (at(cycle - 1) - at(0)) / (cycle - 1);
+    if (step <= 3.0)
+        return QStringLiteral("undecodable");
+    QString off;
+    for (int f = 0; f < frames; ++f) {
+        const int shown = int(std::lround((at(f) - at(0)) / step));
+        if (shown != f % cycle)
+            off += QString(" %1:%2").arg(f).arg(shown);
+    }
+    return off;
+}
+
 } // namespace
 
 // ---- the disk fills up --------------------------------------------------------------------
@@ -435,16 +472,7 @@ TEST(FaultTable, AHelperHeldUpForSecondsCostsTheRecordingNothing)
     o.keepTime = true;
     o.picture = greyFrames(level);
     o.faultAt = 1.5;
-    o.fault = [&] {
-        helper = helperOfThisProcess();
-        if (helper <= 0 || ::kill(pid_t(helper), SIGSTOP) != 0)
-            return;
-        letGo = std::thread([pid = helper] {
-            // the hold itself, not a wait for a state: the helper answers nothing for this long
-            QThread::msleep(kHeldMs);
-            ::kill(pid_t(pid), SIGCONT);
-        });
-    };
+    o.fault = [&] { helper = holdHelperFor(kHeldMs, letGo); };
     tqtest::LogCapture log;
     const enctest::LiveResult r = enctest::runLive({p}, o);
     if (letGo.joinable())
@@ -465,17 +493,7 @@ TEST(FaultTable, AHelperHeldUpForSecondsCostsTheRecordingNothing)
     // Each place holds the frame fed for it, those fed while the helper was held and after it
     // included (the stop may add the last picture again for the time it took). The greys of the
     // first cycle, recorded before the hold, tell each picture's place in its cycle.
-    const QByteArray luma = decodedGreys(r.files[0], *dir);
-    ASSERT_GE(luma.size(), kFrames);
-    const auto at = [&](int i) { return double(static_cast<unsigned char>(luma.at(i))); };
-    const double step = (at(kCycle - 1) - at(0)) / (kCycle - 1);
-    ASSERT_GT(step, 3.0);
-    QString off;
-    for (int f = 0; f < kFrames; ++f) {
-        const int shown = int(std::lround((at(f) - at(0)) / step));
-        if (shown != f % kCycle)
-            off += QString(" %1:%2").arg(f).arg(shown);
-    }
+    const QString off = placesWithoutTheirFrame(r.files[0], *dir, kFrames, kCycle);
     EXPECT_TRUE(off.isEmpty()) << "places without their own frame (place:frame of the cycle shown):"
                                << off.toStdString();
     expectPlayable(r.files[0], kFrames);
@@ -500,16 +518,7 @@ TEST(FaultTable, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndBlamesNoEncoder)
     o.keepTime = true;
     o.picture = greyFrames(level);
     o.faultAt = o.seconds - kHeldBeforeMs / 1000.0;
-    o.fault = [&] {
-        helper = helperOfThisProcess();
-        if (helper <= 0 || ::kill(pid_t(helper), SIGSTOP) != 0)
-            return;
-        letGo = std::thread([pid = helper] {
-            // the hold itself, not a wait for a state: the helper answers nothing for this long
-            QThread::msleep(kHeldBeforeMs + kHeldAfterMs);
-            ::kill(pid_t(pid), SIGCONT);
-        });
-    };
+    o.fault = [&] { helper = holdHelperFor(kHeldBeforeMs + kHeldAfterMs, letGo); };
     const enctest::LiveResult r = enctest::runLive({p}, o);
     if (letGo.joinable())
         letGo.join();
@@ -526,17 +535,7 @@ TEST(FaultTable, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndBlamesNoEncoder)
     EXPECT_LE(enctest::largestGap(times), 1.5 / 25) << "every period filled";
     const double length = *std::max_element(times.begin(), times.end()) + 1.0 / 25;
     EXPECT_GE(length, kFrames / 25.0 - 0.05) << "as long as the recording ran";
-    const QByteArray luma = decodedGreys(r.files[0], *dir);
-    ASSERT_GE(luma.size(), kFrames);
-    const auto at = [&](int i) { return double(static_cast<unsigned char>(luma.at(i))); };
-    const double step = (at(kCycle - 1) - at(0)) / (kCycle - 1);
-    ASSERT_GT(step, 3.0);
-    QString off;
-    for (int f = 0; f < kFrames; ++f) {
-        const int shown = int(std::lround((at(f) - at(0)) / step));
-        if (shown != f % kCycle)
-            off += QString(" %1:%2").arg(f).arg(shown);
-    }
+    const QString off = placesWithoutTheirFrame(r.files[0], *dir, kFrames, kCycle);
     EXPECT_TRUE(off.isEmpty()) << "places without their own frame (place:frame of the cycle shown):"
                                << off.toStdString();
     // what the stop tells: the entry stopped, not failed, and what its file holds

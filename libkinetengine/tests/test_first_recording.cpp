@@ -11,13 +11,12 @@
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/FrameTimes.h"
 #include "libkinetengine/tests/NumberedSource.h"
 
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <atomic>
@@ -31,34 +30,6 @@ using namespace enginetest;
 // A first start may pause the engine this many periods longer than a later one: the costs of a
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
-
-// A monitor of program that draws on a display of its own: the engine's frame only tells it
-// when each frame was drawn.
-class ProgramMonitor : public IVideoRender {
-public:
-    void mixing() override
-    {
-        QMutexLocker lock(&m_mutex);
-        m_frames.push_back(MonotonicClock::system().nowMicros());
-    }
-    void mixingFinished() override {}
-    unsigned pictures() const override { return ProgramPicture; }
-    // The longest pause between two frames drawn from `from` on for `span` microseconds, in
-    // periods of `period` microseconds.
-    double longestPause(qint64 from, qint64 span, double period) const
-    {
-        QMutexLocker lock(&m_mutex);
-        double longest = 0;
-        for (size_t i = 1; i < m_frames.size(); ++i)
-            if (m_frames[i] > from && m_frames[i - 1] < from + span)
-                longest = std::max(longest, double(m_frames[i] - std::max(m_frames[i - 1], from)) / period);
-        return longest;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    std::vector<qint64> m_frames;
-};
 
 struct Case {
     const char* name;
@@ -135,7 +106,9 @@ protected:
 
     ProjectPreset preset;
     std::unique_ptr<KinetEngine> engine;
-    ProgramMonitor monitor;
+    // a monitor of program that draws on a display of its own: the engine's frame only tells it
+    // when each frame was drawn
+    FrameTimes monitor{IVideoRender::ProgramPicture};
     ReadBackView view; // for the shut-down only: never added
     NullOwner owner;
     std::vector<Media*> sources;
