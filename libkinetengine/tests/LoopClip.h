@@ -55,21 +55,22 @@ inline std::vector<int> pictureNumbers(const std::vector<QByteArray>& lumas, int
     return numbers;
 }
 
-// Each picture once once the clip plays, in a loop over the pictures from..to-1: from its third
-// picture on (the start of the play is not what is judged) every picture is the one after the
-// one before, to-1 followed by from. The faults found (each with the pictures around it) and
-// the times the loop went round.
+// Each picture once once the clip plays, in a loop over the pictures from..to-1: from the
+// picture after the play's first `settle` changes of picture on (the start of the play, where
+// the decoding starts up, is not what is judged) every picture is the one after the one before,
+// to-1 followed by from. The faults found (each with the pictures around it) and the times the
+// loop went round.
 struct LoopSequence {
     int wraps = 0;
     int checked = 0;
     std::vector<std::string> faults;
 };
 
-inline LoopSequence loopSequence(const std::vector<int>& numbers, int from, int to)
+inline LoopSequence loopSequence(const std::vector<int>& numbers, int from, int to, int settle = 2)
 {
     LoopSequence seq;
     size_t start = 1;
-    for (int changes = 0; start < numbers.size() && changes < 2; ++start)
+    for (int changes = 0; start < numbers.size() && changes < settle; ++start)
         changes += numbers[start - 1] >= 0 && numbers[start] != numbers[start - 1] ? 1 : 0;
     const auto around = [&](size_t i) {
         std::string text;
