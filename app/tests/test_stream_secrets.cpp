@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 TEST(StreamSecrets, AddressesLoseExactlyTheirSecrets)
@@ -187,10 +188,15 @@ TEST(StreamSecrets, TheEndWaitsABoundedTimeForQueuedChanges)
     HeldStore store;
     CredentialStore::write("S", "a", "1");
     CredentialStore::write("S", "b", "1");
+    // Answers each request once it is asked, within a bound: a store never asked leaves the
+    // thread (and the test) waiting no longer than that.
     std::thread answerer([&store] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         for (int n = 0; n < 2; ++n) {
-            while (store.asked().size() < n + 1)
+            while (store.asked().size() < n + 1 && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (store.asked().size() < n + 1)
+                return; // never asked: the expectations below say so
             store.answer(n, true);
         }
     });
