@@ -1,4 +1,6 @@
 #include "testsupport/HangWatchdog.h"
+#include "testsupport/TestUnderWay.h"
+#include "testsupport/ThreadStacks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace tqtest {
 
 namespace {
-
-// The test under way (gtest keeps its TestInfo for the program's life), or null between tests.
-std::atomic<const ::testing::TestInfo*> g_test{nullptr};
-
-class TestTracker : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo& info) override { g_test.store(&info); }
-    void OnTestEnd(const ::testing::TestInfo&) override { g_test.store(nullptr); }
-};
 
 double secondsFromEnvironment(const char* name, double fallback)
 {
@@ -348,51 +339,6 @@ void printThreads(long self)
     });
 }
 
-// Every thread's stack, by gdb attached to this program for a moment.
-void printStacks(long self)
-{
-    // Where the kernel lets only a process's ancestors attach to it (Yama), its child may too.
-    prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
-    char pid[32];
-    std::snprintf(pid, sizeof pid, "%ld", self);
-    const char* args[] = {"gdb", "-batch", "-nx", "-q", "-iex", "set debuginfod enabled off", "-p", pid,
-                          "-ex", "set pagination off", "-ex", "thread apply all bt 60", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    pid_t gdb = 0;
-    std::fflush(stderr);
-    const int failed = posix_spawnp(&gdb, "gdb", &actions, nullptr, const_cast<char**>(args), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) {
-        std::fprintf(stderr, "hang watchdog: gdb could not be run (%s): no stacks; scripts/setup --test "
-                             "installs it\n", std::strerror(failed));
-        return;
-    }
-    // gdb on a large program with its debug information takes some seconds; a minute at most.
-    for (int waited = 0; waited < 1200; ++waited) {
-        int status = 0;
-        const pid_t done = waitpid(gdb, &status, WNOHANG);
-        if (done == gdb || (done < 0 && errno != EINTR))
-            return;
-        usleep(50000);
-    }
-    std::fprintf(stderr, "hang watchdog: gdb did not finish in a minute\n");
-    kill(gdb, SIGKILL);
-    waitpid(gdb, nullptr, 0);
-}
-
-const char* testName(char* out, size_t size)
-{
-    const ::testing::TestInfo* test = g_test.load();
-    if (!test)
-        std::snprintf(out, size, "(no test: the program before or after its tests)");
-    else
-        std::snprintf(out, size, "%s.%s", test->test_suite_name(), test->name());
-    return out;
-}
-
 void watch(double stillSeconds)
 {
     prctl(PR_SET_NAME, "tq-hang-watch");
@@ -442,11 +388,13 @@ void watch(double stillSeconds)
                      "\nhang watchdog: %s has stopped: its thread has waited in one futex wait (with no time "
                      "limit) for %.1f s while the program's threads and the processes it started did %.2f s of "
                      "work. Every thread:\n",
-                     testName(name, sizeof name), stillFor, work);
+                     testUnderWay(name, sizeof name), stillFor, work);
         printThreads(self);
-        printStacks(self);
+        printEveryStack(self, "hang watchdog");
+        // The abort ends the program as it is: its stacks are printed above.
+        std::signal(SIGABRT, SIG_DFL);
         std::fprintf(stderr, "hang watchdog: %s failed: its threads stopped (above); aborting\n",
-                     testName(name, sizeof name));
+                     testUnderWay(name, sizeof name));
         std::fflush(stderr);
         std::abort();
     }
@@ -463,7 +411,7 @@ void startHangWatchdog()
     const double stillSeconds = secondsFromEnvironment("TQ_HANG_SECONDS", 30);
     if (stillSeconds <= 0)
         return;
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TestTracker);
+    trackTestUnderWay();
     std::thread(watch, stillSeconds).detach();
 }
 

@@ -1,6 +1,7 @@
 // Test main shared by every test program: a QApplication (GL needs a real display; the test
 // command runs everything under Xvfb), then GoogleTest.
 #include "libcommon/threads/GapWidening.h"
+#include "testsupport/CrashStacks.h"
 #include "testsupport/GapWideningLocks.h"
 #include "testsupport/HangWatchdog.h"
 #include "testsupport/ProcessReaper.h"
@@ -121,6 +122,9 @@ int main(int argc, char** argv)
         tqtest::startProcessReaper();
     // A test whose threads stop fails with their stacks, rather than at the runner's limit.
     tqtest::startHangWatchdog();
+    // A crash tells where it happened, with every thread's stack.
+    if (!deathTestChild)
+        tqtest::startCrashStacks();
     // The gaps where threads meet widened, where the environment asks for it (GapWidening.h).
     const bool locksWidened = tqtest::gapWideningLocksBuilt();
     if (GapWidening::requested()) {

@@ -1,7 +1,8 @@
 // Test cases for the hang watchdog's own tests (test_hang_watchdog.cpp), run in a program of
 // their own with the test main every test program has, its watchdog included: one dead-locks,
 // the others wait in ways a passing test waits, each for longer than the watchdog's time
-// (TQ_HANG_SECONDS, which the caller sets short).
+// (TQ_HANG_SECONDS, which the caller sets short); and one crashes on a thread of its own, which
+// the test main's crash report tells.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -55,7 +56,21 @@ void waitForASleepingChild()
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Where the crashing thread writes: a null pointer the compiler cannot see is one.
+int* volatile g_nowhere = nullptr;
+
+__attribute__((noinline)) void writeThroughNull()
+{
+    *g_nowhere = 1;
+}
+
 } // namespace
+
+TEST(HangFixture, CrashesOnAnotherThread)
+{
+    std::thread crashing(writeThroughNull);
+    crashing.join();
+}
 
 TEST(HangFixture, TwoThreadsTakeTwoMutexesInOppositeOrder)
 {

@@ -3,7 +3,9 @@
 // threads fails its test with both threads' stacks, also beside a thread that keeps waking up
 // to look; a test that sleeps in a bounded poll, waits
 // out a timed wait, waits on a child process (itself or through a thread it joins) or joins a
-// busy thread, each for longer than that, passes.
+// busy thread, each for longer than that, passes. A crash on another thread tells the test it
+// happened in and every thread's stack, the crashing one's included, and still ends the program
+// by its signal.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -68,6 +70,22 @@ INSTANTIATE_TEST_SUITE_P(DeadLocks, HangWatchdogFails,
                          ::testing::Values("TwoThreadsTakeTwoMutexesInOppositeOrder",
                                            "TwoThreadsDeadLockBesideAThreadThatKeepsLooking"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(CrashReport, ACrashOnAnotherThreadWithEveryThreadsStack)
+{
+    const FixtureRun run = runFixture("CrashesOnAnotherThread");
+    ASSERT_TRUE(run.finished) << run.output.toStdString();
+    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode << "\n" << run.output.toStdString();
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer build gives the sanitizer's own report of the fault instead.)
+    const std::string output = run.output.toStdString();
+    EXPECT_NE(output.find("test program crashed (Segmentation fault) in HangFixture.CrashesOnAnotherThread"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("writeThroughNull"), std::string::npos) << output;
+    EXPECT_NE(output.find("CrashesOnAnotherThread_Test::TestBody"), std::string::npos) << output;
+#endif
+}
 
 TEST_P(HangWatchdogPasses, AWaitLongerThanItsTime)
 {
