@@ -155,11 +155,7 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         // The places of the first second each hold the picture after the one before, where the
         // engine drew every frame in time meanwhile (a loaded machine that holds the engine up
         // makes the clip, which plays by its clock, move on meanwhile: that is judged by the pause).
-        // No picture is missing, and at most one is shown twice: a first start still shows one
-        // picture of the clip twice now and then (in about one first start of three here, never
-        // in a later one), whose cause is not found yet: the engine's own test, whose source
-        // draws its number in the frame rather than decoding a clip, shows no repeat and judges
-        // every one.
+        // No picture is missing and none is shown twice.
         QString shown, wrong, repeated;
         for (size_t i = 0; i < 25; ++i) {
             shown += QString(" %1").arg(n[i]);
@@ -175,8 +171,8 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         if (pauses[s] < 1.5) {
             EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on (place:before->shown):" << wrong.toStdString()
                                          << "; first pictures" << shown.toStdString();
-            EXPECT_LE(repeated.count(':'), 1) << "pictures shown again (place:before->shown):"
-                                              << repeated.toStdString() << "; first pictures" << shown.toStdString();
+            EXPECT_TRUE(repeated.isEmpty()) << "pictures shown again (place:before->shown):" << repeated.toStdString()
+                                            << "; first pictures" << shown.toStdString();
         }
     }
     const double later = std::max(pauses[1], pauses[2]);

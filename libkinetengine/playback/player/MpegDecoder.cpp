@@ -269,6 +269,7 @@ void MpegDecoder::seek(double seconds)
     if (!m_demuxer)
         return;
     m_videoExhausted = false;
+    m_waitsForSound = false;
     m_audioSeekTarget = seconds;
     m_videoSeekTarget = seconds;
     m_demuxer->seek(seconds);
@@ -362,6 +363,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     m_decodeTimer.restart();
     bool delivered = false;
     for (int i = 0; i < count; ++i) {
+        m_waitsForSound = false;
         if (decodeVideo(queue))
             delivered = true;
         addTo(m_video.framesShown, 1.0);
@@ -372,6 +374,17 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         ms = m_syncInfo.decodeMs;
     synchronizeVideo();
     return delivered;
+}
+
+bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
+{
+    if (!m_waitsForSound.exchange(false))
+        return false;
+    bool reached = false;
+    if (!decodeNext(queue, false, reached, true))
+        return false;
+    synchronizeVideo();
+    return true;
 }
 
 bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
@@ -445,8 +458,10 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
         if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-            && m_video.videoClock > m_audio.audioClock)
+            && m_video.videoClock > m_audio.audioClock) {
+            m_waitsForSound = true;
             return false;
+        }
         m_videoPacket = m_demuxer->getVideoPacket();
         if (m_videoPacket.isEmpty())
             continue;
@@ -544,6 +559,7 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
 {
     if (!m_demuxer || fps <= 0.0)
         return false;
+    m_waitsForSound = false;
     m_pendingFrame = -1;
     if (frame != m_lastFrame) {
         const double target = frame / fps;
@@ -893,6 +909,7 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
 
 void MpegDecoder::seekingCallback()
 {
+    m_waitsForSound = false;
     m_audio.audioClock = 0.0;
     {
         // The buffer indexes belong to the audio call; take its lock only briefly.
