@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,12 +57,13 @@ void waitForASleepingChild()
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// Where the crashing thread writes: a null pointer the compiler cannot see is one.
-int* volatile g_nowhere = nullptr;
+// Where the crashing thread writes: an address in the unmapped first page, hidden from the
+// compiler.
+volatile uintptr_t g_nowhere = 0x10;
 
 __attribute__((noinline)) void writeThroughNull()
 {
-    *g_nowhere = 1;
+    *reinterpret_cast<volatile int*>(g_nowhere) = 1;
 }
 
 } // namespace

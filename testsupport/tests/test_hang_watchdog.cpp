@@ -76,13 +76,13 @@ TEST(CrashReport, ACrashOnAnotherThreadWithEveryThreadsStack)
     const FixtureRun run = runFixture("CrashesOnAnotherThread");
     ASSERT_TRUE(run.finished) << run.output.toStdString();
     EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode << "\n" << run.output.toStdString();
+    const std::string output = run.output.toStdString();
+    EXPECT_NE(output.find("writeThroughNull"), std::string::npos) << output;
 #if !defined(__SANITIZE_ADDRESS__)
     // (The sanitizer build gives the sanitizer's own report of the fault instead.)
-    const std::string output = run.output.toStdString();
     EXPECT_NE(output.find("test program crashed (Segmentation fault) in HangFixture.CrashesOnAnotherThread"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("writeThroughNull"), std::string::npos) << output;
     EXPECT_NE(output.find("CrashesOnAnotherThread_Test::TestBody"), std::string::npos) << output;
 #endif
 }
