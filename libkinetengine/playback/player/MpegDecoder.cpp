@@ -269,7 +269,6 @@ void MpegDecoder::seek(double seconds)
     if (!m_demuxer)
         return;
     m_videoExhausted = false;
-    m_waitsForSound = false;
     m_audioSeekTarget = seconds;
     m_videoSeekTarget = seconds;
     m_demuxer->seek(seconds);
@@ -363,7 +362,6 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     m_decodeTimer.restart();
     bool delivered = false;
     for (int i = 0; i < count; ++i) {
-        m_waitsForSound = false;
         if (decodeVideo(queue))
             delivered = true;
         addTo(m_video.framesShown, 1.0);
@@ -374,17 +372,6 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         ms = m_syncInfo.decodeMs;
     synchronizeVideo();
     return delivered;
-}
-
-bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
-{
-    if (!m_waitsForSound.exchange(false))
-        return false;
-    bool reached = false;
-    if (!decodeNext(queue, false, reached, true))
-        return false;
-    synchronizeVideo();
-    return true;
 }
 
 bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
@@ -458,10 +445,8 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
         if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-            && m_video.videoClock > m_audio.audioClock) {
-            m_waitsForSound = true;
+            && m_video.videoClock > m_audio.audioClock)
             return false;
-        }
         m_videoPacket = m_demuxer->getVideoPacket();
         if (m_videoPacket.isEmpty())
             continue;
@@ -559,7 +544,6 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
 {
     if (!m_demuxer || fps <= 0.0)
         return false;
-    m_waitsForSound = false;
     m_pendingFrame = -1;
     if (frame != m_lastFrame) {
         const double target = frame / fps;
@@ -909,7 +893,6 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
 
 void MpegDecoder::seekingCallback()
 {
-    m_waitsForSound = false;
     m_audio.audioClock = 0.0;
     {
         // The buffer indexes belong to the audio call; take its lock only briefly.

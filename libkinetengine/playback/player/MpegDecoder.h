@@ -133,11 +133,6 @@ public:
     // one when the engine skipped some: the clip keeps real time). True when a frame was put
     // into queue.
     bool decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames = 1);
-    // The paced picture due was held back while it led the sound decoded: it counts as shown
-    // all the same (the play keeps its time), and decodeHeldPicture() puts it into queue once
-    // the sound has moved on, before the next output frame asks for the one after it.
-    bool pictureWaitsForSound() const { return m_waitsForSound.load(); }
-    bool decodeHeldPicture(VideoQueue* queue);
     // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
     bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
     bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);
@@ -290,7 +285,6 @@ private:
     int m_clockMaster = 1;
     std::atomic<double> m_playSpeed{1.0};
     std::atomic<bool> m_stopping{false};
-    std::atomic<bool> m_waitsForSound{false}; // the paced picture due was held for the sound
     QElapsedTimer m_decodeTimer;
     std::atomic<bool> m_afterSeek{false};
     std::atomic<double> m_videoSeekTarget{-1.0};

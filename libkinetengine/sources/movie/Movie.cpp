@@ -382,18 +382,9 @@ void Movie::threadCallback()
             updateRequest()[0] = 3;
         wasPlaying = playing;
         if (playing || (live && !seekRan)) {
-            // A picture held back for the sound is taken as soon as the sound has moved on
-            // (the mix pulls it on a clock of its own), before the next frame shows it: taken
-            // with that frame's, it would put every later picture a frame late.
-            const bool waits = playing && !live && player->pictureWaitsForSound();
-            bool woken = false;
             {
                 QMutexLocker lock(&frameMutex);
-                woken = frameCondition.wait(&frameMutex, waits ? kSoundRetryMs : 100);
-            }
-            if (waits && !woken && m_framesDue.load() == 0 && pendingSeekFrames() == 0) {
-                decodeHeldPicture();
-                continue;
+                frameCondition.wait(&frameMutex, 100);
             }
             decoding(-1);
         } else if (!seekRan) {
@@ -461,70 +452,42 @@ bool Movie::decoding(int frame)
             lastFrameTime = now();
             m_pictureSinceOpen = true;
         } else if (got) {
-            deliverDecoded(*player, queue, clearingSeeks, frame < 0);
+            const int w = player->getWidth(), h = player->getHeight();
+            forEachDecoded([w, h](IDecodedCallback* callback) {
+                callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, w, h);
+            });
+            if (frame < 0)
+                reportPosition(player->getCurrentPosition());
+            if (uploader && (queue.width() != mediaInfo()->width || queue.height() != mediaInfo()->height))
+                sizeChanged(queue);
+            if (uploader) {
+                // A picture of a pass that began before a clearing seek was taken is one the
+                // seek meant to go: a rewound clip shows its new first picture, never its last.
+                QMutexLocker handing(&handOverMutex);
+                bool current = false;
+                {
+                    QMutexLocker seeking(&seekMutex);
+                    current = clearingSeeks == m_clearingSeeks && m_clearingSeeksTaken == m_clearingSeeks;
+                }
+                if (current)
+                    handOver(queue, true);
+            }
+            if (!ready)
+                firstFrame(queue);
+            lastFrameTime = now();
+            m_pictureSinceOpen = true;
         } else if (live && !player->isEnableVideo()) {
             noteLiveSound(*player);
         }
     }
-    endPass();
+    {
+        QMutexLocker ended(&passMutex);
+        m_decodingPass = false;
+        passEnded.wakeAll();
+        pictureHeld.wakeAll();
+    }
     if (live)
         reconnectCheck();
-    return got;
-}
-
-void Movie::deliverDecoded(MpegDecoder& player, VideoQueue& queue, unsigned clearingSeeks, bool playing)
-{
-    const int w = player.getWidth(), h = player.getHeight();
-    forEachDecoded([w, h](IDecodedCallback* callback) {
-        callback->decodedCallback(0, nullptr, nullptr, nullptr, nullptr, w, h);
-    });
-    if (playing)
-        reportPosition(player.getCurrentPosition());
-    if (uploader && (queue.width() != mediaInfo()->width || queue.height() != mediaInfo()->height))
-        sizeChanged(queue);
-    if (uploader) {
-        // A picture of a pass that began before a clearing seek was taken is one the seek
-        // meant to go: a rewound clip shows its new first picture, never its last.
-        QMutexLocker handing(&handOverMutex);
-        bool current = false;
-        {
-            QMutexLocker seeking(&seekMutex);
-            current = clearingSeeks == m_clearingSeeks && m_clearingSeeksTaken == m_clearingSeeks;
-        }
-        if (current)
-            handOver(queue, true);
-    }
-    if (!ready)
-        firstFrame(queue);
-    lastFrameTime = now();
-    m_pictureSinceOpen = true;
-}
-
-void Movie::endPass()
-{
-    QMutexLocker ended(&passMutex);
-    m_decodingPass = false;
-    passEnded.wakeAll();
-    pictureHeld.wakeAll();
-}
-
-bool Movie::decodeHeldPicture()
-{
-    QMutexLocker lock(&decodeMutex);
-    const std::shared_ptr<MpegDecoder> player = this->player();
-    if (!player || live || m_framesDue.load() > 0 || !player->pictureWaitsForSound())
-        return false;
-    m_decodingPass = true;
-    unsigned clearingSeeks = 0;
-    {
-        QMutexLocker seeking(&seekMutex);
-        clearingSeeks = m_clearingSeeks;
-    }
-    VideoQueue queue;
-    const bool got = player->decodeHeldPicture(&queue);
-    if (got)
-        deliverDecoded(*player, queue, clearingSeeks, true);
-    endPass();
     return got;
 }
 

@@ -50,8 +50,6 @@ public:
 
     static constexpr int kAudioBytes = 6400;
     static constexpr int kFirstFrameWaitMs = 30000;
-    // How often the decoding looks whether the sound has moved on to a picture held for it.
-    static constexpr int kSoundRetryMs = 2;
     // How long a stop waits for the decoding thread before it says so.
     static constexpr int kStopWaitMs = 2000;
     // The longest wait between attempts to open an input that keeps failing.
@@ -159,14 +157,6 @@ private:
     void setDelays();
     void sizeChanged(VideoQueue& queue);
     void handOver(VideoQueue& queue, bool checkCanvas);
-    // A picture the paced decoding put into queue goes to the uploader (where no clearing seek
-    // came since clearingSeeks) and its listeners; playing: the play's position is told.
-    void deliverDecoded(MpegDecoder& player, VideoQueue& queue, unsigned clearingSeeks, bool playing);
-    // The end of a decoding pass: the threads waiting for one hear of it.
-    void endPass();
-    // The paced picture the player held back for the sound, once the sound has moved on to it;
-    // true when it was handed over.
-    bool decodeHeldPicture();
     void reportPosition(double position);
     // The periods of the engine frame added to the frames due of a playing file, the decoding
     // woken; false when none were added.
