@@ -341,7 +341,7 @@ TEST_F(ViewWindow, ATakeAndTilesAtTheViewsEdgesAreOnTheWindowWithTheirFirstPictu
         std::function<bool()> act;  // asks the window manager
         std::function<bool()> done; // what it was asked holds
     };
-    QSize grown, whole;
+    QSize grown, grownView, whole;
     const Size sizes[] = {
         {"the start size", [] { return true; }, [] { return true; }},
         // Grown more in width than in height: the monitors, limited by their height, reach the
@@ -352,11 +352,16 @@ TEST_F(ViewWindow, ATakeAndTilesAtTheViewsEdgesAreOnTheWindowWithTheirFirstPictu
              return manager.xdotool({"windowsize", manager.id(window), QString::number(grown.width()),
                                      QString::number(grown.height())});
          },
-         [&] { return view->width() > start.width() && view->height() > start.height(); }},
+         [&] {
+             grownView = view->size();
+             return view->width() > start.width() && view->height() > start.height();
+         }},
+        // Judged by the view's new size, not by the state alone: the state comes first, and the
+        // grown view was wider than the start's already.
         {"maximised", [&] { return manager.wmctrl(window, {"-b", "add,maximized_vert,maximized_horz"}); },
          [&] {
              whole = view->size();
-             return maximised() && view->width() > start.width();
+             return maximised() && view->height() > grownView.height();
          }},
         {"restored", [&] { return manager.wmctrl(window, {"-b", "remove,maximized_vert,maximized_horz"}); },
          [&] { return !maximised() && exposed() && view->size() != whole; }},
