@@ -435,7 +435,10 @@ TEST_F(InputSlotsNoSoundTest, TheEndOfAClipFollowsThePlayListRepeatAndAutoTransi
     EXPECT_TRUE(waitUntil([&] { return bus->programMedia() == slot(LayoutType::Cam, 0); }, 15000))
         << "the automatic transition takes the clip off program";
     EXPECT_EQ(frames.back(), 50) << "the slider shows the end";
-    EXPECT_EQ(value(CommandType::MediaPlay, LayoutType::Clip, 1), "0");
+    // The end reaches the slot's PLAY on the window's thread, which the transition's start need
+    // not wait for (with the gaps widened it comes after it).
+    EXPECT_TRUE(waitUntil([&] { return value(CommandType::MediaPlay, LayoutType::Clip, 1) == "0"; }, 15000))
+        << "PLAY is off at the clip's end";
 
     struct Row {
         const char* playlist;
