@@ -1,5 +1,6 @@
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include "libkinetengine/engine/linux/SoftwareRasteriser.h"
 #include "libkinetengine/gpu/ConversionPath.h"
 
 #include "libcommon/audio/AudioMonitor.h"
@@ -171,6 +172,11 @@ void KinetEngine::readGpuFacts(ProjectPreset& preset)
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     qInfo().noquote() << "VENDOR :" << vendor << "RENDERER =" << renderer << "Max Texture Size :" << maxTexture;
+    const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const QString driverWarning =
+        SoftwareRasteriser::warning(renderer, QString::fromUtf8(versionText ? versionText : ""));
+    if (!driverWarning.isEmpty())
+        qWarning().noquote() << driverWarning;
     setConversionPath(ConversionPaths::forRenderer(renderer));
 
     ProjectModel::DeviceInfo* device = preset.deviceInfo();
