@@ -508,6 +508,26 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
 {
     if (frames && m_skip.load() <= 0)
         waitForRoom();
+    // The pictures are copied before the queues' lock is taken: the sound's thread queues its
+    // blocks under that lock, and would otherwise wait for a whole frame's copy (longer still at
+    // a first recording, whose copies touch their memory for the first time).
+    FrameBytes copied[3];
+    const auto shared = [&](int bus, int width, int height, int format) {
+        const FrameBytes* share =
+            shares && shares[bus] && frames[0][bus] == shares[bus]->data() ? &shares[bus] : nullptr;
+        return share && (*share)->size() >= size_t(std::max(0, HeldFrame::pictureBytes(width, height, format)))
+                   ? share
+                   : nullptr;
+    };
+    if (frames && m_encoding.load() && m_skip.load() <= 0) {
+        for (int bus = 0; bus < 3; ++bus) {
+            const int width = sizes ? sizes[bus].width() : 0;
+            const int height = sizes ? sizes[bus].height() : 0;
+            const int format = formats ? formats[bus] : 0;
+            if (frames[0][bus] && !shared(bus, width, height, format))
+                copied[bus] = HeldFrame::copyOf(frames[0][bus], width, height, format);
+        }
+    }
     QMutexLocker lock(&m_enqueueLock);
     if (!m_encoding.load() || !frames)
         return;
@@ -562,10 +582,10 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         int format = formats ? formats[bus] : 0;
         // one copy of the read-back frame, whatever number of outputs and repeats take it; a
         // shared picture of the whole frame is kept as it is
-        const FrameBytes* share = shares && shares[bus] && frames[0][bus] == shares[bus]->data() ? &shares[bus] : nullptr;
-        const bool whole = share && (*share)->size() >= size_t(std::max(0, HeldFrame::pictureBytes(width, height, format)));
+        const FrameBytes* share = shared(bus, width, height, format);
         FrameBytes bytes = !frames[0][bus] ? nullptr
-                           : whole         ? *share
+                           : share         ? *share
+                           : copied[bus]   ? copied[bus]
                                            : HeldFrame::copyOf(frames[0][bus], width, height, format);
         // The periods before this frame's tick that no frame came for were the last picture's
         // on program: it fills them, and this frame takes its own place after them.
