@@ -355,9 +355,14 @@ TEST_F(StudioStandalone, TheStartDialogMakesATransitionThatSaveAsWritesAndReopen
     for (const Expect& e : expected)
         EXPECT_EQ(studiotest::savedValue(path, e.object, e.id, "1920x1080"), e.value) << e.object << " " << e.id;
 
+    // Reopened, the title is the file's: a name given in memory only (never saved) is gone. (The
+    // documents' addresses tell nothing: the new one may take the freed one's.)
+    const QString savedName = document->currentScene()->name();
+    document->currentScene()->setName("not in the file");
     studio->openScene(QUrl::fromLocalFile(path));
     ASSERT_NE(studio->sceneManager(), nullptr);
-    EXPECT_NE(studio->sceneManager(), document);
+    ASSERT_NE(studio->sceneManager()->currentScene(), nullptr);
+    EXPECT_EQ(studio->sceneManager()->currentScene()->name(), savedName);
     EXPECT_EQ(studio->sceneUrl().toLocalFile(), path);
     EXPECT_EQ(sceneDuration(), 30);
     EXPECT_EQ(fieldDuration(), 30);
