@@ -284,7 +284,31 @@ void expectTakeOnWindow(RenderViewGL* view, QPushButton* take)
     } parts[] = {{"PREVIEW", devicePixels(view, preview->previewRect())},
                  {"PROGRAM", devicePixels(view, program->previewRect())},
                  {"the first camera's tally", devicePixels(view, camera->textRect(1.0))}};
-    const QImage before = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+    // The bars have come to the monitor that shows them: a picture taken before their first
+    // shows the outgoing monitor as empty as the incoming one's camera, and the take would
+    // change nothing there. The bars' columns are fully saturated, the empty camera grey.
+    const auto grab = [view] { return view->grabPicture(5000).convertToFormat(QImage::Format_RGB32); };
+    const auto showsBars = [](const QImage& image, const QRect& part) {
+        for (int y = part.top(); y <= part.bottom(); y += 4)
+            for (int x = part.left(); x <= part.right(); x += 4) {
+                if (!image.valid(x, y))
+                    continue;
+                const QRgb p = image.pixel(x, y);
+                const int high = std::max({qRed(p), qGreen(p), qBlue(p)});
+                const int low = std::min({qRed(p), qGreen(p), qBlue(p)});
+                if (high - low > 180)
+                    return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            const QImage now = grab();
+            return !now.isNull() && (showsBars(now, parts[0].pixels) || showsBars(now, parts[1].pixels));
+        },
+        20000))
+        << "the bars on a monitor";
+    const QImage before = grab();
     ASSERT_FALSE(before.isNull());
     ASSERT_TRUE(apptest::waitUntil([&] { return take->isEnabled(); }, 5000));
     QTest::mouseClick(take, Qt::LeftButton);
