@@ -1,4 +1,5 @@
 #include "testsupport/ImageCompare.h"
+#include "libcommon/image/ImageOps.h"
 
 #include <QGLFramebufferObject>
 #include <cstdlib>
@@ -29,7 +30,7 @@ static QString describe(const QImage& image, int x, int y)
 
 bool pixelClose(const QImage& image, int x, int y, int r, int g, int b, int a, int tolerance, QString* why)
 {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    const QImage rgba = ImageOps::converted(image, QImage::Format_RGBA8888);
     const uchar* p = rgba.constScanLine(y) + x * 4;
     const int expected[4] = {r, g, b, a};
     for (int c = 0; c < 4; ++c) {
@@ -52,8 +53,8 @@ bool imagesClose(const QImage& a, const QImage& b, int tolerance, QString* why)
                        .arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
         return false;
     }
-    const QImage ra = a.convertToFormat(QImage::Format_RGBA8888);
-    const QImage rb = b.convertToFormat(QImage::Format_RGBA8888);
+    const QImage ra = ImageOps::converted(a, QImage::Format_RGBA8888);
+    const QImage rb = ImageOps::converted(b, QImage::Format_RGBA8888);
     for (int y = 0; y < ra.height(); ++y) {
         const uchar* pa = ra.constScanLine(y);
         const uchar* pb = rb.constScanLine(y);

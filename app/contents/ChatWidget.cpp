@@ -3,6 +3,7 @@
 #include "app/outputs/StreamingManager.h"
 #include "app/common/ProgramWindow.h"
 #include "app/outputs/providers/ChatProvider.h"
+#include "libcommon/image/ImageOps.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -111,7 +112,7 @@ void ChatWidget::setChatBuffer(const ChatDesc& message)
                                                   : QStringLiteral(":resources/youtubechat.png");
     const QImage logo = message.webIcon.isNull()
                             ? QImage()
-                            : message.webIcon.scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                            : ImageOps::smoothScaled(message.webIcon, 18, 18, Qt::KeepAspectRatio);
     m_text->document()->addResource(QTextDocument::ImageResource, QUrl(m_logoName), logo);
     image.setName(m_logoName);
     cursor.insertImage(image);
@@ -120,7 +121,7 @@ void ChatWidget::setChatBuffer(const ChatDesc& message)
     if (!message.avatarImage.isEmpty()) {
         QImage avatar = QImage::fromData(message.avatarImage);
         if (!avatar.isNull())
-            avatar = avatar.scaled(18, 18, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            avatar = ImageOps::smoothScaled(avatar, 18, 18, Qt::KeepAspectRatio);
         image.setName(addPicture(avatar, &shown.pictures));
         cursor.insertImage(image);
         cursor.insertText(QStringLiteral(" "));

@@ -12,6 +12,7 @@
 #include "app/system/FileReaders.h"
 #include "app/system/linux/OpenFilesLimit.h"
 #include "app/updater/UpdateFeed.h"
+#include "libcommon/image/ImageOps.h"
 #include "libupdater/check/Updater.h"
 #include "app/window/WindowManager.h"
 #include "libwidgets/style/DarkFusionStyle.h"
@@ -50,7 +51,13 @@ int main(int argc, char** argv)
     if (Updater::isUpdateMode(argc, argv, UpdateFeed::configuredKey()))
         return 0;
 
-    QPixmap splashImage(QStringLiteral(":/resources/appicons/splash.png"));
+    // Converted here, whole, into the layout a pixmap keeps: the pixmap's own conversion of a
+    // picture this size is split among Qt's pool threads (THREADS.md).
+    const QImage splashPicture(QStringLiteral(":/resources/appicons/splash.png"));
+    const QPixmap splashImage = QPixmap::fromImage(
+        ImageOps::converted(splashPicture, splashPicture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                           : QImage::Format_RGB32),
+        Qt::NoFormatConversion);
     QSplashScreen splash(splashImage);
     splash.show();
 

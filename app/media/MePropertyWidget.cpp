@@ -16,6 +16,7 @@
 #include "app/studio/library/KinetListView.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/library/MovieItem.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/animation/AnimationCamera.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -243,7 +244,7 @@ void MePropertyWidget::setupListView(KStudio::SceneEditor* scene, std::weak_ptr<
         const bool blocked = list->blockSignals(true);
         list->clear();
         for (const KStudio::CameraPreset& preset : presets) {
-            const QImage picture = preset.thumbnail.toImage().scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            const QImage picture = ImageOps::smoothScaled(preset.thumbnail.toImage(), iconSize, Qt::KeepAspectRatio);
             auto* item = new QListWidgetItem(QIcon(MovieItem::makeIcon(picture, iconSize.width(), iconSize.height(), 4)),
                                              preset.name, list);
             item->setData(Qt::UserRole, preset.uuid);

@@ -1,5 +1,6 @@
 #include "app/studio/SceneThumbnail.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 
@@ -91,5 +92,5 @@ QImage SceneThumbnail::picture() const
         return image;
     }
     QOpenGLFramebufferObject::blitFramebuffer(m_picture.get(), m_drawn.get(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    return m_picture->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return ImageOps::converted(m_picture->toImage(), QImage::Format_ARGB32_Premultiplied);
 }

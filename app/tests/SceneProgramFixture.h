@@ -22,6 +22,7 @@
 #include "app/tests/ProgramPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
@@ -242,7 +243,7 @@ protected:
         auto* renderer = view ? dynamic_cast<NormalRenderer*>(view->currentRenderer()) : nullptr;
         if (!renderer)
             return QImage();
-        return apptest::composedProgram(view, renderer).convertToFormat(QImage::Format_RGB32);
+        return ImageOps::converted(apptest::composedProgram(view, renderer), QImage::Format_RGB32);
     }
 
     // Waits until the composed program passes check; why tells what the last picture showed.
@@ -275,7 +276,7 @@ protected:
         const QString png = folder.filePath(QString("frame-%1.png").arg(seconds));
         if (!tqtest::ffmpeg({"-ss", QString::number(seconds), "-i", file, "-frames:v", "1", png}))
             return QImage();
-        return QImage(png).convertToFormat(QImage::Format_RGB32);
+        return ImageOps::converted(QImage(png), QImage::Format_RGB32);
     }
 
     apptest::TempHome home;

@@ -9,6 +9,7 @@
 #include "app/studio/canvas/ViewManager.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "libcommon/presets/ProjectPreset.h"
 #include "libkinetstudio/document/SceneManager.h"
 
@@ -80,7 +81,7 @@ protected:
     QImage shot()
     {
         view()->viewport()->repaint();
-        return view()->viewportWidget()->grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
+        return ImageOps::converted(view()->viewportWidget()->grabFrameBuffer(), QImage::Format_RGB32);
     }
     QColor at(const QImage& image, const QPointF& scenePoint) const
     {

@@ -24,6 +24,7 @@
 #include "app/tests/QuadrantClip.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libingest/output/DeviceOutputManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -197,7 +198,7 @@ protected:
     {
         QImage shot;
         const bool ok = waitUntil([&] {
-            shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            shot = ImageOps::converted(screen->grabWindow(0).toImage(), QImage::Format_RGB32);
             return !shot.isNull() && check(shot);
         }, timeoutMs);
         // TQ_KEEP_SHOTS=<folder> keeps what each screen showed last, for a look.

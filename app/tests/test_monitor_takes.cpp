@@ -10,6 +10,7 @@
 // of views (told of no frame), the rule finds late the takes it waited for.
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StingerFixture.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/IVideoRender.h"
 
 #include <QMutexLocker>
@@ -32,7 +33,7 @@ enum class Shown { Outgoing, Incoming, Yellow, Cyan, Other };
 
 Shown shown(const QImage& picture)
 {
-    const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage p = ImageOps::smoothScaled(picture, 64, 36);
     const QColor clip = average(p, QRect(2, 2, 60, 28));
     if (near(clip, 255, 255, 0, 40))
         return Shown::Yellow;
@@ -156,7 +157,7 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
                      [&](Snapshot, QImage image) {
                          // Served as the frame is mixed, before it is counted.
                          const Traced t{engine->framesMixed() + 1, std::chrono::steady_clock::now(),
-                                        shown(image.convertToFormat(QImage::Format_RGB32))};
+                                        shown(ImageOps::converted(image, QImage::Format_RGB32))};
                          std::lock_guard<std::mutex> lock(tracing);
                          if (!tracingOn)
                              return;

@@ -23,6 +23,7 @@
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libingest/ndi/NdiManager.h"
 #include "runtimes/ndi/NdiLib.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -186,7 +187,7 @@ protected:
         engine->snapshots({request});
         if (!grabbed.wait(3000) || grabbed.isEmpty())
             return QImage();
-        return grabbed.takeFirst().at(1).value<QImage>().convertToFormat(QImage::Format_RGB32);
+        return ImageOps::converted(grabbed.takeFirst().at(1).value<QImage>(), QImage::Format_RGB32);
     }
 
     // Waits for a program picture that passes check.

@@ -6,6 +6,7 @@
 #include "app/media/MediaListWidget.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/SceneProgramFixture.h"
+#include "libcommon/image/ImageOps.h"
 #include "testsupport/DialogAnswers.h"
 
 #include <QAbstractButton>
@@ -33,7 +34,7 @@ const QSize kCanvas(640, 360);
 // transparent part black), 0 to 1.
 double level(const QImage& picture)
 {
-    const QImage over = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage over = ImageOps::converted(picture, QImage::Format_ARGB32_Premultiplied);
     double sum = 0.0;
     for (int y = 0; y < over.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(over.constScanLine(y));

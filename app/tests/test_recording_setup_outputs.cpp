@@ -17,6 +17,7 @@
 #include "app/tests/ProjectWindow.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/GeneratedSource.h"
@@ -283,11 +284,11 @@ TEST_F(RecordingSetupOutputs, AnMjpegRecordingInMovIsOnePlayableUprightFile)
     QImage frame(middle);
     ASSERT_FALSE(frame.isNull());
     QString why;
-    EXPECT_TRUE(enginetest::quadrantsUpright(frame.convertToFormat(QImage::Format_RGB888), &why))
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(frame, QImage::Format_RGB888), &why))
         << why.toStdString();
     const QImage shown = view.image(0);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(enginetest::quadrantsUpright(shown.convertToFormat(QImage::Format_RGB888), &why))
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(shown, QImage::Format_RGB888), &why))
         << "the program view shows the same picture: " << why.toStdString();
 }
 
@@ -413,7 +414,7 @@ TEST_F(RecordingSetupOutputs, GrabsSetUpFromTheMainWindowAreNumberedImagesOfTheP
         ASSERT_FALSE(image.isNull()) << name.toStdString();
         EXPECT_EQ(image.size(), QSize(kW, kH)) << "the program's size";
         QString why;
-        EXPECT_TRUE(enginetest::quadrantsUpright(image.convertToFormat(QImage::Format_RGB888), &why)) << why.toStdString();
+        EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(image, QImage::Format_RGB888), &why)) << why.toStdString();
     }
     window->hide();
     manager.reset();

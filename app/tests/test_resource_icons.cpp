@@ -2,6 +2,7 @@
 // strings in the sources) loads as a picture, and a tool button without text shows its icon:
 // the pixels where the icon is differ from the button's own background.
 
+#include "libcommon/image/ImageOps.h"
 #include "libwidgets/style/DarkFusionStyle.h"
 #include "libwidgets/style/DarkUX.h"
 
@@ -61,7 +62,7 @@ TEST(ResourceIcons, EveryIconTheCodeNamesLoads)
         const QPixmap pixmap = icon.pixmap(24, 24);
         ASSERT_FALSE(pixmap.isNull());
         // Something is drawn: not every pixel transparent.
-        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage image = ImageOps::converted(pixmap.toImage(), QImage::Format_ARGB32);
         int drawn = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -85,7 +86,7 @@ TEST(ResourceIcons, AShownToolButtonShowsItsIcon)
         button.resize(40, 40);
         button.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
-        const QImage shot = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shot = ImageOps::converted(button.grab().toImage(), QImage::Format_RGB32);
         // The background at the button's edge inside its frame; the icon sits in the middle.
         const QRgb background = shot.pixel(4, shot.height() / 2);
         int differing = 0;

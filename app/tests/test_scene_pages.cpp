@@ -11,6 +11,7 @@
 #include "app/studio/properties/taskpanel/ActionGroup.h"
 #include "app/tests/PropertyPanelFixture.h"
 #include "app/tests/StudioCanvasSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/model/PropertyBase.h"
@@ -117,7 +118,7 @@ TEST_F(ScenePages, APlacementTypedRefreshesTheKinetsThumbnailTheRightWayUp)
     type(camera("cameraPosX"), 1);
     const QPixmap thumbnail = scene->cameraPresets().at(1).thumbnail;
     ASSERT_FALSE(thumbnail.isNull());
-    const QImage picture = thumbnail.toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = ImageOps::converted(thumbnail.toImage(), QImage::Format_RGB32);
     EXPECT_TRUE(canvastest::isRed(picture.pixelColor(20, 15))) << "the right way up";
     EXPECT_FALSE(canvastest::isRed(picture.pixelColor(picture.width() - 20, picture.height() - 13)));
 }

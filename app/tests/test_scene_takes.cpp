@@ -21,6 +21,7 @@
 #include "app/tests/SceneTransitionFixture.h"
 #include "app/tests/StingerFixture.h"
 #include "app/window/Ui_WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 
 #include <QApplication>
@@ -71,8 +72,7 @@ std::vector<QImage> recordedFrames(const QString& file, const QString& folder, i
     const int size = w * h * 3;
     for (int at = 0; at + size <= bytes.size(); at += size)
         frames.push_back(
-            QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), w, h, w * 3, QImage::Format_RGB888)
-                .convertToFormat(QImage::Format_RGB32));
+            ImageOps::converted(QImage(reinterpret_cast<const uchar*>(bytes.constData() + at), w, h, w * 3, QImage::Format_RGB888), QImage::Format_RGB32));
     return frames;
 }
 
@@ -137,7 +137,7 @@ void recordEngineFrames(KinetEngine* engine, int frames)
 // The number of the stinger clip's frame a picture shows, from its bottom band.
 int stingFrame(const QImage& picture)
 {
-    const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage p = ImageOps::smoothScaled(picture, 64, 36);
     return qRound(average(p, QRect(4, 33, 56, 2)).green() / 6.0);
 }
 
@@ -442,7 +442,7 @@ enum class Shown { Outgoing, Mix, Incoming, Yellow, Cyan };
 
 Shown shown(const QImage& picture)
 {
-    const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage p = ImageOps::smoothScaled(picture, 64, 36);
     // Above the clip's numbered band.
     const QColor clip = average(p, QRect(2, 2, 60, 28));
     if (near(clip, 255, 255, 0, 40))
@@ -552,7 +552,7 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
                              if (traceClosed)
                                  return;
                              trace.push_back({engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
-                                              image.convertToFormat(QImage::Format_RGB32)});
+                                              ImageOps::converted(image, QImage::Format_RGB32)});
                          }
                          if (tracingOn.load())
                              engine->snapshots({small});
@@ -861,7 +861,7 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
         bool sting;
     };
     apptest::ProgramFrames<Traced> program(engine, [&](const QImage& picture) {
-        const Shown s = shown(picture.convertToFormat(QImage::Format_RGB32));
+        const Shown s = shown(ImageOps::converted(picture, QImage::Format_RGB32));
         return Traced{engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
                       s == Shown::Yellow || s == Shown::Cyan};
     });
@@ -973,7 +973,7 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
         int number; // the clip frame's number, -1 where the clip does not show
     };
     apptest::ProgramFrames<Traced> program(engine, [&](const QImage& picture) {
-        const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+        const QImage p = ImageOps::converted(picture, QImage::Format_RGB32);
         const Shown s = shown(p);
         return Traced{engine->frameStamp().frame, int(engine->frameStamp().framesPassed),
                       s == Shown::Yellow || s == Shown::Cyan ? stingFrame(p) : -1};
@@ -1324,7 +1324,7 @@ TEST_F(StingerTest, TheTBarDraggedThroughAStingerOnASlowEngineOnTwoBusyCoresShow
     const auto ofTheLeversTime = [](int shown, int lever) { return shown == lever || shown == lever + 1; };
     // The number a picture shows, -1 when it shows none (not the clip's bars).
     const auto number = [](const QImage& picture) {
-        const QImage p = picture.scaled(64, 36, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage p = ImageOps::smoothScaled(picture, 64, 36);
         int n = 0;
         for (int bit = 0; bit < 6; ++bit) {
             const int x = bit * 64 / 6 + 64 / 12;

@@ -5,6 +5,7 @@
 #include "app/studio/library/MovieItem.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/PreviewItemSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "testsupport/EventWait.h"
 
 #include "libkinetstudio/tests/SceneFileSupport.h"
@@ -47,7 +48,7 @@ TEST(SceneThumbnails, ASceneEntryShowsTheThumbnailTheSceneStores)
     EXPECT_EQ(read.kind, MovieItem::Scene);
     ASSERT_FALSE(read.picture.isNull()) << "the stored thumbnail";
     EXPECT_EQ(read.mediaSize, QSize(320, 180));
-    const QImage p = read.picture.convertToFormat(QImage::Format_RGB32);
+    const QImage p = ImageOps::converted(read.picture, QImage::Format_RGB32);
     EXPECT_LE(p.width(), 140);
     EXPECT_LE(p.height(), 78);
     const QColor topLeft = p.pixelColor(p.width() / 8, p.height() / 8);
@@ -61,7 +62,7 @@ TEST(SceneThumbnails, ASceneEntryShowsTheThumbnailTheSceneStores)
     // The entry the browsers show carries it as its icon.
     MovieItem item;
     ASSERT_TRUE(item.loadThumbnail(withThumbnail, nullptr, QSize(140, 78), QFont()));
-    const QImage icon = item.icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage icon = ImageOps::converted(item.icon().pixmap(140, 78).toImage(), QImage::Format_RGB32);
     EXPECT_GT(icon.pixelColor(icon.width() / 4, icon.height() / 4).red(), 200);
 
     // A scene without one loads, with no picture.
@@ -77,7 +78,7 @@ namespace {
 
 QImage iconOf(MovieItem* item)
 {
-    return item->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+    return ImageOps::converted(item->icon().pixmap(140, 78).toImage(), QImage::Format_RGB32);
 }
 
 void waitMs(int ms)

@@ -15,6 +15,7 @@
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/QuadrantClip.h"
 #include "app/tests/SceneTransitionFixture.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
@@ -300,7 +301,7 @@ TEST_F(SceneTransitionTest, AStingerShowsItsClipOverATakeOfTheClipsLengthAndPaus
         int number;
     };
     apptest::ProgramFrames<Traced> drawn(engine, [&](const QImage& picture) {
-        const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+        const QImage p = ImageOps::converted(picture, QImage::Format_RGB32);
         const QColor clipColour = average(p, QRect(2, 2, 60, 28));
         const char shown = near(clipColour, 255, 255, 0) ? 'Y' : near(clipColour, 0, 255, 255) ? 'C' : '-';
         return Traced{engine->frameStamp().frame, int(engine->frameStamp().framesPassed), shown,
@@ -476,7 +477,7 @@ TEST_F(SceneTransitionTest, TheBuiltInPackagesCarryTheirStillAndPreviewMovie)
         EXPECT_EQ(movie.mid(4, 4), "ftyp") << "a preview movie";
         std::unique_ptr<MovieItem> item(TransitionItems::loadItem(path, {140, 78}, QFont()));
         ASSERT_NE(item, nullptr);
-        const QImage icon = item->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage icon = ImageOps::converted(item->icon().pixmap(140, 78).toImage(), QImage::Format_RGB32);
         // The icon's checkerboard is grey: coloured pixels are the still's.
         int coloured = 0, incoming = 0;
         for (int y = 0; y < icon.height(); ++y)

@@ -17,6 +17,7 @@
 #include "app/studio/timeline/TimeLineLayer.h"
 #include "app/tests/SceneProgramFixture.h"
 #include "app/tests/TextStyleButtons.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/editors/ShapeEditor.h"
 #include "libkinetstudio/editors/TextEditor.h"
@@ -320,7 +321,7 @@ TEST_F(ShippedContents, AShippedTextsPagesShowWholeLabelsAndTheTextAsItIsDrawn)
             EXPECT_FALSE(b.button->toolTip().isEmpty()) << "a tip saying what it does";
             EXPECT_EQ(b.button->isChecked(), b.checked);
             // The picture is on the shown button: some of its middle differs from its edge.
-            const QImage shot = b.button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage shot = ImageOps::converted(b.button->grab().toImage(), QImage::Format_RGB32);
             const QRgb edge = shot.pixel(3, shot.height() / 2);
             int differing = 0;
             for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)

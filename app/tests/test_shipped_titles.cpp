@@ -2,6 +2,7 @@
 // 1920 x 1080 canvas they were made for: each text is centred on its bar (or on the picture when
 // there is none), and a bar is painted with the alpha its colour has.
 #include "app/tests/StudioTestSupport.h"
+#include "libcommon/image/ImageOps.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -46,7 +47,7 @@ TEST(ShippedTitles, TextIsCentredOnItsBarAndTheBarKeepsItsColoursAlpha)
             script += QStringLiteral("get @%1 position\nget @%1 fill\n").arg(c.bar);
         const studiotest::ToolResult run = studiotest::runTool(script, QStringLiteral("1920x1080"));
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QImage shot = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        const QImage shot = ImageOps::converted(QImage(png), QImage::Format_ARGB32);
         ASSERT_EQ(shot.size(), QSize(1920, 1080));
         double centreX = 960;
         if (*c.bar) {

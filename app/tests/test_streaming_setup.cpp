@@ -13,6 +13,7 @@
 #include "app/outputs/streaming/ServerDialog.h"
 #include "app/outputs/streaming/Ui_StreamingSetup.h"
 #include "app/outputs/streaming/WebDialog.h"
+#include "libcommon/image/ImageOps.h"
 #include "libwebview/browser/CefManager.h"
 #include "libwebview/webengine/BrowserProfile.h"
 #include "app/system/CredentialStore.h"
@@ -524,7 +525,7 @@ TEST_F(StreamingSetupOutputs, ACustomServerPresetStreamsTheProgramToTheLocalServ
     const QImage frame(png);
     ASSERT_FALSE(frame.isNull());
     QString why;
-    EXPECT_TRUE(enginetest::quadrantsUpright(frame.convertToFormat(QImage::Format_RGB888), &why)) << why.toStdString();
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(frame, QImage::Format_RGB888), &why)) << why.toStdString();
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/studio/canvas/Ruler.h"
 #include "app/studio/strips/PlayWidget.h"
 #include "app/tests/StudioCanvasSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libwidgets/widgets/WidgetPalette.h"
@@ -451,7 +452,7 @@ public:
             painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
             m_ruler->paint(painter);
         }
-        return target.toImage().convertToFormat(QImage::Format_RGB32);
+        return ImageOps::converted(target.toImage(), QImage::Format_RGB32);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "app/studio/render/PreviewFolder.h"
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/StudioTestSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -60,7 +61,7 @@ std::vector<QImage> referenceFrames(const QString& scene, const QString& folder,
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     std::vector<QImage> images;
     for (int f = 0; f < frames; ++f)
-        images.push_back(QImage(QStringLiteral("%1/ref%2.png").arg(folder).arg(f)).convertToFormat(QImage::Format_RGBA8888));
+        images.push_back(ImageOps::converted(QImage(QStringLiteral("%1/ref%2.png").arg(folder).arg(f)), QImage::Format_RGBA8888));
     return images;
 }
 
@@ -356,7 +357,7 @@ TEST_F(StudioExport, ImagesShowTheEngineFrameUprightAndNeverOverwriteAUsersFile)
     QImage frame;
     // The engine's first frames of the scene may still be on their way.
     ASSERT_TRUE(waitUntil([&] {
-        frame = ExportDialog::exportImage(png) ? QImage(png).convertToFormat(QImage::Format_RGBA8888) : QImage();
+        frame = ExportDialog::exportImage(png) ? ImageOps::converted(QImage(png), QImage::Format_RGBA8888) : QImage();
         return !frame.isNull() && centreOf(frame, false).x() >= 0;
     }, 10000));
     EXPECT_EQ(frame.size(), QSize(kWidth, kHeight));
@@ -380,7 +381,7 @@ TEST_F(StudioExport, ImagesShowTheEngineFrameUprightAndNeverOverwriteAUsersFile)
     QFile kept(desktop + "/scene.png");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("mine"));
-    const QImage written = QImage(desktop + "/scene-2.png").convertToFormat(QImage::Format_RGBA8888);
+    const QImage written = ImageOps::converted(QImage(desktop + "/scene-2.png"), QImage::Format_RGBA8888);
     ASSERT_FALSE(written.isNull());
     EXPECT_LT(centreOf(written, true).y(), centreOf(written, false).y()) << "upright";
     EXPECT_EQ(ExportDialog::freeImagePath(desktop), desktop + "/scene-3.png");

@@ -7,6 +7,7 @@
 
 #include "app/studio/KinetStudioForm.h"
 #include "app/tests/StudioCanvasSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/editors/SceneEditor.h"
 #include "libkinetstudio/model/PropertyBase.h"
@@ -94,7 +95,7 @@ TEST_F(StudioKinetList, PlusKeepsThePresentViewWithItsPictureUpToTwenty)
     EXPECT_TRUE(changed.at(0).at(2).toBool());
     // Its thumbnail shows the red box in the canvas's top-left quarter.
     ASSERT_EQ(first.thumbnail.size(), QSize(140, 78));
-    const QImage picture = first.thumbnail.toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = ImageOps::converted(first.thumbnail.toImage(), QImage::Format_RGB32);
     EXPECT_TRUE(canvastest::isRed(picture.pixelColor(20, 15))) << "the right way up";
     EXPECT_FALSE(canvastest::isRed(picture.pixelColor(120, 65)));
     EXPECT_TRUE(canvastest::isRed(list()->item(0)->icon().pixmap(140, 78).toImage().pixelColor(20, 15)));

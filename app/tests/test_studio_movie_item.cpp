@@ -6,6 +6,7 @@
 
 #include "app/studio/render/PreviewFolder.h"
 #include "app/tests/AppTestSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -24,7 +25,7 @@ const QSize IconSize(140, 78);
 
 QImage iconOf(const QListWidgetItem& item)
 {
-    return item.icon().pixmap(IconSize).toImage().convertToFormat(QImage::Format_RGB32);
+    return ImageOps::converted(item.icon().pixmap(IconSize).toImage(), QImage::Format_RGB32);
 }
 
 QByteArray readAll(const QString& path)
@@ -158,7 +159,7 @@ TEST_F(MovieItemTest, ASoundWithoutPicturesShowsBlackInListsAndTheNoteAsAThumbna
     MovieItem thumbnail;
     ASSERT_TRUE(thumbnail.loadThumbnail(at("tone.wav"), nullptr, IconSize, QFont()));
     const QImage note = iconOf(thumbnail);
-    const QImage board = MovieItem::makeIcon(QImage(), 140, 78, 4).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage board = ImageOps::converted(MovieItem::makeIcon(QImage(), 140, 78, 4).toImage(), QImage::Format_RGB32);
     EXPECT_EQ(note.copy(0, 0, 140, 15), board.copy(0, 0, 140, 15)) << "transparent above the note";
     EXPECT_EQ(note.copy(0, 0, 40, 78), board.copy(0, 0, 40, 78)) << "and beside it";
     EXPECT_NE(note.copy(50, 19, 40, 40), board.copy(50, 19, 40, 40)) << "the note in the middle";

@@ -25,6 +25,7 @@
 #include "app/tests/CanvasMenuDriver.h"
 #include "app/tests/DesktopWindowManager.h"
 #include "app/tests/SceneProgramFixture.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -545,7 +546,7 @@ QImage canvasOnScreen(GraphicsView* view)
     QWidget* canvas = view->viewport();
     QScreen* screen = canvas->window()->windowHandle() ? canvas->window()->windowHandle()->screen()
                                                        : QGuiApplication::primaryScreen();
-    return screen->grabWindow(canvas->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return ImageOps::converted(screen->grabWindow(canvas->winId()).toImage(), QImage::Format_RGB32);
 }
 
 } // namespace

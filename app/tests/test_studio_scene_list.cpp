@@ -10,6 +10,7 @@
 #include "app/common/TimecodeDisplay.h"
 #include "app/tests/ListMenuDriver.h"
 #include "app/tests/StudioCanvasSupport.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -99,7 +100,7 @@ protected:
                                   Q_ARG(QListWidgetItem*, list()->item(to)));
     }
     void menuOn(int row, const QString& entry) { listmenu::choose(list(), row, entry); }
-    QImage iconOf(int row) const { return list()->item(row)->icon().pixmap(140, 78).toImage().convertToFormat(QImage::Format_RGB32); }
+    QImage iconOf(int row) const { return ImageOps::converted(list()->item(row)->icon().pixmap(140, 78).toImage(), QImage::Format_RGB32); }
 };
 
 } // namespace
@@ -136,7 +137,7 @@ TEST_F(StudioSceneList, PlusAddsTheNextSceneWhoseIconFollowsTheCanvasAndAReorder
         },
         20000))
         << "the icon follows the canvas, the right way up";
-    const QImage kept = current()->thumbnail().convertToFormat(QImage::Format_RGB32);
+    const QImage kept = ImageOps::converted(current()->thumbnail(), QImage::Format_RGB32);
     ASSERT_EQ(kept.size(), QSize(140, 78));
     EXPECT_TRUE(canvastest::isRed(kept.pixelColor(20, 15))) << "and the scene keeps it";
     EXPECT_TRUE(canvastest::isRed(iconOf(0).pixelColor(20, 15)) == false) << "the other scene's icon stays";

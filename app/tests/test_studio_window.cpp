@@ -27,6 +27,7 @@
 #include "app/tests/StudioEmbeddedSupport.h"
 #include "app/tests/StudioTestSupport.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -174,8 +175,8 @@ TEST_F(StudioEmbedded, HidingSavesTheSceneWithAThumbnailAndHandsTheBrowserBack)
     std::unique_ptr<SceneManager, void (*)(SceneManager*)> second(SceneFiles::instance()->load(path),
                                                                    SceneManager::destorySceneManager);
     ASSERT_TRUE(second && second->scene(sceneName));
-    EXPECT_EQ(second->scene(sceneName)->thumbnail().convertToFormat(QImage::Format_ARGB32),
-              thumbnail.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(ImageOps::converted(second->scene(sceneName)->thumbnail(), QImage::Format_ARGB32),
+              ImageOps::converted(thumbnail, QImage::Format_ARGB32));
 }
 
 // The thumbnail shows a shape that carries a live input as the shape itself (its own fill), not
@@ -202,7 +203,7 @@ TEST_F(StudioEmbedded, TheThumbnailDrawsLiveInputShapesWithTheirOwnFill)
     ASSERT_TRUE(scene->drawVirtualTextures);
 
     studio->hide();
-    const QImage thumbnail = scene->thumbnail().convertToFormat(QImage::Format_ARGB32);
+    const QImage thumbnail = ImageOps::converted(scene->thumbnail(), QImage::Format_ARGB32);
     ASSERT_EQ(thumbnail.size(), QSize(140, 78));
     // 320 x 180 into 140 x 78: the boxes' middles land near (35, 39) and (105, 39).
     const QColor left = thumbnail.pixelColor(35, 39);
@@ -603,7 +604,7 @@ namespace {
 QColor canvasColourAt(GraphicsView* canvas, const QPointF& at)
 {
     canvas->viewport()->repaint();
-    const QImage shot = canvas->viewportWidget()->grabFrameBuffer().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = ImageOps::converted(canvas->viewportWidget()->grabFrameBuffer(), QImage::Format_RGB32);
     return shot.pixelColor(canvas->mapFromScene(at));
 }
 

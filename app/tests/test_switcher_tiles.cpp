@@ -28,6 +28,7 @@
 #include "app/tests/QuadrantClip.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/GfxTransition.h"
@@ -565,6 +566,6 @@ TEST_F(SwitcherTilesTest, TheSavedProjectsThumbnailShowsTheProgramUpright)
         MediaManager::pixmapFrom(saved.value("APPLICATION").toObject().value("SNAPSHOT").toString()).toImage();
     ASSERT_FALSE(thumbnail.isNull());
     QString why;
-    EXPECT_TRUE(enginetest::quadrantsUpright(thumbnail.convertToFormat(QImage::Format_RGB32), &why, 60))
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(thumbnail, QImage::Format_RGB32), &why, 60))
         << "red top left, white bottom right: " << qPrintable(why);
 }

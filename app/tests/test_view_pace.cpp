@@ -9,6 +9,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -306,13 +307,13 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
     QImage picture = view->grabPicture(5000);
     ASSERT_FALSE(picture.isNull());
     QString reason;
-    EXPECT_TRUE(enginetest::quadrantsUpright(picture.copy(tiles->programRect()).convertToFormat(QImage::Format_RGB32),
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(picture.copy(tiles->programRect()), QImage::Format_RGB32),
                                              &reason))
         << "program monitor: " << reason.toStdString();
     NormalItem* preview = tiles->item(LayoutType::Preview, 0);
     ASSERT_NE(preview, nullptr);
     EXPECT_TRUE(enginetest::quadrantsUpright(
-        picture.copy(preview->previewRect()).convertToFormat(QImage::Format_RGB32), &reason))
+        ImageOps::converted(picture.copy(preview->previewRect()), QImage::Format_RGB32), &reason))
         << "preview monitor: " << reason.toStdString();
 
     // Both monitors whole to their edges (the program's a copy of the preview's picture where
@@ -334,7 +335,7 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
     for (int i = 0; i < 4 && !gone; ++i) {
         const QImage next = view->grabPicture(5000);
         gone = !next.isNull()
-               && !enginetest::quadrantsUpright(next.copy(tiles->programRect()).convertToFormat(QImage::Format_RGB32),
+               && !enginetest::quadrantsUpright(ImageOps::converted(next.copy(tiles->programRect()), QImage::Format_RGB32),
                                                 nullptr);
     }
     EXPECT_TRUE(gone) << "the cut shows on the program monitor";
@@ -394,7 +395,7 @@ TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
     QImage picture = view->grabPicture(5000);
     ASSERT_FALSE(picture.isNull());
     QString reason;
-    EXPECT_TRUE(enginetest::quadrantsUpright(picture.copy(program).convertToFormat(QImage::Format_RGB32), &reason))
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(picture.copy(program), QImage::Format_RGB32), &reason))
         << reason.toStdString();
 
     // An empty slot's tile, kept so far, takes its new name in the next picture and keeps it.
@@ -418,7 +419,7 @@ TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
     bool gone = false;
     for (int i = 0; i < 6 && !gone; ++i) {
         const QImage next = view->grabPicture(5000);
-        gone = !next.isNull() && !enginetest::quadrantsUpright(next.copy(program).convertToFormat(QImage::Format_RGB32), nullptr);
+        gone = !next.isNull() && !enginetest::quadrantsUpright(ImageOps::converted(next.copy(program), QImage::Format_RGB32), nullptr);
     }
     EXPECT_TRUE(gone) << "the cut shows on the program tile";
 }

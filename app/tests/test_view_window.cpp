@@ -17,6 +17,7 @@
 #include "app/tests/DesktopWindowManager.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include <QDialog>
@@ -38,7 +39,7 @@ namespace {
 QImage onWindow(RenderViewGL* view)
 {
     QScreen* screen = view->windowHandle() ? view->windowHandle()->screen() : QGuiApplication::primaryScreen();
-    return screen->grabWindow(view->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    return ImageOps::converted(screen->grabWindow(view->winId()).toImage(), QImage::Format_RGB32);
 }
 
 // Pixels of a and b (same size) whose channels differ by more than 2; -1 when the sizes differ.
@@ -64,7 +65,7 @@ bool windowShowsComposed(RenderViewGL* view, int* differing, int timeoutMs = 100
     *differing = -1;
     return apptest::waitUntil(
         [&] {
-            const QImage composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            const QImage composed = ImageOps::converted(view->grabPicture(5000), QImage::Format_RGB32);
             if (composed.isNull())
                 return false;
             *differing = differingPixels(onWindow(view), composed);
@@ -104,7 +105,7 @@ void expectRenamedTileOnWindow(RenderViewGL* view, const QString& name, NormalIt
     QImage composed;
     ASSERT_TRUE(apptest::waitUntil(
         [&] {
-            composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            composed = ImageOps::converted(view->grabPicture(5000), QImage::Format_RGB32);
             return !composed.isNull() && composed.copy(label) != before;
         },
         10000))
@@ -214,7 +215,7 @@ TEST_F(ViewWindow, TheWindowShowsTheComposedPictureAfterEveryChangeTheWindowMana
     // The dialog on the X server's picture of the view: the window is covered where it stands.
     ASSERT_TRUE(apptest::waitUntil(
         [&] {
-            const QImage composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            const QImage composed = ImageOps::converted(view->grabPicture(5000), QImage::Format_RGB32);
             return !composed.isNull() && differingPixels(onWindow(view), composed) > 0;
         },
         10000))
@@ -287,7 +288,7 @@ void expectTakeOnWindow(RenderViewGL* view, QPushButton* take)
     // The bars have come to the monitor that shows them: a picture taken before their first
     // shows the outgoing monitor as empty as the incoming one's camera, and the take would
     // change nothing there. The bars' columns are fully saturated, the empty camera grey.
-    const auto grab = [view] { return view->grabPicture(5000).convertToFormat(QImage::Format_RGB32); };
+    const auto grab = [view] { return ImageOps::converted(view->grabPicture(5000), QImage::Format_RGB32); };
     const auto showsBars = [](const QImage& image, const QRect& part) {
         for (int y = part.top(); y <= part.bottom(); y += 4)
             for (int x = part.left(); x <= part.right(); x += 4) {
@@ -315,7 +316,7 @@ void expectTakeOnWindow(RenderViewGL* view, QPushButton* take)
     QImage composed;
     ASSERT_TRUE(apptest::waitUntil(
         [&] {
-            composed = view->grabPicture(5000).convertToFormat(QImage::Format_RGB32);
+            composed = ImageOps::converted(view->grabPicture(5000), QImage::Format_RGB32);
             if (composed.isNull())
                 return false;
             for (const auto& part : parts)

@@ -8,6 +8,7 @@
 #include "app/common/Identity.h"
 #include "app/studio/library/MovieItem.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/KinetEngine.h"
 
 #include <QDir>
@@ -109,7 +110,7 @@ bool WindowManager::saveProject(QString path)
     QImage image;
     if (!snapshotImage.isNull()) {
         // The engine hands the program picture upright.
-        image = snapshotImage.scaled(140, 78, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = ImageOps::smoothScaled(snapshotImage, 140, 78);
         snapshotImage = QImage();
     }
     const QPixmap icon = MovieItem::makeIcon(image, 140, 78, 4);

@@ -1,5 +1,6 @@
 #include "libeffect/tests/EffectTestSupport.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libeffect/core/LibEffect.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ void fillFbo(GLFramebufferObject* fbo, const QImage& picture)
     if (raw.format() == QImage::Format_RGBA8888_Premultiplied)
         raw.reinterpretAsFormat(QImage::Format_RGBA8888); // the bytes as they are
     else
-        raw = raw.convertToFormat(QImage::Format_RGBA8888);
+        raw = ImageOps::converted(raw, QImage::Format_RGBA8888);
     const QImage img = raw.mirrored(false, true);
     glBindTexture(GL_TEXTURE_2D, fbo->texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

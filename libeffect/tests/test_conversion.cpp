@@ -4,6 +4,7 @@
 // and the resampler.
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libeffect/convert/ColorSpace.h"
 #include "libeffect/convert/PixelStore.h"
 #include "libeffect/convert/Resample.h"
@@ -98,7 +99,7 @@ QImage swsRgba(AVPixelFormat format, const unsigned char* const planes[4], const
 
 QImage premultiplied(const QImage& straight)
 {
-    QImage out = straight.convertToFormat(QImage::Format_RGBA8888);
+    QImage out = ImageOps::converted(straight, QImage::Format_RGBA8888);
     for (int y = 0; y < out.height(); ++y) {
         uchar* p = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x, p += 4)
@@ -110,7 +111,7 @@ QImage premultiplied(const QImage& straight)
 
 QImage opaque(const QImage& in)
 {
-    QImage out = in.convertToFormat(QImage::Format_RGBA8888);
+    QImage out = ImageOps::converted(in, QImage::Format_RGBA8888);
     for (int y = 0; y < out.height(); ++y) {
         uchar* p = out.scanLine(y);
         for (int x = 0; x < out.width(); ++x, p += 4)

@@ -1,5 +1,6 @@
 // The compiled-in fog mask: a 512 x 512 white picture with a soft, cloud-like alpha.
 
+#include "libcommon/image/ImageOps.h"
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(FogResource, IsAWhiteSoftAlphaMask)
     ASSERT_FALSE(fog.isNull()) << "the resource is compiled into libeffect";
     EXPECT_EQ(fog.size(), QSize(512, 512));
     EXPECT_TRUE(fog.hasAlphaChannel());
-    const QImage img = fog.convertToFormat(QImage::Format_ARGB32);
+    const QImage img = ImageOps::converted(fog, QImage::Format_ARGB32);
     int lowest = 255, highest = 0, steepest = 0;
     long long sum = 0;
     for (int y = 0; y < 512; ++y) {

@@ -1,5 +1,6 @@
 // Stylize effects: pixelate, threshold, threshold through the fog mask, erode, vignette, old film.
 
+#include "libcommon/image/ImageOps.h"
 #include "libeffect/effects/stylize/Erode.h"
 #include "libeffect/effects/stylize/StylizeEffects.h"
 #include "libeffect/effects/stylize/ThresholdMask.h"
@@ -88,7 +89,7 @@ TEST_F(StylizeTest, ThresholdMaskFollowsTheFogAlpha)
     QImage fog(":/resources/fog.png");
     ASSERT_FALSE(fog.isNull());
     ASSERT_EQ(fog.size(), QSize(512, 512));
-    fog = fog.convertToFormat(QImage::Format_RGBA8888);
+    fog = ImageOps::converted(fog, QImage::Format_RGBA8888);
     struct Case {
         double threshold, spread;
     } cases[] = {{40, 20}, {50, 0}, {100, 0}, {0, 50}};

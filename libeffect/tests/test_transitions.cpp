@@ -1,6 +1,7 @@
 // The 26 transitions: parameter lists, the frame values every render derives, and pictures at
 // progress 0, 0.5 and 1 read back and compared with what the formulas give.
 
+#include "libcommon/image/ImageOps.h"
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/effects/transition/TransitionEffect.h"
 #include "libeffect/model/BaseEffect.h"
@@ -111,7 +112,7 @@ std::unique_ptr<GLFramebufferObject> makeFbo(const QImage& picture)
 {
     auto fbo = std::make_unique<GLFramebufferObject>(W, H, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
                                                      GL_RGBA8);
-    const QImage glOrder = picture.convertToFormat(QImage::Format_RGBA8888_Premultiplied).mirrored(false, true);
+    const QImage glOrder = ImageOps::converted(picture, QImage::Format_RGBA8888_Premultiplied).mirrored(false, true);
     glBindTexture(GL_TEXTURE_2D, fbo->texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, glOrder.constBits());

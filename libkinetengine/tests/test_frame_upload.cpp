@@ -1,6 +1,7 @@
 #include "EngineGpuSupport.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/WorkerThread.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -267,7 +268,7 @@ TEST_F(FrameUpload, SnapshotShowsBlackBeforeAnyFrameAndTheQueuedFrameAfter)
 {
     UploadTexture up(BGRA, 1);
     const QPixmap before = up.snapshot(QSize(32, 18));
-    QImage image = before.toImage().convertToFormat(QImage::Format_RGBA8888);
+    QImage image = ImageOps::converted(before.toImage(), QImage::Format_RGBA8888);
     EXPECT_TRUE(tqtest::pixelClose(image, 16, 9, 0, 0, 0, 255, 0));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "rounded corners are transparent";
 
@@ -275,7 +276,7 @@ TEST_F(FrameUpload, SnapshotShowsBlackBeforeAnyFrameAndTheQueuedFrameAfter)
     for (size_t i = 0; i < red.size(); i += 4)
         red[i] = 0, red[i + 1] = 0, red[i + 2] = 255, red[i + 3] = 255;
     up.enqueue(red.data(), int(red.size()), BGRA, {}, 64, 36, 64, 36);
-    image = up.snapshot(QSize(32, 18)).toImage().convertToFormat(QImage::Format_RGBA8888);
+    image = ImageOps::converted(up.snapshot(QSize(32, 18)).toImage(), QImage::Format_RGBA8888);
     EXPECT_TRUE(tqtest::pixelClose(image, 16, 9, 255, 0, 0, 255, 2));
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(up.videoQueueSize(), 1) << "a snapshot does not consume the frame";

@@ -6,6 +6,7 @@
 #include "FedCamera.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libingest/devices/DeviceManager.h"
 #include "libingest/screen/linux/ScreenCaptureX11.h"
 #include "libencoder/resample/AVResampler.h"
@@ -139,7 +140,7 @@ TEST_F(LiveSources, CameraFramesOfEveryAcceptedFormatReachThePictureUpright)
         ASSERT_NE(camera.texture(), nullptr);
         EXPECT_EQ(camera.texture()->rect(), QRect(0, 0, w, h));
         QString why;
-        EXPECT_TRUE(tqtest::imagesClose(shownPicture(textures.get(), w, h), f.expected.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888),
+        EXPECT_TRUE(tqtest::imagesClose(shownPicture(textures.get(), w, h), ImageOps::converted(f.expected.mirrored(false, true), QImage::Format_RGBA8888),
                                         c.tolerance, &why))
             << why.toStdString();
         // A second frame: no new set-up, the same texture.
@@ -208,7 +209,7 @@ TEST_F(LiveSources, CameraFramesWithPaddedRowsArePackedBeforeUpload)
     const TimeStamp s = frameStamp();
     ASSERT_TRUE(camera.decodeVideo(&s));
     QString why;
-    EXPECT_TRUE(tqtest::imagesClose(shownPicture(textures.get(), w, h), f.expected.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888), 3, &why))
+    EXPECT_TRUE(tqtest::imagesClose(shownPicture(textures.get(), w, h), ImageOps::converted(f.expected.mirrored(false, true), QImage::Format_RGBA8888), 3, &why))
         << why.toStdString();
 }
 

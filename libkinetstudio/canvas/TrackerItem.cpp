@@ -1,5 +1,6 @@
 #include "libkinetstudio/canvas/TrackerItem.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/canvas/DrawUtils.h"
 #include "libkinetstudio/document/BaseEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -453,7 +454,7 @@ bool TrackerItem::makeGLHandleImages(HandleImages& made, double ratio, QPainter*
             multisampled.release();
             QOpenGLFramebufferObject resolved(n, n, plainFormat);
             QOpenGLFramebufferObject::blitFramebuffer(&resolved, &multisampled, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-            images[i] = resolved.toImage(false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            images[i] = ImageOps::converted(resolved.toImage(false), QImage::Format_ARGB32_Premultiplied);
             images[i].setDevicePixelRatio(ratio);
         }
         resolvedSamples = std::max(1, int(multisampled.format().samples()));

@@ -2,6 +2,7 @@
 
 #include "ValueJson.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/animation/AnimationCamera.h"
 #include "libkinetstudio/animation/AnimationTransition.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
@@ -358,8 +359,8 @@ bool Session::command(const QString& line)
             const QRectF area(QPointF(0, 0), QSizeF(canvas));
             scene->graphicsScene()->render(&painter, area, area);
         }
-        scene->setThumbnail(image.scaled(w, h, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_ARGB32));
+        scene->setThumbnail(
+            ImageOps::converted(ImageOps::smoothScaled(image, w, h, Qt::KeepAspectRatio), QImage::Format_ARGB32));
         return true;
     }
     if (word == QLatin1String("preview")) {

@@ -1,4 +1,5 @@
 #include "libkinetstudio/gl/TexturePainter.h"
+#include "libcommon/image/ImageOps.h"
 
 #include <QGLFramebufferObject>
 #include <QHash>
@@ -123,7 +124,7 @@ QImage clipMask(const QPainter* painter, const QSize& device)
     p.setTransform(painter->combinedTransform());
     p.fillPath(painter->clipPath(), Qt::white);
     p.end();
-    return mask.mirrored(false, true).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    return ImageOps::converted(mask.mirrored(false, true), QImage::Format_RGBA8888_Premultiplied);
 }
 
 // A coordinate that lies on a pixel edge: an anti-aliased fill covers the pixels on either side

@@ -8,6 +8,7 @@
 #include "SceneFileSupport.h"
 #include "ToolTestCanvas.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/canvas/TrackerItem.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -85,7 +86,7 @@ public:
         f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
         f->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
         gl->doneCurrent();
-        return image.mirrored().convertToFormat(QImage::Format_RGB32);
+        return ImageOps::converted(image.mirrored(), QImage::Format_RGB32);
     }
 
     TOOL_TYPE tool = ToolSelect;

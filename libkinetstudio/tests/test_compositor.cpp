@@ -8,6 +8,7 @@
 
 #include "SceneFileSupport.h"
 #include "StudioTestCanvas.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/compositor/GraphicsEffectSlim.h"
 #include "libkinetstudio/editors/EffectEditor.h"
 #include "libkinetstudio/editors/NodeEditor.h"
@@ -260,7 +261,7 @@ protected:
         QGLFramebufferObject::blitFramebuffer(resolved.get(), QRect(0, 0, kW, kH), canvasFbo.get(),
                                               QRect(0, 0, kW, kH), GL_COLOR_BUFFER_BIT, GL_NEAREST);
         expectNoGLError("frame");
-        return resolved->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return ImageOps::converted(resolved->toImage(), QImage::Format_ARGB32_Premultiplied);
     }
     // Qt's own painting of the scene (the compositor left out).
     QImage plainFrame()

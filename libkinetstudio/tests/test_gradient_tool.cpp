@@ -3,6 +3,7 @@
 
 #include "ToolTestCanvas.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/tools/base/PointerEvent.h"
 #include "libkinetstudio/tools/gradient/ColorStyle.h"
 #include "libkinetstudio/tools/gradient/GradientStrategy.h"
@@ -255,7 +256,7 @@ TEST(GradientToolCursors, NeedlesByteForByte)
     } cases[] = {{GradientTool::needleArrow(), arrow}, {GradientTool::needleMoveArrow(), move}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.cursor.hotSpot(), QPoint(2, 0));
-        const QImage bits = c.cursor.bitmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_MonoLSB);
+        const QImage bits = ImageOps::converted(c.cursor.bitmap(Qt::ReturnByValue).toImage(), QImage::Format_MonoLSB);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 const int byte = c.bytes[2 * y + x / 8];

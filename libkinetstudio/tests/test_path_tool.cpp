@@ -5,6 +5,7 @@
 #include "PathTestSupport.h"
 #include "PathToolDriver.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetstudio/shapes/PathSegment.h"
 #include "libkinetstudio/shapes/RectangleShape.h"
 #include "libkinetstudio/tools/path/PathStrategies.h"
@@ -440,7 +441,7 @@ TEST(PathToolCursor, MoveCursorBitmapByteForByte)
                                      0x0F10, 0x1F38, 0x3E54, 0x7EFE, 0x7C54, 0x1C38, 0x1810, 0x0000};
     const QCursor cursor = PathTool::moveCursor();
     EXPECT_EQ(cursor.hotSpot(), QPoint(2, 0));
-    const QImage bits = cursor.bitmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_MonoLSB);
+    const QImage bits = ImageOps::converted(cursor.bitmap(Qt::ReturnByValue).toImage(), QImage::Format_MonoLSB);
     ASSERT_EQ(bits.size(), QSize(16, 16));
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)

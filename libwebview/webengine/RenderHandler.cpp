@@ -1,5 +1,6 @@
 #include "libwebview/webengine/RenderHandler.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libwebview/browser/CaptureGate.h"
 #include "libwebview/webengine/PagePopups.h"
 
@@ -83,7 +84,7 @@ void RenderHandler::tick()
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
     if (picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_ARGB32); // straight alpha, B, G, R, A bytes
+        picture = ImageOps::converted(picture, QImage::Format_ARGB32); // straight alpha, B, G, R, A bytes
     if (picture.bytesPerLine() != picture.width() * 4)
         return;
     ++m_frames;

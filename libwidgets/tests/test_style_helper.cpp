@@ -1,6 +1,7 @@
 // The style's shared functions: cache keys, tinted arrows, dial geometry, nine-patch drawing.
 #include "StyleTestSupport.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libwidgets/style/StyleColors.h"
 #include "libwidgets/style/StyleHelper.h"
 
@@ -61,7 +62,7 @@ TEST(StyleHelperKeys, TintedArrowIsLoadedOnceAndTakesTheColour)
 
     // The arrow points up: its tip row is narrower than its base row, and opaque pixels carry the
     // tint exactly.
-    const QImage image = up.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage image = ImageOps::converted(up.toImage(), QImage::Format_ARGB32);
     auto opaqueIn = [&](const QImage& img, int y) {
         int n = 0;
         for (int x = 0; x < img.width(); ++x)
@@ -72,7 +73,7 @@ TEST(StyleHelperKeys, TintedArrowIsLoadedOnceAndTakesTheColour)
     const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
     EXPECT_EQ(middle, tint);
 
-    const QImage down = StyleColors::tintedPixmap(file, tint, 180).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage down = ImageOps::converted(StyleColors::tintedPixmap(file, tint, 180).toImage(), QImage::Format_ARGB32);
     EXPECT_GT(opaqueIn(down, 1), opaqueIn(down, down.height() - 2));
     const QPixmap right = StyleColors::tintedPixmap(file, tint, 90);
     EXPECT_EQ(right.size(), up.size().transposed());

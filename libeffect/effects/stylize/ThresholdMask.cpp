@@ -1,5 +1,6 @@
 #include "libeffect/effects/stylize/ThresholdMask.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libeffect/core/EffectClassRegistry.h"
 #include "libeffect/effects/support/FittedModel.h"
 
@@ -64,7 +65,7 @@ GLFramebufferObject* ThresholdMask::createMask()
     }
     // The picture as a painter would leave it on a cleared frame-buffer: premultiplied, its top
     // row at the top of the texture.
-    const QImage pixels = fog.convertToFormat(QImage::Format_RGBA8888_Premultiplied).mirrored(false, true);
+    const QImage pixels = ImageOps::converted(fog, QImage::Format_RGBA8888_Premultiplied).mirrored(false, true);
     QList<GLFramebufferObject*>* kept = m_masks.list(0);
     if (!kept)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "libkinetengine/sources/chat/ChatDraw.h"
 
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/sources/chat/ChatInterface.h"
 
 #include <QFontMetrics>
@@ -118,8 +119,9 @@ int ChatDraw::chatSchedule()
         int count = 0;
         {
             QMutexLocker lock(&mutex);
-            canvas = canvas.scaled(preset.width, preset.height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            canvas = ImageOps::converted(
+                canvas.scaled(preset.width, preset.height, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+                QImage::Format_ARGB32_Premultiplied);
             clearCanvas(nullptr);
             drawnCount = 0;
             count = history.size();
@@ -253,8 +255,9 @@ void ChatDraw::chatMessageParsing(const int& index)
         return;
     }
     if (canvas.size() != QSize(preset.width, preset.height)) {
-        canvas = canvas.scaled(preset.width, preset.height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        canvas = ImageOps::converted(
+            canvas.scaled(preset.width, preset.height, Qt::IgnoreAspectRatio, Qt::FastTransformation),
+            QImage::Format_ARGB32_Premultiplied);
     }
     const int width = preset.width;
     const int height = preset.height;
@@ -293,7 +296,7 @@ void ChatDraw::chatMessageParsing(const int& index)
     if (!preset.hideWebIcon) {
         if (!message.webIcon.isNull())
             painter.drawImage(QRect(0, penY + 3, fontSize, fontSize),
-                              message.webIcon.scaled(fontSize, fontSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                              ImageOps::smoothScaled(message.webIcon, fontSize, fontSize, Qt::KeepAspectRatio));
         penX = fontSize + 3;
     } else {
         penX = 3;

@@ -1,6 +1,7 @@
 #include "libkinetengine/sources/chat/Chatting.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/chat/ChatDraw.h"
 
@@ -47,7 +48,7 @@ void Chatting::updateImage(const QImage& picture)
     {
         QMutexLocker lock(&imageMutex);
         resized = picture.size() != image.size();
-        image = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image = ImageOps::converted(picture, QImage::Format_ARGB32_Premultiplied);
         if (resized) {
             mediaInfo()->width = image.width();
             mediaInfo()->height = image.height();

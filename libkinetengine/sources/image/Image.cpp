@@ -1,6 +1,7 @@
 #include "libkinetengine/sources/image/Image.h"
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libcommon/threads/ThreadCallback.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
@@ -17,8 +18,8 @@ namespace {
 // The 32-bit layout a picture is shown in: B, G, R, A bytes, alpha premultiplied.
 QImage showable(const QImage& picture)
 {
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
+    return ImageOps::converted(picture, picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                  : QImage::Format_RGB32);
 }
 
 } // namespace
