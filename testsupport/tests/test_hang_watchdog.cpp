@@ -27,6 +27,9 @@ FixtureRun runFixture(const QString& test)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TQ_HANG_SECONDS", "2");
     environment.remove("TQ_WIDEN_GAPS");
+    // No X server: at its end a program on the display waits for the server's answer, which a
+    // loaded machine's server may hold longer than the fixture's short watch.
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(TQ_HANG_FIXTURE, {"--gtest_filter=HangFixture." + test});
