@@ -380,6 +380,14 @@ bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
     return decodeNext(queue, false, reached, true);
 }
 
+bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
+{
+    if (!m_heldBySound || !m_videoDecoder || !m_demuxer)
+        return false;
+    bool reached = false;
+    return decodeNext(queue, false, reached, true);
+}
+
 bool MpegDecoder::decodeNextPicture(VideoQueue* queue)
 {
     bool reached = false;
@@ -424,6 +432,7 @@ bool MpegDecoder::drainVideo(VideoQueue* queue, bool accurate, bool& reached)
 bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bool byTheSound)
 {
     reached = false;
+    m_heldBySound = false;
     if (m_stopping)
         return !accurate;
     if (!m_videoDecoder || !m_demuxer)
@@ -438,15 +447,19 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
                 return false;
             // The codec's last pictures keep step with the sound still queued.
             if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-                && m_video.videoClock > m_audio.audioClock)
+                && m_video.videoClock > m_audio.audioClock) {
+                m_heldBySound = true;
                 return false;
+            }
             return drainVideo(queue, accurate, reached);
         }
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
         if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-            && m_video.videoClock > m_audio.audioClock)
+            && m_video.videoClock > m_audio.audioClock) {
+            m_heldBySound = true;
             return false;
+        }
         m_videoPacket = m_demuxer->getVideoPacket();
         if (m_videoPacket.isEmpty())
             continue;
@@ -905,6 +918,7 @@ void MpegDecoder::seekingCallback()
     m_video.videoTimer = 0.0;
     m_video.framesShown = 0.0;
     m_video.flushVideo = true;
+    m_heldBySound = false;
     m_subtitle.subtitleTime = 0.0;
     m_afterSeek = true;
     m_syncInfo = SyncInfo();

@@ -138,6 +138,13 @@ public:
     bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);
     // The next video frame; none while it would be ahead of the sound decoded so far.
     bool decodeVideo(VideoQueue* queue, double unused = 0.0, bool unusedFlag = false);
+    // Whether the last decode of a picture stopped short of it for the sound (the picture it
+    // stood on was ahead of the sound decoded then), and the sound decoded since has caught up
+    // with that picture: the next one may come now. Any thread.
+    bool heldPictureDue() const { return m_heldBySound.load() && m_video.videoClock <= m_audio.audioClock; }
+    // Paced playback: the picture a step held back for the sound (that step counted it), into
+    // queue; false while it is still held, or when none was.
+    bool decodeHeldPicture(VideoQueue* queue);
     // The next video frame, however far the sound has been decoded: for a user that shows the
     // pictures by a clock of its own (a clip on a take's time), whose reading ahead bounds how
     // far they go beyond the sound.
@@ -293,6 +300,7 @@ private:
     int m_lastFrame = -1;
     std::atomic<bool> m_videoExhausted{false};
     std::atomic<bool> m_seekWait{false};
+    std::atomic<bool> m_heldBySound{false};
     std::atomic<int> m_cancelFlag{0};
     // Wakes the frame-accurate decode's pauses (a performed seek, a cancel).
     QMutex m_wakeMutex;

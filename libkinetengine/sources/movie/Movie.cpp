@@ -384,9 +384,12 @@ void Movie::threadCallback()
         if (playing || (live && !seekRan)) {
             {
                 QMutexLocker lock(&frameMutex);
-                frameCondition.wait(&frameMutex, 100);
+                if (!m_wakeAsked)
+                    frameCondition.wait(&frameMutex, 100);
+                m_wakeAsked = false;
             }
-            decoding(-1);
+            // Once the engine's frames are counted, they alone play a file on.
+            decodingStep(-1, live || m_engineRate.load() <= 0.0);
         } else if (!seekRan) {
             self->sleep(1);
         }
@@ -415,7 +418,15 @@ bool Movie::runSeekStep()
     return true;
 }
 
-bool Movie::decoding(int frame)
+bool Movie::caughtUp() const
+{
+    if (m_framesDue.load() != 0 || m_decodingPass.load())
+        return false;
+    const std::shared_ptr<MpegDecoder> playing = player();
+    return !playing || playing->getStatus() != EnumType::Playing || !playing->heldPictureDue();
+}
+
+bool Movie::decodingStep(int frame, bool playOnUnasked)
 {
     QMutexLocker lock(&decodeMutex);
     m_decodingPass = true;
@@ -442,10 +453,18 @@ bool Movie::decoding(int frame)
         // (the wait's time-out between two slow frames) leaves it where it stands.
         const bool onTime = frame < 0 && !live && ready && m_picturesOnTime.load() && !m_videoDelay.isEnable();
         const bool idle = frame < 0 && !live && due == 0 && ready && m_picturesOnTime.load();
+        // So does a file the engine's frames pace: its step for a frame may have stopped short
+        // of the frame's picture, ahead of the sound the mix had taken by then, and that picture
+        // comes once the sound caught up (the audio call wakes this thread for it). Played on
+        // here, the clip would run ahead of the frames, its pictures piling up in the uploader,
+        // whose queue drops the ones that do not fit.
+        const bool standing = frame < 0 && !live && due == 0 && ready && !playOnUnasked;
         if (onTime)
             got = readAhead(*player, own, clearingSeeks);
         else if (frame >= 0)
             got = player->decodeVideo(frame, own, &queue, ms, false);
+        else if (standing)
+            got = !idle && player->decodeHeldPicture(&queue);
         else if (!idle)
             got = player->decodeVideo(rate, &queue, ms, frames);
         if (got && onTime) {
@@ -704,9 +723,15 @@ bool Movie::countFrame(const TimeStamp* stamp)
         }
         m_framesDue.fetch_add(periods);
     }
-    QMutexLocker wake(&frameMutex);
-    frameCondition.wakeAll();
+    wakeDecoding();
     return counted;
+}
+
+void Movie::wakeDecoding()
+{
+    QMutexLocker wake(&frameMutex);
+    m_wakeAsked = true;
+    frameCondition.wakeAll();
 }
 
 void Movie::reportPosition(double position)
@@ -947,6 +972,9 @@ void Movie::decodeAudio(int length)
     length = std::clamp(length, 0, kAudioBytes);
     player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
                         audioOutput()->bitsPerSample);
+    // The picture a decoding step held back for the sound may come now.
+    if (player->heldPictureDue())
+        wakeDecoding();
     const unsigned char* sound = audioScratch;
     if (m_audioDelay.isEnable()) {
         // The delayed block goes out in place of the new one; silence while the line fills.
@@ -1003,10 +1031,7 @@ void Movie::stop()
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->stop();
     // Joined without the state lock: the decoding thread takes it when it becomes ready.
-    {
-        QMutexLocker wake(&frameMutex);
-        frameCondition.wakeAll();
-    }
+    wakeDecoding();
     if (thread && !thread->wait(kStopWaitMs))
         qCritical("Movie: the decoding thread did not end within %d ms of the stop", kStopWaitMs);
     delete thread; // sets the exit flag, wakes and joins the decoding thread

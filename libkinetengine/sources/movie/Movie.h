@@ -96,8 +96,9 @@ public:
     MpegDecoder* movieDecoder() const { return player().get(); }
 
     // One decoding step (frame -1: paced playback, else a frame-accurate request); true when
-    // a frame came. The decoding thread runs it; tests call it directly, tick by tick.
-    bool decoding(int frame);
+    // a frame came. Tests call it directly, tick by tick: a paced step without an engine frame
+    // due plays the clip on by one frame.
+    bool decoding(int frame) { return decodingStep(frame, true); }
     // Opens a live input (the decoding thread's first step); false when it cannot be opened
     // now (it is tried again after the stream time-out).
     bool openLive();
@@ -110,10 +111,11 @@ public:
     bool runSeekStep();
 
     bool isReady() const { return ready.load() != 0; }
-    // Whether the decoding has played on by every engine frame that passed while the clip
-    // played, the picture of its last pass handed over. Frames driven by hand wait for it,
-    // as real time gives the decoding a frame's period.
-    bool caughtUp() const { return m_framesDue.load() == 0 && !m_decodingPass.load(); }
+    // Whether no engine frame counted while the clip played waits for a decoding step, no step
+    // is under way, and no picture a step held back for the sound may come now (the sound
+    // decoded since caught up with it). Frames driven by hand wait for it, as real time gives
+    // the decoding a frame's period.
+    bool caughtUp() const;
     // On: each engine frame that finds the clip playing shows its picture of that frame's own
     // time, the clip's clock moved on by the frame's periods (from the picture it was last
     // sought to). The decoding reads ahead, as many pictures as it holds and at least to the
@@ -137,6 +139,9 @@ public:
 
 private:
     qint64 now() const;
+    // A decoding step; playOnUnasked: a paced step without an engine frame due plays the clip
+    // on by one frame (off: it only takes the picture a step held back for the sound).
+    bool decodingStep(int frame, bool playOnUnasked);
     MpegDecoder* openPlayer(const QString& url, int usage);
     // Live inputs: reads an M3U/HLS path into the entries and variants and returns the URL
     // of the chosen one (the path itself for any other input).
@@ -256,8 +261,13 @@ private:
     double m_decodedUpTo = -std::numeric_limits<double>::infinity();
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
+    // Wakes the decoding thread: an engine frame counted, a sound the held picture may wait
+    // for, a stop. m_wakeAsked (under frameMutex) keeps a wake that came while the thread
+    // decoded for its next wait.
     QMutex frameMutex;
     QWaitCondition frameCondition;
+    bool m_wakeAsked = false;
+    void wakeDecoding();
     std::atomic<bool> rebuildTexture{false};
     std::atomic<bool> clearAfterReopen{false};
     std::atomic<bool> live{false};
