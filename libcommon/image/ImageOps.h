@@ -21,7 +21,8 @@ public:
     static QImage converted(const QImage& image, QImage::Format format,
                             Qt::ImageConversionFlags flags = Qt::AutoColor);
 
-    // image scaled to size with smooth filtering, as QImage::scaled gives it.
+    // image scaled to size with smooth filtering, as QImage::scaled gives it. A large picture
+    // waits for a thread of Qt's global pool: never call it from work that pool's threads wait on.
     static QImage smoothScaled(const QImage& image, const QSize& size,
                                Qt::AspectRatioMode mode = Qt::IgnoreAspectRatio);
     static QImage smoothScaled(const QImage& image, int width, int height,
