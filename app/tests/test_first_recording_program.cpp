@@ -1,9 +1,10 @@
 // The program's first recording of a run against its later ones: a blank project with the main
 // window, on the engine's own pulse, a clip whose frames show their number (as a grey) with a
 // tone on program, recorded three times in a row (H.264 in MP4 and MJPEG in MOV, with sound).
-// Each file decoded opens with the clip's pictures one after the other, where the engine drew
-// every frame in time; and the engine's frames go on through the first start as through a later
-// one (the longest pause between two frames in the second after the click).
+// Each file decoded is one run of the frames the engine drew (read back from program each frame)
+// and opens with the clip's pictures one after the other, where the engine drew every frame in
+// time; and the engine's frames go on through the first start as through a later one (the
+// longest pause between two frames in the second after the click).
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -11,6 +12,7 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/FrameTimes.h"
 #include "testsupport/MediaFixtures.h"
@@ -18,6 +20,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +39,44 @@ constexpr int kLevels = 28; // greys 8 apart in video range: a number names a fr
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
 
+// The clip's number each frame the engine mixes shows on program, read on the engine's thread
+// from the program frame-buffer's middle pixel (-1 for a grey that is none of the clip's).
+class ProgramNumbers : public IVideoRender {
+public:
+    void mixing() override
+    {
+        KinetEngine* engine = KinetEngine::instance();
+        TextureManager* textures = engine ? engine->textureManager() : nullptr;
+        GLFramebufferObject* program = textures ? textures->fbos(engine->programFramebuffer()) : nullptr;
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        int number = -1;
+        if (program && context) {
+            unsigned char pixel[4] = {0, 0, 0, 0};
+            program->bind();
+            context->functions()->glReadPixels(program->width() / 2, program->height() / 2, 1, 1, GL_RGBA,
+                                               GL_UNSIGNED_BYTE, pixel);
+            program->release();
+            // the engine keeps the clip's video range: its grey 16 + 8n
+            const double n = (pixel[1] - 16) / 8.0;
+            if (std::abs(n - std::round(n)) < 0.3 && n > -0.5 && n < kLevels - 0.5)
+                number = int(std::round(n));
+        }
+        QMutexLocker lock(&m_mutex);
+        m_numbers.push_back(number);
+    }
+    void mixingFinished() override {}
+    unsigned pictures() const override { return ProgramPicture; }
+    std::vector<int> numbers() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_numbers;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    std::vector<int> m_numbers;
+};
+
 struct Case {
     const char* name;
     const char* container;
@@ -45,6 +89,7 @@ protected:
     {
         if (engine) {
             engine->removeVideoRender(&times);
+            engine->removeVideoRender(&drawn);
             if (movie) {
                 engine->setProgram(0, nullptr);
                 cameraSlot()->setMedia(nullptr);
@@ -56,6 +101,7 @@ protected:
     }
     Media* movie = nullptr;
     enginetest::FrameTimes times;
+    ProgramNumbers drawn;
 };
 
 std::vector<int> rawGreys(const QString& file, const QString& raw)
@@ -113,6 +159,7 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
     engine->setProgram(0, cameraSlot());
     player->play(false);
     engine->addVideoRender(&times);
+    engine->addVideoRender(&drawn);
     const auto playing = [&] {
         return engine->framesRendered() > 50 && !engine->isFading() && engine->programOpacity() >= 1.0;
     };
@@ -143,6 +190,7 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         profile->presetName = "First";
         engine->addRecordingProfile(profile);
         const qint64 clicked = MonotonicClock::system().nowMicros();
+        const size_t drawnBefore = drawn.numbers().size();
         ASSERT_TRUE(engine->startRecording());
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->libEncoder()->syncInfo()->videoFramesIn >= 75; }, 30000));
@@ -152,15 +200,27 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         ASSERT_EQ(files.size(), 1);
         const std::vector<int> n = greys(folder->filePath(files.first()), folder->filePath("g.raw"), reference);
         ASSERT_GE(n.size(), 60u);
+        // The file is the engine's program from the click on: one run of the frames it drew,
+        // each once, from the first one the outputs took to the stop.
+        const std::vector<int> d = drawn.numbers();
+        const std::vector<int> drawnSince(d.begin() + std::ptrdiff_t(std::min(drawnBefore, d.size())), d.end());
+        const auto run = std::search(drawnSince.begin(), drawnSince.end(), n.begin(), n.end());
+        const auto numbers = [](std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
+            QString text;
+            for (auto i = from; i != to; ++i)
+                text += QString(" %1").arg(*i);
+            return text.toStdString();
+        };
+        EXPECT_TRUE(run != drawnSince.end()) << "the file's pictures" << numbers(n.begin(), n.end())
+                                             << "\nare no run of the engine's frames since the click"
+                                             << numbers(drawnSince.begin(), drawnSince.end());
         // The places of the first second each hold the picture after the one before, where the
         // engine drew every frame in time meanwhile (a loaded machine that holds the engine up
         // makes the clip, which plays by its clock, move on meanwhile: that is judged by the pause).
-        // No picture is missing, and at most one is shown twice: a start still shows one picture
-        // of the clip twice now and then (mostly a first start, whose work beside the mix makes
-        // the sound late): the clip's decoding holds a picture back while it leads the sound's
-        // clock and hands it over only with the next frame's wake, so every later picture comes
-        // a frame late. The engine's own test, whose source draws its number in the frame rather
-        // than decoding a clip, shows no repeat and judges every one.
+        // No picture is missing. The file shows a picture twice only where the engine drew it
+        // twice, which a loaded machine's clip does now and then at any time of its play (a
+        // picture decoded a frame late), a first start no more than a later one: one such is
+        // let pass.
         QString shown, wrong, repeated;
         for (size_t i = 0; i < 25; ++i) {
             shown += QString(" %1").arg(n[i]);
