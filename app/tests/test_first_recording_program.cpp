@@ -218,9 +218,10 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         // engine drew every frame in time meanwhile (a loaded machine that holds the engine up
         // makes the clip, which plays by its clock, move on meanwhile: that is judged by the pause).
         // No picture is missing. The file shows a picture twice only where the engine drew it
-        // twice, which a loaded machine's clip does now and then at any time of its play (a
-        // picture decoded a frame late), a first start no more than a later one: one such is
-        // let pass.
+        // twice: a clip keeps its pictures with its sound, each waiting for the sound the mix has
+        // taken, and on a loaded machine the mix's pull now and then comes just after the frame
+        // that was to show the picture, at any time of the play and at a first start no more
+        // than at a later one: one such is let pass.
         QString shown, wrong, repeated;
         for (size_t i = 0; i < 25; ++i) {
             shown += QString(" %1").arg(n[i]);
