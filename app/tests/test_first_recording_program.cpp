@@ -6,13 +6,13 @@
 // time; and the engine's frames go on through the first start as through a later one (the
 // longest pause between two frames in the second after the click).
 #include "app/inputs/MediaGroup.h"
+#include "app/tests/ProgramFrames.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/timing/MonotonicClock.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/FrameTimes.h"
 #include "testsupport/MediaFixtures.h"
@@ -20,10 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,43 +36,17 @@ constexpr int kLevels = 28; // greys 8 apart in video range: a number names a fr
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
 
-// The clip's number each frame the engine mixes shows on program, read on the engine's thread
-// from the program frame-buffer's middle pixel (-1 for a grey that is none of the clip's).
-class ProgramNumbers : public IVideoRender {
-public:
-    void mixing() override
-    {
-        KinetEngine* engine = KinetEngine::instance();
-        TextureManager* textures = engine ? engine->textureManager() : nullptr;
-        GLFramebufferObject* program = textures ? textures->fbos(engine->programFramebuffer()) : nullptr;
-        QOpenGLContext* context = QOpenGLContext::currentContext();
-        int number = -1;
-        if (program && context) {
-            unsigned char pixel[4] = {0, 0, 0, 0};
-            program->bind();
-            context->functions()->glReadPixels(program->width() / 2, program->height() / 2, 1, 1, GL_RGBA,
-                                               GL_UNSIGNED_BYTE, pixel);
-            program->release();
-            // the engine keeps the clip's video range: its grey 16 + 8n
-            const double n = (pixel[1] - 16) / 8.0;
-            if (std::abs(n - std::round(n)) < 0.3 && n > -0.5 && n < kLevels - 0.5)
-                number = int(std::round(n));
-        }
-        QMutexLocker lock(&m_mutex);
-        m_numbers.push_back(number);
-    }
-    void mixingFinished() override {}
-    unsigned pictures() const override { return ProgramPicture; }
-    std::vector<int> numbers() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_numbers;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    std::vector<int> m_numbers;
-};
+// The clip's number a frame of program shows, from its middle (-1 for a grey that is none of the
+// clip's): the engine keeps the clip's video range, its grey 16 + 8n.
+int programNumber(const QImage& program)
+{
+    if (program.isNull())
+        return -1;
+    const double n = (qGreen(program.pixel(program.width() / 2, program.height() / 2)) - 16) / 8.0;
+    if (std::abs(n - std::round(n)) < 0.3 && n > -0.5 && n < kLevels - 0.5)
+        return int(std::round(n));
+    return -1;
+}
 
 struct Case {
     const char* name;
@@ -89,7 +60,6 @@ protected:
     {
         if (engine) {
             engine->removeVideoRender(&times);
-            engine->removeVideoRender(&drawn);
             if (movie) {
                 engine->setProgram(0, nullptr);
                 cameraSlot()->setMedia(nullptr);
@@ -101,7 +71,6 @@ protected:
     }
     Media* movie = nullptr;
     enginetest::FrameTimes times;
-    ProgramNumbers drawn;
 };
 
 std::vector<int> rawGreys(const QString& file, const QString& raw)
@@ -159,7 +128,8 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
     engine->setProgram(0, cameraSlot());
     player->play(false);
     engine->addVideoRender(&times);
-    engine->addVideoRender(&drawn);
+    // every frame's program, read back as the engine draws it
+    apptest::ProgramFrames<int> drawn(engine, programNumber);
     const auto playing = [&] {
         return engine->framesRendered() > 50 && !engine->isFading() && engine->programOpacity() >= 1.0;
     };
@@ -190,7 +160,7 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         profile->presetName = "First";
         engine->addRecordingProfile(profile);
         const qint64 clicked = MonotonicClock::system().nowMicros();
-        const size_t drawnBefore = drawn.numbers().size();
+        const size_t drawnBefore = drawn.count();
         ASSERT_TRUE(engine->startRecording());
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
         ASSERT_TRUE(apptest::waitUntil([&] { return engine->libEncoder()->syncInfo()->videoFramesIn >= 75; }, 30000));
@@ -202,7 +172,7 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         ASSERT_GE(n.size(), 60u);
         // The file is the engine's program from the click on: one run of the frames it drew,
         // each once, from the first one the outputs took to the stop.
-        const std::vector<int> d = drawn.numbers();
+        const std::vector<int> d = drawn.frames();
         const std::vector<int> drawnSince(d.begin() + std::ptrdiff_t(std::min(drawnBefore, d.size())), d.end());
         const auto run = std::search(drawnSince.begin(), drawnSince.end(), n.begin(), n.end());
         const auto numbers = [](std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
