@@ -81,7 +81,9 @@ TEST(ProcessReaper, WhatATestStartedEndsWithItHoweverItEnds)
         // An abort here is the point: the sanitizer's report of it is not.
         env.insert("ASAN_OPTIONS", "detect_leaks=0:handle_abort=0");
         child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What the child says (the crash report of its abort among it) is shown where this test
+        // fails only: a crash report in a test's output is a fault of its own.
+        child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=ProcessReaperChild.*", "--gtest_also_run_disabled_tests"});
         ASSERT_TRUE(child.waitForStarted(10000));
@@ -92,16 +94,18 @@ TEST(ProcessReaper, WhatATestStartedEndsWithItHoweverItEnds)
             if (in.open(QIODevice::ReadOnly))
                 ids = in.readAll().trimmed().split(' ');
         }
-        ASSERT_EQ(ids.size(), 2) << "the child test never started its sleepers";
+        ASSERT_EQ(ids.size(), 2) << "the child test never started its sleepers:\n" << child.readAll().toStdString();
         if (ending == Ending::IsKilled)
             ::kill(pid_t(child.processId()), SIGKILL);
-        ASSERT_TRUE(child.waitForFinished(30000));
-        EXPECT_EQ(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, ending == Ending::Returns);
+        const bool finished = child.waitForFinished(30000);
+        const std::string said = child.readAll().toStdString();
+        ASSERT_TRUE(finished) << said;
+        EXPECT_EQ(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, ending == Ending::Returns) << said;
         for (const QByteArray& id : ids) {
             const pid_t pid = pid_t(id.toInt());
             for (int i = 0; i < 100 && running(pid); ++i)
                 QThread::msleep(50);
-            EXPECT_FALSE(running(pid)) << "sleeper " << pid << " outlived its test program";
+            EXPECT_FALSE(running(pid)) << "sleeper " << pid << " outlived its test program:\n" << said;
             if (running(pid))
                 ::kill(pid, SIGKILL);
         }
