@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -183,23 +185,39 @@ TaskTime taskTime(long self, long task)
 }
 
 // What the program's threads (but the watchdog's) and the processes it started had used at one
-// moment.
+// moment, and what its threads that had ended by then had used.
 struct Usage {
     static constexpr int kMaxTasks = 4096;
     int count = 0;
     TaskTime tasks[kMaxTasks];
     unsigned long long childTicks = 0;
+    long long endedNs = 0;
 };
+
+long long processNs()
+{
+    rusage used;
+    if (getrusage(RUSAGE_SELF, &used) != 0)
+        return 0;
+    return (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000000LL +
+           (used.ru_utime.tv_usec + used.ru_stime.tv_usec) * 1000LL;
+}
 
 void takeUsage(long self, long ownTask, Usage& usage)
 {
     usage.count = 0;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/task", self);
+    long long liveNs = 0;
     forEachNumber(path, [&](long task) {
+        const TaskTime time = taskTime(self, task);
+        liveNs += (long long)time.runNs;
         if (task != ownTask && usage.count < Usage::kMaxTasks)
-            usage.tasks[usage.count++] = taskTime(self, task);
+            usage.tasks[usage.count++] = time;
     });
+    // The process's time counts its ended threads too: what is more than its live threads' is
+    // theirs.
+    usage.endedNs = std::max(0LL, processNs() - liveNs);
     usage.childTicks = childTicks(self, 0);
 }
 
@@ -217,6 +235,11 @@ double workBetween(const Usage& before, const Usage& after, double seconds)
     double work = 0;
     if (after.childTicks > before.childTicks)
         work += double(after.childTicks - before.childTicks) / tick;
+    // A thread that worked and ended meanwhile (a busy thread a join waited for) is gone from the
+    // list of threads, its work with it: the process's own count keeps it.
+    constexpr long long kEndedNoiseNs = 20000000;
+    if (after.endedNs > before.endedNs + kEndedNoiseNs)
+        work += double(after.endedNs - before.endedNs) / 1e9;
     for (int i = 0; i < after.count; ++i) {
         const TaskTime& now = after.tasks[i];
         TaskTime then;

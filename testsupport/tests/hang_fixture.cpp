@@ -125,6 +125,26 @@ TEST(HangFixture, JoinsAThreadThatWaitsOnAChildProcess)
     waiter.join();
 }
 
+// Busy threads that each work a tenth of a second and end, one after another, joined by a thread
+// the test joins: most of the work of any stretch is that of threads that have ended since.
+TEST(HangFixture, JoinsAThreadThatRunsShortBusyThreadsInTurn)
+{
+    std::atomic<unsigned long> spins{0};
+    std::thread runner([&] {
+        const auto end = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < end) {
+            std::thread busy([&] {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+                while (std::chrono::steady_clock::now() < until)
+                    ++spins;
+            });
+            busy.join();
+        }
+    });
+    runner.join();
+    EXPECT_GT(spins.load(), 0u);
+}
+
 TEST(HangFixture, JoinsABusyThread)
 {
     std::atomic<unsigned long> spins{0};

@@ -3,7 +3,8 @@
 // threads fails its test with both threads' stacks, also beside a thread that keeps waking up
 // to look; a test that sleeps in a bounded poll, waits
 // out a timed wait, waits on a child process (itself or through a thread it joins) or joins a
-// busy thread, each for longer than that, passes. A crash on another thread tells the test it
+// busy thread (or one that runs short busy threads in turn, whose work stays counted once they
+// have ended), each for longer than that, passes. A crash on another thread tells the test it
 // happened in and every thread's stack, the crashing one's included, and still ends the program
 // by its signal.
 #include <QProcess>
@@ -102,5 +103,6 @@ TEST_P(HangWatchdogPasses, AWaitLongerThanItsTime)
 
 INSTANTIATE_TEST_SUITE_P(Waits, HangWatchdogPasses,
                          ::testing::Values("SleepsInABoundedPoll", "WaitsOutATimedWait", "WaitsOnAChildProcess",
-                                           "JoinsAThreadThatWaitsOnAChildProcess", "JoinsABusyThread"),
+                                           "JoinsAThreadThatWaitsOnAChildProcess", "JoinsABusyThread",
+                                           "JoinsAThreadThatRunsShortBusyThreadsInTurn"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
