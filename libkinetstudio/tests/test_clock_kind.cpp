@@ -3,6 +3,7 @@
 // thread, and the text frame-buffer made once for a text of changing width.
 #include "libkinetstudio/media/ClockEditor.h"
 #include "libkinetstudio/media/ClockFace.h"
+#include "libkinetstudio/media/ScenePicture.h"
 #include "libkinetstudio/tests/SceneFileSupport.h"
 
 #include "libkinetstudio/shapes/PostscriptPaintDevice.h"
@@ -180,6 +181,49 @@ TEST_F(ClockKind, AStopwatchPassesAnHourAndADay)
     clock->setClockType(ClockEditor::Stopwatch);
     EXPECT_EQ(clock->currentText(), "00:00");
     EXPECT_FALSE(clock->isRunning());
+}
+
+// A clock's new text moves its scene's picture (ScenePicture::contentPictures) only where the
+// scene shows the clock at its current frame: visible, under groups that are visible however
+// deep it lies, and within its frame range.
+TEST_F(ClockKind, ANewTextMovesTheScenesPictureOnlyWhereTheSceneShowsTheClock)
+{
+    BaseEditor* outer = doc->create("Group", doc->scene, "Outer");
+    ASSERT_NE(outer, nullptr);
+    BaseEditor* parent = outer;
+    for (int i = 0; i < 300 && parent; ++i)
+        parent = doc->create("Group", parent, QString("G%1").arg(i));
+    ASSERT_NE(parent, nullptr);
+    auto* deep = dynamic_cast<ClockEditor*>(doc->create("Clock", parent, "Deep"));
+    ASSERT_NE(deep, nullptr);
+    deep->setClock(&time);
+    for (ClockEditor* each : {clock, deep}) {
+        each->setStartFrame(0);
+        each->setEndFrame(100);
+    }
+    doc->scene->setCurrentSceneFrame(10);
+
+    // How many of the two clocks' new texts the scene's picture takes in.
+    int minute = 8;
+    const auto newTexts = [&] {
+        const unsigned before = ScenePicture::contentPictures(doc->scene);
+        time.wall = QTime(15, minute++);
+        return ScenePicture::contentPictures(doc->scene) - before;
+    };
+    ScenePicture::contentPictures(doc->scene); // the texts of now, seen once
+    EXPECT_EQ(newTexts(), 2u) << "both shown";
+    outer->setVisible(false);
+    EXPECT_EQ(newTexts(), 1u) << "the deep clock under a hidden group";
+    outer->setVisible(true);
+    deep->setVisible(false);
+    EXPECT_EQ(newTexts(), 1u) << "the deep clock hidden";
+    deep->setVisible(true);
+    deep->setStartFrame(11);
+    EXPECT_EQ(newTexts(), 1u) << "the deep clock not yet begun";
+    doc->scene->setCurrentSceneFrame(11);
+    EXPECT_EQ(newTexts(), 2u) << "the deep clock begun";
+    clock->setEndFrame(10);
+    EXPECT_EQ(newTexts(), 1u) << "the top clock ended";
 }
 
 namespace {
