@@ -167,6 +167,9 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
     // each frame's by its own stamp: the take's length on the program, whatever the outputs'
     // lateness does to the recording on a loaded machine.
     std::atomic<qint64> takePeriods{0};
+    // The periods of the frame that ended the take: on a starved machine the engine draws a
+    // frame every few periods, and the take ends on the first frame at or past its time.
+    std::atomic<qint64> endSpan{1};
     QElapsedTimer wall;
     wall.start();
     QObject guard;
@@ -177,8 +180,10 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
                              ++takeFrames;
                              if (firstTakeFrame.compare_exchange_strong(none, engine->framesRendered()))
                                  firstTakeMs = wall.elapsed();
-                             else
+                             else {
                                  takePeriods += engine->frameStamp().framesPassed;
+                                 endSpan = engine->frameStamp().framesPassed;
+                             }
                          } else if (state == GfxTransition::Idle && firstTakeMs.load() >= 0 && endMs.load() < 0) {
                              endMs = wall.elapsed();
                          }
@@ -217,10 +222,11 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
     SCOPED_TRACE(qPrintable(all + QString(" (the take ended %1 s after AUTO, engine frames %2)")
                                       .arg(takeSeconds)
                                       .arg(engine->framesRendered() - autoFrame) +
-                                  QString(", drawn for %1 ms in %2 frames, %3 periods)")
+                                  QString(", drawn for %1 ms in %2 frames, %3 periods, the last frame %4)")
                                       .arg(endMs - firstTakeMs)
                                       .arg(takeFrames)
-                                      .arg(takePeriods)));
+                                      .arg(takePeriods)
+                                      .arg(endSpan)));
     // The take: from its first changed frame after CLIP 1 to the first frame of CLIP 2 alone
     // (the file's first pictures, before its rate settles, may miss CLIP 1's colour by a few
     // levels).
@@ -233,12 +239,16 @@ TEST_P(SceneTakeTest, ATakeLastsItsSetTimeStartsAtAutoAndEndsOnTheIncomingSource
     const double want = seconds * kRate;
     const double tolerance = c.loaded ? std::max(2.0, want * 0.1) : 2.0;
     std::cout << "[ take     ] " << c.name << ": " << ended - begun << " frame(s) in the recording, " << takePeriods
-              << " period(s) on the engine's clock, of " << want << std::endl;
+              << " period(s) on the engine's clock in " << takeFrames << " frames (the last " << endSpan << "), of "
+              << want << std::endl;
     if (c.loaded) {
         // Beside the busy job the recording takes each frame when the outputs get it, which that
         // job delays by frame periods at a time: there the take's length is its frames' own, on
-        // the engine's clock.
-        EXPECT_NEAR(double(takePeriods), want, tolerance) << "the take's periods on the engine's clock";
+        // the engine's clock. A starved engine draws a frame only every few periods: the take
+        // ends on the first frame at or past its time, which may stand for several periods.
+        EXPECT_GE(double(takePeriods), want - tolerance) << "the take's periods on the engine's clock";
+        EXPECT_LE(double(takePeriods), want + tolerance + double(endSpan - 1))
+            << "the take's periods on the engine's clock (the frame that ended it " << endSpan << ")";
     } else if (c.stinger) {
         // The clip covers the take: its frames are the take's length, yellow half of them.
         const int covered = int(all.count('Y') + all.count('C'));
