@@ -301,9 +301,21 @@ TEST(MediaPlayer, EndOfFileFinishesAndPlayRestarts)
     int ms = 0;
     EXPECT_FALSE(player.decodeVideo(25.0, &none, ms));
 
+    // The next play starts again at the clip's start: its first picture is the first one of the
+    // file. The codec's frame threads hold its first pictures back: after the seek it gives one
+    // only once it has taken as many packets as it has threads, which a loaded machine's demuxer
+    // may not have read by the first tick (settle waits for a few). Such a tick shows the picture
+    // before again, as the decoding thread's ticks do, and the picture comes at a later one.
     player.play();
-    settle(player, 2);
-    ASSERT_TRUE(player.decodeVideo(25.0, &none, ms));
+    bool restarted = false;
+    int ticks = 0;
+    while (!restarted && ticks < 25) {
+        settle(player, 2);
+        restarted = player.decodeVideo(25.0, &none, ms);
+        ++ticks;
+    }
+    ASSERT_TRUE(restarted) << "no picture in " << ticks << " ticks";
+    EXPECT_EQ(player.getStatus(), EnumType::Playing);
     EXPECT_NEAR(player.getVideoData()->videoClock, 0.0, 1e-3);
 }
 
