@@ -78,6 +78,16 @@ RunResult runTries(const Tries& tries)
     return run;
 }
 
+// The run's output as this test shows it where it fails, the reports' words changed: the run
+// of this test itself must not take the fake reports it shows for reports of its own.
+std::string shown(const QString& output)
+{
+    QString text = output;
+    for (const char* words : {"hang watchdog", "test program crashed", "Sanitizer", "runtime error"})
+        text.replace(QString::fromLatin1(words), QString::fromLatin1(words).replace(' ', '_').replace("S", "s"));
+    return text.toStdString();
+}
+
 const char* const kPassed = "[  PASSED  ] 1 test.";
 const char* const kFailure = "fake.cpp:12: Failure\nExpected: frames == 20\n  Actual: 19\n[  FAILED  ] 1 test.";
 
@@ -113,30 +123,31 @@ TEST(RunCtest, ATestCountsByItsRepeatButAnyTrysReportFailsTheRunAndTheRepeatedAr
         SCOPED_TRACE(tries.what);
         const RunResult run = runTries(tries);
         const std::string output = run.output.toStdString();
+        const std::string said = shown(run.output);
         if (tries.runEnds < 0)
-            EXPECT_TRUE(run.exitCode != 0 && run.exitCode != 1) << run.exitCode << "\n" << output;
+            EXPECT_TRUE(run.exitCode != 0 && run.exitCode != 1) << run.exitCode << "\n" << said;
         else
-            EXPECT_EQ(run.exitCode, tries.runEnds) << output;
+            EXPECT_EQ(run.exitCode, tries.runEnds) << said;
         if (tries.repeated) {
             const bool passedOnRepeat = tries.laterEnds == 0;
             EXPECT_NE(output.find("Tests that needed their repeat (1):\n  Fake.Test (" +
                                   std::string(passedOnRepeat ? "passed" : "failed") +
                                   " on its repeat; its first try failed after "),
                       std::string::npos)
-                << output;
+                << said;
             // What the first try said: its report, or its first failure.
-            const std::string said = tries.reported ? tries.reported : "fake.cpp:12: Failure Expected: frames == 20";
-            EXPECT_NE(output.find(said, output.rfind("Tests that needed their repeat")), std::string::npos) << output;
+            const std::string first = tries.reported ? tries.reported : "fake.cpp:12: Failure Expected: frames == 20";
+            EXPECT_NE(output.find(first, output.rfind("Tests that needed their repeat")), std::string::npos) << said;
         } else {
-            EXPECT_NE(output.find("No test needed its repeat."), std::string::npos) << output;
+            EXPECT_NE(output.find("No test needed its repeat."), std::string::npos) << said;
         }
         const size_t reports = output.find("Reports in the tests' output");
         if (tries.reported) {
-            ASSERT_NE(reports, std::string::npos) << output;
-            EXPECT_NE(output.find("  Fake.Test (a try that ", reports), std::string::npos) << output;
-            EXPECT_NE(output.find(tries.reported, reports), std::string::npos) << output;
+            ASSERT_NE(reports, std::string::npos) << said;
+            EXPECT_NE(output.find("  Fake.Test (a try that ", reports), std::string::npos) << said;
+            EXPECT_NE(output.find(tries.reported, reports), std::string::npos) << said;
         } else {
-            EXPECT_EQ(reports, std::string::npos) << output;
+            EXPECT_EQ(reports, std::string::npos) << said;
         }
     }
 }
