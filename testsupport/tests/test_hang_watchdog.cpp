@@ -50,6 +50,18 @@ FixtureRun runFixture(const QString& test)
 
 class HangWatchdogPasses : public ::testing::TestWithParam<const char*> {};
 
+// The output of a fixture that dead-locks or crashes on purpose, as a failure here shows it: the
+// report's words changed, so that the test command does not take the report asked for for one of
+// this program's own.
+std::string deliberate(const std::string& output)
+{
+    QString text = QString::fromStdString(output);
+    text.replace(QStringLiteral("hang watchdog"), QStringLiteral("hang_watchdog"));
+    text.replace(QStringLiteral("test program crashed"), QStringLiteral("test_program_crashed"));
+    text.replace(QStringLiteral("Sanitizer"), QStringLiteral("sanitizer"));
+    return text.toStdString();
+}
+
 } // namespace
 
 class HangWatchdogFails : public ::testing::TestWithParam<const char*> {};
@@ -58,16 +70,17 @@ TEST_P(HangWatchdogFails, ADeadLockWithEveryThreadsStack)
 {
     const std::string test = GetParam();
     const FixtureRun run = runFixture(QString::fromStdString(test));
-    ASSERT_TRUE(run.finished) << "the dead-locked test was not ended:\n" << run.output.toStdString();
-    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode;
     const std::string output = run.output.toStdString();
-    EXPECT_NE(output.find("hang watchdog: HangFixture." + test + " has stopped"), std::string::npos) << output;
-    EXPECT_NE(output.find("hang watchdog: HangFixture." + test + " failed"), std::string::npos) << output;
+    const std::string shown = deliberate(output);
+    ASSERT_TRUE(run.finished) << "the dead-locked test was not ended:\n" << shown;
+    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode;
+    EXPECT_NE(output.find("hang watchdog: HangFixture." + test + " has stopped"), std::string::npos) << shown;
+    EXPECT_NE(output.find("hang watchdog: HangFixture." + test + " failed"), std::string::npos) << shown;
     // The thread list, then gdb's stacks: both threads in their takes, the test's in its join.
-    EXPECT_NE(output.find("threads (id, name, state, kernel wait, call):"), std::string::npos) << output;
-    EXPECT_NE(output.find("takeFirstThenSecond"), std::string::npos) << output;
-    EXPECT_NE(output.find("takeSecondThenFirst"), std::string::npos) << output;
-    EXPECT_NE(output.find(test + "_Test::TestBody"), std::string::npos) << output;
+    EXPECT_NE(output.find("threads (id, name, state, kernel wait, call):"), std::string::npos) << shown;
+    EXPECT_NE(output.find("takeFirstThenSecond"), std::string::npos) << shown;
+    EXPECT_NE(output.find("takeSecondThenFirst"), std::string::npos) << shown;
+    EXPECT_NE(output.find(test + "_Test::TestBody"), std::string::npos) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(DeadLocks, HangWatchdogFails,
@@ -78,16 +91,17 @@ INSTANTIATE_TEST_SUITE_P(DeadLocks, HangWatchdogFails,
 TEST(CrashReport, ACrashOnAnotherThreadWithEveryThreadsStack)
 {
     const FixtureRun run = runFixture("CrashesOnAnotherThread");
-    ASSERT_TRUE(run.finished) << run.output.toStdString();
-    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode << "\n" << run.output.toStdString();
     const std::string output = run.output.toStdString();
-    EXPECT_NE(output.find("writeThroughNull"), std::string::npos) << output;
+    const std::string shown = deliberate(output);
+    ASSERT_TRUE(run.finished) << shown;
+    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode << "\n" << shown;
+    EXPECT_NE(output.find("writeThroughNull"), std::string::npos) << shown;
 #if !defined(__SANITIZE_ADDRESS__)
     // (The sanitizer build gives the sanitizer's own report of the fault instead.)
     EXPECT_NE(output.find("test program crashed (Segmentation fault) in HangFixture.CrashesOnAnotherThread"),
               std::string::npos)
-        << output;
-    EXPECT_NE(output.find("CrashesOnAnotherThread_Test::TestBody"), std::string::npos) << output;
+        << shown;
+    EXPECT_NE(output.find("CrashesOnAnotherThread_Test::TestBody"), std::string::npos) << shown;
 #endif
 }
 
