@@ -1002,6 +1002,9 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
             const size_t after = program.count();
             EXPECT_TRUE(apptest::waitUntil([&] { return program.count() >= after + 8; }, 20000));
             program.stop();
+            // The takes are judged on the two busy cores; the recording of their frames, which
+            // fell behind there, is finished on the whole machine.
+            load.reset();
         },
         m_size);
     load.reset();
