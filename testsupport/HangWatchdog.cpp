@@ -152,6 +152,7 @@ struct TaskTime {
     long task = 0;
     unsigned long long runNs = 0;
     unsigned long long slices = 0;
+    bool exact = false; // from the scheduler's own count, not clock ticks
 };
 
 TaskTime taskTime(long self, long task)
@@ -166,6 +167,7 @@ TaskTime taskTime(long self, long task)
         time.runNs = std::strtoull(at, &at, 10);
         std::strtoull(at, &at, 10); // time waiting for a CPU
         time.slices = std::strtoull(at, &at, 10);
+        time.exact = true;
         return time;
     }
     // A kernel without scheduler statistics: clock ticks and context switches.
@@ -209,15 +211,18 @@ void takeUsage(long self, long ownTask, Usage& usage)
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/task", self);
     long long liveNs = 0;
+    bool exact = true;
     forEachNumber(path, [&](long task) {
         const TaskTime time = taskTime(self, task);
         liveNs += (long long)time.runNs;
+        exact = exact && time.exact;
         if (task != ownTask && usage.count < Usage::kMaxTasks)
             usage.tasks[usage.count++] = time;
     });
     // The process's time counts its ended threads too: what is more than its live threads' is
-    // theirs.
-    usage.endedNs = std::max(0LL, processNs() - liveNs);
+    // theirs (where the threads' times are the scheduler's exact ones; clock ticks summed over
+    // many threads would drift from it).
+    usage.endedNs = exact ? std::max(0LL, processNs() - liveNs) : 0;
     usage.childTicks = childTicks(self, 0);
 }
 
