@@ -151,6 +151,7 @@ unsigned long long childTicks(long pid, int depth)
 struct TaskTime {
     long task = 0;
     unsigned long long runNs = 0;
+    unsigned long long waitNs = 0; // runnable, waiting for a CPU
     unsigned long long slices = 0;
     bool exact = false; // from the scheduler's own count, not clock ticks
 };
@@ -165,7 +166,7 @@ TaskTime taskTime(long self, long task)
     if (readSmall(path, text, sizeof text) > 0) {
         char* at = text;
         time.runNs = std::strtoull(at, &at, 10);
-        std::strtoull(at, &at, 10); // time waiting for a CPU
+        time.waitNs = std::strtoull(at, &at, 10);
         time.slices = std::strtoull(at, &at, 10);
         time.exact = true;
         return time;
@@ -258,8 +259,11 @@ double workBetween(const Usage& before, const Usage& after, double seconds)
             continue;
         const double ran = double(now.runNs - then.runNs);
         const unsigned long long slices = now.slices - then.slices;
+        // A working thread's time waiting for a CPU is work it was kept from: on a machine loaded
+        // past its cores a busy thread may get less than the idle share, and it has not stopped.
+        const double waited = now.waitNs > then.waitNs ? double(now.waitNs - then.waitNs) : 0.0;
         if (slices == 0 || ran / double(slices) >= kWorkSliceNs || ran >= kWorkShare * seconds * 1e9)
-            work += ran / 1e9;
+            work += (ran + waited) / 1e9;
     }
     return work;
 }

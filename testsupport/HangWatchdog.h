@@ -7,8 +7,10 @@
 // wait with no time limit (a mutex, a condition, a join) without once waking for
 // TQ_HANG_SECONDS (30 by default; 0 turns the watchdog off), while no thread of the program
 // waited for a child process to end and the program's threads (those that ended meanwhile
-// included) and every process it started did together less than a tenth of one core's work (a thread that only wakes up briefly to look, a
-// silent sound output's pacing or a poll of a file at its end, does none). A test that waits in a bounded poll, a sleep or
+// included, and a working thread's waits for a CPU on a loaded machine counted with its work)
+// and every process it started did together less than a tenth of one core's work (a thread
+// that only wakes up briefly to look, a silent sound output's pacing or a poll of a file at its
+// end, does none). A test that waits in a bounded poll, a sleep or
 // a timed wait wakes or waits with a limit; one that waits on a child process, a server or an X
 // server waits in another call (a waitpid, a poll, a read), or joins a thread that does; one
 // that joins a busy thread, or waits for a child that works, sees that work counted: none of
