@@ -86,7 +86,30 @@ TEST(BrowserSource, SourceFactoryMakesAPageSourceForItsKind)
 
 using enginetest::EngineRunTest;
 
-class BrowserThroughEngine : public EngineRunTest {};
+class BrowserThroughEngine : public EngineRunTest {
+protected:
+    // A page source of the file at path at the canvas's size, cut to program once its first
+    // picture came (null, with a failure, when it was not made or never painted).
+    WebBrowser* pageOnProgram(const QString& path)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaBrowser;
+        p.mediaInfo()->id = QUrl::fromLocalFile(path).toString();
+        p.mediaInfo()->width = kW;
+        p.mediaInfo()->height = kH;
+        Media* media = engine->createMedia(&owner, p, false);
+        auto* page = dynamic_cast<WebBrowser*>(media);
+        if (!page || !enginetest::waitFor([&] { return page->isStarted(); }, 30000)) {
+            ADD_FAILURE() << (page ? "the page never painted" : "no page source was made");
+            if (media)
+                engine->deleteMedia(&owner, media);
+            return nullptr;
+        }
+        engine->setProgram(0, page);
+        engine->fadeToBlack(false, 0.04);
+        return page;
+    }
+};
 
 TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
 {
@@ -105,19 +128,10 @@ TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
             osc.start();
             </script></body></html>)PAGE");
     }
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaBrowser;
-    p.mediaInfo()->id = QUrl::fromLocalFile(path).toString();
-    p.mediaInfo()->width = kW;
-    p.mediaInfo()->height = kH;
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* page = dynamic_cast<WebBrowser*>(media);
+    WebBrowser* page = pageOnProgram(path);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(enginetest::waitFor([&] { return page->isStarted(); }, 30000));
+    Media* media = page;
     EXPECT_EQ(page->playState(), 2);
-    engine->setProgram(0, media);
-    engine->fadeToBlack(false, 0.04);
 
     bool upright = false;
     QString why;
@@ -246,17 +260,8 @@ TEST_F(BrowserThroughEngine, EveryPictureOfAPageReachesTheProgramAsThePageDrewIt
                 step = Math.min(step + 1, steps.length - 1); bar.style.background = steps[step]; });
             </script></body></html>)PAGE").arg(steps.join(',')).toUtf8());
     }
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaBrowser;
-    p.mediaInfo()->id = QUrl::fromLocalFile(path).toString();
-    p.mediaInfo()->width = kW;
-    p.mediaInfo()->height = kH;
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* page = static_cast<WebBrowser*>(media);
-    ASSERT_TRUE(enginetest::waitFor([&] { return page->isStarted(); }, 30000));
-    engine->setProgram(0, media);
-    engine->fadeToBlack(false, 0.04);
+    WebBrowser* page = pageOnProgram(path);
+    ASSERT_NE(page, nullptr);
 
     // The page paints on the user-interface thread, whose events run between the frames.
     const auto programShows = [&](const QColor& bar) {
@@ -300,7 +305,7 @@ TEST_F(BrowserThroughEngine, EveryPictureOfAPageReachesTheProgramAsThePageDrewIt
 
     engine->setProgram(0, nullptr);
     tick();
-    engine->deleteMedia(&owner, media);
+    engine->deleteMedia(&owner, page);
 }
 
 namespace {
