@@ -19,7 +19,6 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -79,14 +78,8 @@ QString numberedClipFilter()
 // from every digit's grey); empty when it does not decode.
 std::vector<int> clipNumbers(const QString& file, const QString& raw)
 {
-    if (!tqtest::ffmpeg({"-i", file, "-fps_mode", "passthrough", "-vf",
-                         QString("crop=iw:%1:0:0,scale=3:1:flags=area").arg(kBand - 8), "-f", "rawvideo", "-pix_fmt",
-                         "yuv444p", raw}))
-        return {};
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes =
+        tqtest::rawPictures(file, QString("crop=iw:%1:0:0,scale=3:1:flags=area").arg(kBand - 8), "yuv444p", raw);
     std::vector<int> numbers;
     for (int i = 0; i + 8 < bytes.size(); i += 9) { // the three lumas, then the chromas
         int n = 0, scale = 1;

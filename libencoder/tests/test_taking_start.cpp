@@ -11,7 +11,6 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -48,15 +47,17 @@ void handFrame(LibEncoder& encoder, std::vector<unsigned char>& picture, int fra
 std::vector<int> lumas(const QString& file, const QString& raw)
 {
     std::vector<int> values;
-    if (!tqtest::ffmpeg({"-i", file, "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt", "yuv444p", raw}))
-        return values;
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return values;
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = tqtest::rawPictures(file, "scale=1:1", "yuv444p", raw);
     for (int i = 0; i + 2 < bytes.size(); i += 3)
         values.push_back(uchar(bytes[i]));
     return values;
+}
+
+// The facade records on air (the clock kept) into folder.
+void recordInto(LibEncoder& encoder, const QString& folder)
+{
+    encoder.setKeepTime(true);
+    encoder.addCodecProfile(enctest::makePreset("mp4", "H264", "AAC", kW, kH, kFps, folder));
 }
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000)
@@ -73,8 +74,7 @@ TEST(TakingStart, ThePreparationRunsWithTheOutputsOpenAndNothingIsTakenUntilItIs
 {
     auto dir = tqtest::scratchDir();
     LibEncoder encoder;
-    encoder.setKeepTime(true);
-    encoder.addCodecProfile(enctest::makePreset("mp4", "H264", "AAC", kW, kH, kFps, dir->path()));
+    recordInto(encoder, dir->path());
     std::atomic<int> calls{0};
     std::atomic<int> outputsAtCall{-1};
     std::atomic<bool> encodingAtCall{true};
@@ -121,8 +121,7 @@ TEST(TakingStart, AStopWhileTheProducerPreparesEndsThePreparationAndTheStart)
 {
     auto dir = tqtest::scratchDir();
     LibEncoder encoder;
-    encoder.setKeepTime(true);
-    encoder.addCodecProfile(enctest::makePreset("mp4", "H264", "AAC", kW, kH, kFps, dir->path()));
+    recordInto(encoder, dir->path());
     std::atomic<int> calls{0};
     std::atomic<bool> leftStopped{false};
     encoder.setBeforeTaking([&](const std::function<bool()>& stopped) {
