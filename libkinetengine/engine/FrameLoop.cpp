@@ -88,6 +88,8 @@ void KinetEngine::processingThread()
             m_previewBlank = false;
         }
         m_canvasChangeMutex.unlock();
+        // An output about to take its first frame has its read-backs made after this frame.
+        servePreparations();
         // A pulse that came while the frame was drawn is not lost: the next frame follows at
         // once, after a short pause that lets a waiting change take the canvas-change mutex.
         // On its own pulse only; pulses given by hand each make one frame.

@@ -433,6 +433,8 @@ void KinetEngine::outputVideoQueueSizeChange(int size)
 KinetEngine::~KinetEngine()
 {
     qDebug() << "destroy Start KinetEngine";
+    // No output is made ready any more: what the preparation thread does ends first.
+    endPreparations();
     removeAllRender();
     // Closing the audio output ends its callbacks before anything they use goes. Device outputs
     // and encoders are stopped here once they exist; the threads below are joined before

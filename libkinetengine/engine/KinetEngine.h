@@ -28,11 +28,15 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QThread;
@@ -353,6 +357,43 @@ private:
     // and framesDispatched counts on.
     void requestReadbacks();
     void dispatchFrames();
+    // One read-back a frame asks for: of the reader's slot, at size and format, from the mix
+    // frame-buffer of framebuffer's size, read at target's size.
+    struct ReadbackRequest {
+        int reader = 0;
+        int slot = 0;
+        QSize framebuffer;
+        QSize size;
+        int format = 0;
+        QSize target;
+    };
+    // The read-backs requestReadbacks would ask for with the facade starting taking frames as
+    // well, each reader's slot at the last request of it, the one read (under the frame lock):
+    // as its profiles tell (before its outputs are made) or as its outputs ask.
+    std::vector<ReadbackRequest> readbackPlan(LibEncoder* starting, bool byProfiles);
+    // What an output's first frames would do only because the output is new to the engine is
+    // done before it takes them (see OutputPreparation.cpp), so the first frames of the first
+    // recording of a run cost what a later one's do. At the start (user-interface thread, on
+    // the engine's own pulse), prepareBeforeTaking has the preparation thread make ready what
+    // the output's profiles tell while its outputs open, and has the output call prepareOutput
+    // on its worker once they are open (LibEncoder's BeforeTaking), which waits for that and
+    // makes ready what its outputs ask beyond it. Each returns once done, once stopped() or
+    // after kPreparationMs with no frame meanwhile (the first frames then make the read-backs
+    // as they ask for them).
+    void prepareBeforeTaking(LibEncoder* encoder);
+    void prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped);
+    // The read-backs of plan not yet made, made by the processing thread between two frames and
+    // outside the frame lock, the pages they write made ready, and the memory of the pictures
+    // they hand stocked (a preparing thread, never a frame's).
+    void makeReady(const std::vector<ReadbackRequest>& plan, const std::function<bool()>& stopped);
+    // The pictures' pool stocked for what plan's read-backs hand to the encoders.
+    static void stockPictures(const std::vector<ReadbackRequest>& plan);
+    // The preparation thread's body: the plans prepareBeforeTaking left it.
+    void preparationLoop();
+    void endPreparations();
+    // Processing thread, after a frame and outside its lock: the read-backs asked for by
+    // makeReady are made, and it is told.
+    void servePreparations();
     QList<IVideoRender*> videoRenders() const;
     void doneCurrentProcessing();
     // The steps of initialize, in its order. Each that can fail says why in the log and returns
@@ -496,6 +537,24 @@ private:
         QThread* thread;
     };
     std::vector<FinishingOutput> m_finishing;
+    // The outputs' preparations: the read-backs asked for, made after a frame, and the plans the
+    // preparation thread makes ready. Its mutex is a leaf: nothing else is taken under it.
+    static constexpr int kPreparationMs = 1000;
+    struct Preparations {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<ReadbackRequest> pending; // asked for, not yet made
+        unsigned long long asked = 0;         // read-backs asked for
+        unsigned long long done = 0;          // of those, the ones made
+        // the memory the read-backs made write their frames into, whose pages are made ready
+        std::vector<std::pair<void*, size_t>> fresh;
+        std::vector<std::vector<ReadbackRequest>> ahead; // plans left to the preparation thread
+        unsigned long long aheadLeft = 0;                // plans left to it
+        unsigned long long aheadDone = 0;                // of those, the ones made ready
+        bool ending = false;
+        std::thread thread; // started by the first plan left to it, ended with the engine
+    };
+    Preparations m_preparations;
     // The settings before a pending canvas change, put back when its rebuild fails.
     ProjectPreset m_canvasPrevious;
     OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild
