@@ -237,8 +237,9 @@ void KinetEngine::requestReadbacks()
             // Every direct picture goes through the layers, those of no layer too: a picture laid
             // over in place is known to them, and handed on again only as a copy put right.
             direct = m_stillLayers.compose(picture, m_directLayers, project);
-            // The views draw the layers where they cover, as compose() read them this frame.
-            if (m_programLayers[0].load())
+            // The views draw the layers standing over the source where they cover, as compose()
+            // read them this frame.
+            if (m_programSource.load() && !m_directLayers.empty())
                 setProgramLayers(m_directLayers);
         }
     }

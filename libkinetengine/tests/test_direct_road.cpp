@@ -160,6 +160,16 @@ protected:
 
     void TearDown() override
     {
+        if (engine && !pictures.empty()) {
+            for (int bus = 1; bus < engine->transitions().size(); ++bus) {
+                engine->setProgram(bus, nullptr);
+                engine->setPreview(bus, nullptr, false);
+            }
+            tick();
+            for (Media* picture : pictures)
+                engine->deleteMedia(&owner, picture);
+            pictures.clear();
+        }
         if (engine && movie) {
             engine->setProgram(0, nullptr);
             tick();
@@ -219,7 +229,7 @@ protected:
         Media* layer = engine->createMedia(&owner, p, false);
         if (!layer)
             return nullptr;
-        sources.push_back(layer);
+        pictures.push_back(layer);
         if (!waitFor([&] {
                 tick();
                 return layer->texture() && layer->texture()->enableTexture() && layer->pictures() > 0;
@@ -316,7 +326,8 @@ protected:
     std::unique_ptr<KinetEngine> engine;
     enginetest::ReadBackView view;
     enginetest::NullOwner owner;
-    std::vector<Media*> sources;
+    std::vector<Media*> sources; // the solid sources
+    std::vector<Media*> pictures; // the picture files' sources
     std::unique_ptr<QTemporaryDir> dir;
     QString clip;
     Movie* movie = nullptr;
