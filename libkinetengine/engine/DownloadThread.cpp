@@ -233,9 +233,12 @@ void KinetEngine::requestReadbacks()
     if (m_directFrame && m_directMedia && m_directMedia->texture()) {
         const FrameBytes& picture = m_directMedia->texture()->directPicture();
         if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2) {
-            clean = picture;
             // Every direct picture goes through the layers, those of no layer too: a picture laid
-            // over in place is known to them, and handed on again only as a copy put right.
+            // over in place is known to them, and handed on again only as a copy put right. The
+            // road takes no layer while the clean program is read back; one that asks for it from
+            // this frame on takes nothing this frame, as another unplanned reader does.
+            if (m_directLayers.empty())
+                clean = picture;
             direct = m_stillLayers.compose(picture, m_directLayers, project);
             // The views draw the layers standing over the source where they cover, as compose()
             // read them this frame.
