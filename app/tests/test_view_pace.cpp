@@ -471,8 +471,12 @@ TEST_F(ViewPaceLive, AStillLayerOverTheLoneClipIsDrawnByTheMonitorsAndRecordedWh
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();
     const int size = 320 * 180 * 3;
-    ASSERT_GE(all.size() / size, 2 * kRate) << "the recording's pictures";
-    for (int n = 0; n < all.size() / size; ++n) {
+    const int decoded = all.size() / size;
+    ASSERT_GT(decoded, 10) << "the recording's pictures";
+    const double videoLength =
+        streamLength(QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object(), "video");
+    EXPECT_NEAR(double(decoded) / kRate, videoLength, 2.0 / kRate) << "one picture per frame time";
+    for (int n = 0; n < decoded; ++n) {
         SCOPED_TRACE(n);
         const QByteArray frame = all.mid(n * size, size);
         EXPECT_TRUE(enginetest::quadrantsUpright(frame, 320, 180, &reason)) << reason.toStdString();
