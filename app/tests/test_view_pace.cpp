@@ -100,6 +100,8 @@ TEST(ViewPaceRule, ABusChangeGoesAtOnceWithTheFramesThatCanFirstShowIt)
     }
 }
 
+bool makeClip(const QString& path, int seconds, const QString& quadrant = QStringLiteral("160x90"));
+
 class ViewPaceLive : public apptest::PulsedProgramTest {
 protected:
     static constexpr int kRate = 30;
@@ -139,6 +141,25 @@ protected:
         return true;
     }
 
+    // The main window's switcher view and its tiled renderer (view set when given); null where
+    // the window has none.
+    static NormalRenderer* switcherTiles(RenderViewGL** view = nullptr)
+    {
+        RenderViewGL* shown = WindowManager::instance() ? WindowManager::instance()->renderer() : nullptr;
+        if (view)
+            *view = shown;
+        return shown && !shown->renderers().isEmpty() ? dynamic_cast<NormalRenderer*>(shown->renderers().first())
+                                                      : nullptr;
+    }
+
+    // A 1280x720 clip of the quadrants, seconds long, in folder, on program: an HD picture, as the
+    // encoders' pictures are packed (the direct road takes no other), scaled to the canvas.
+    bool hdClipOnProgram(const QTemporaryDir& folder, int seconds)
+    {
+        const QString clip = folder.filePath("quadrants720.mp4");
+        return makeClip(clip, seconds, QStringLiteral("640x360")) && clipOnProgram(clip);
+    }
+
     CodecPreset* profile(const QString& folder)
     {
         auto* p = new CodecPreset;
@@ -167,7 +188,7 @@ protected:
 };
 
 // Quadrants (red, green / blue, white) of quadrant's size with a 1 kHz tone.
-bool makeClip(const QString& path, int seconds, const QString& quadrant = QStringLiteral("160x90"))
+bool makeClip(const QString& path, int seconds, const QString& quadrant)
 {
     // The quadrants' colours coded with the HD matrix the engine reads the clip with, so that
     // each comes out as it went in (the default matrix would give colours outside what RGB holds).
@@ -288,15 +309,11 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
 TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram("standing.tqprj", kRate));
-    WindowManager* window = WindowManager::instance();
-    RenderViewGL* view = window->renderer();
-    ASSERT_NE(view, nullptr);
-    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
+    RenderViewGL* view = nullptr;
+    NormalRenderer* tiles = switcherTiles(&view);
     ASSERT_NE(tiles, nullptr);
     auto dir = tqtest::scratchDir();
-    const QString clip = dir->filePath("quadrants720.mp4");
-    ASSERT_TRUE(makeClip(clip, 14, QStringLiteral("640x360")));
-    ASSERT_TRUE(clipOnProgram(clip));
+    ASSERT_TRUE(hdClipOnProgram(*dir, 14));
     engine->setPreview(0, cameraSlot(), true);
     ASSERT_TRUE(apptest::waitUntil(
         [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
@@ -376,16 +393,11 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
 TEST_F(ViewPaceLive, AStillLayerOverTheLoneClipIsDrawnByTheMonitorsAndRecordedWhereItLies)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram("layered.tqprj", kRate));
-    RenderViewGL* view = WindowManager::instance()->renderer();
-    ASSERT_NE(view, nullptr);
-    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
+    RenderViewGL* view = nullptr;
+    NormalRenderer* tiles = switcherTiles(&view);
     ASSERT_NE(tiles, nullptr);
     auto dir = tqtest::scratchDir();
-    // An HD clip, as the encoders' pictures are packed (the direct road takes no other), scaled
-    // to the canvas.
-    const QString clip = dir->filePath("quadrants720.mp4");
-    ASSERT_TRUE(makeClip(clip, 12, QStringLiteral("640x360")));
-    ASSERT_TRUE(clipOnProgram(clip));
+    ASSERT_TRUE(hdClipOnProgram(*dir, 12));
 
     const QRect yellow(16, 8, 48, 32), veil(100, 110, 50, 50);
     const QString picture = dir->filePath("layer.png");

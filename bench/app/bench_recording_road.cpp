@@ -80,18 +80,6 @@ constexpr int kKbps = 4000;
 constexpr int kKeySeconds = 2;
 constexpr int kAudioKbps = 128;
 
-bool waitUntil(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond()) {
-        if (clock.elapsed() > ms)
-            return false;
-        spin(20);
-    }
-    return true;
-}
-
 // "0-3,6" as a CPU set; false for a list that names none.
 bool parseCpus(const QString& list, cpu_set_t& set)
 {
@@ -374,7 +362,7 @@ int main(int argc, char** argv)
             source.mediaInfo()->kind = kind;
             SourcePath::set(source, path);
             return media->setMedia(type, index, &source)
-                   && waitUntil([&] { return media->itemOfType(type, index)->media() != nullptr; }, 20000);
+                   && benchapp::waitFor([&] { return media->itemOfType(type, index)->media() != nullptr; }, 20000);
         };
         for (int i = 0; i < 4; ++i) {
             if (!load(kLayerSlots[i].type, kLayerSlots[i].index, EnumType::MediaImage, layerFiles[i])) {
@@ -411,7 +399,7 @@ int main(int argc, char** argv)
                 setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, one.small ? "CLIP 2" : "CLIP 1");
                 spin(500);
                 click(take);
-                if (!waitUntil([&] { return engine->transition(0)->programMedia() == clipSlot; }, 10000)) {
+                if (!benchapp::waitFor([&] { return engine->transition(0)->programMedia() == clipSlot; }, 10000)) {
                     std::fprintf(stderr, "the take did not put the clip on program\n");
                     result = 1;
                     break;
@@ -422,7 +410,7 @@ int main(int argc, char** argv)
                 const int k = layersOnAir;
                 setValue(CommandType::DskTake, LayoutType::Dsk, k, "1");
                 MediaGroup* picture = media->itemOfType(kLayerSlots[k].type, kLayerSlots[k].index);
-                if (!waitUntil([&] { return engine->transition(k + 1)->programMedia() == picture; }, 10000)) {
+                if (!benchapp::waitFor([&] { return engine->transition(k + 1)->programMedia() == picture; }, 10000)) {
                     std::fprintf(stderr, "DSK %d did not take its layer on air\n", k + 1);
                     result = 1;
                     break;
@@ -442,7 +430,7 @@ int main(int argc, char** argv)
             window->recordingSetupDialog()->setCodecPresets({recordingEntry(folder, tune)});
             spin(1000);
             click(window->form()->recording);
-            if (!waitUntil([&] { return engine->isRecording(); }, 20000)) {
+            if (!benchapp::waitFor([&] { return engine->isRecording(); }, 20000)) {
                 std::fprintf(stderr, "%s: the Recording button did not start the recording\n", qPrintable(one.name));
                 result = 1;
                 break;
@@ -464,8 +452,8 @@ int main(int argc, char** argv)
             const qint64 directFrames = engine->framesDirect() - direct;
 
             click(window->form()->recording);
-            waitUntil([&] { return !engine->isRecording(); }, 30000);
-            waitUntil([&] { return !engine->isFinishingOutputs(); }, 30000); // the file is whole
+            benchapp::waitFor([&] { return !engine->isRecording(); }, 30000);
+            benchapp::waitFor([&] { return !engine->isFinishingOutputs(); }, 30000); // the file is whole
             setValue(CommandType::MediaPlay, LayoutType::Clip, clipIndex, "0");
 
             const QStringList files = QDir(folder).entryList(QDir::Files);
