@@ -39,6 +39,7 @@
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
 #include "bench/app/BenchProject.h"
+#include "bench/app/BenchWindow.h"
 #include "bench/app/ProcessCpu.h"
 #include "bench/app/RoadFiles.h"
 #include "libcommon/constants/SharedConstants.h"
@@ -276,26 +277,13 @@ int main(int argc, char** argv)
     {
         ProjectManager manager;
         ProjectPreset preset;
-        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/road.tqprj", kRate);
-        WindowManager* window = WindowManager::instance();
-        MediaManager* media = MediaManager::instance();
-        if (!engine || !window || !media) {
-            std::fprintf(stderr, "the project did not open\n");
+        KinetEngine* engine = openBenchWindow(manager, preset, home.path() + "/road.tqprj", kRate, hidden);
+        if (!engine) {
             delete DarkUX::instance();
             return 1;
         }
-        window->resize(1650, 876); // the window's default size
-        if (hidden) {
-            window->hide();
-        } else {
-            window->show();
-            if (!QTest::qWaitForWindowExposed(window)) {
-                std::fprintf(stderr, "the main window did not show\n");
-                delete DarkUX::instance();
-                return 1;
-            }
-        }
-        spin(2000);
+        WindowManager* window = WindowManager::instance();
+        MediaManager* media = MediaManager::instance();
 
         MediaPreset source(preset);
         source.mediaInfo()->kind = EnumType::MediaStream;

@@ -43,6 +43,7 @@
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
 #include "bench/app/BenchProject.h"
+#include "bench/app/BenchWindow.h"
 #include "bench/app/ProcessCpu.h"
 #include "bench/app/RoadFiles.h"
 #include "libcommon/constants/SharedConstants.h"
@@ -337,25 +338,13 @@ int main(int argc, char** argv)
     {
         ProjectManager manager;
         ProjectPreset preset;
-        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/road.tqprj", kRate);
+        KinetEngine* engine = openBenchWindow(manager, preset, home.path() + "/road.tqprj", kRate, hidden);
+        if (!engine) {
+            delete DarkUX::instance();
+            return 1;
+        }
         WindowManager* window = WindowManager::instance();
         MediaManager* media = MediaManager::instance();
-        if (!engine || !window || !media) {
-            std::fprintf(stderr, "the project did not open\n");
-            delete DarkUX::instance();
-            return 1;
-        }
-        window->resize(1650, 876); // the window's default size
-        if (hidden)
-            window->hide();
-        else
-            window->show();
-        if (!hidden && !QTest::qWaitForWindowExposed(window)) {
-            std::fprintf(stderr, "the main window did not show\n");
-            delete DarkUX::instance();
-            return 1;
-        }
-        spin(2000);
 
         auto load = [&](int type, int index, int kind, const QString& path) {
             MediaPreset source(preset);
