@@ -30,7 +30,8 @@ constexpr int kSlots = 4;
 bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == ReadbackLayout::NV12; }
 
 // Slot 0 reads the frame-buffer that holds this frame's program. On the direct road the
-// encoders' program and clean program at the canvas size are the decoded picture itself.
+// encoders' program and clean program at the canvas size are the decoded picture itself (the
+// program's with the keyers' still layers laid over it, the clean program's without).
 // Where the direct road stood for the program, the program's frame-buffers were not drawn this
 // frame: a program read the frame did not plan for (an output that started or stopped while
 // it was drawn, asking another size or format) takes the decoded picture at the canvas size,
@@ -38,16 +39,17 @@ bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == Rea
 class ManagerReaders : public dispatch::FrameReaders {
 public:
     ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
-                   FrameBytes direct = nullptr, const QSize& canvas = QSize(), bool programUndrawn = false,
-                   const TimeStamp& frame = TimeStamp())
-        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)), m_canvas(canvas),
-          m_programUndrawn(programUndrawn), m_frame(frame) {}
+                   FrameBytes direct = nullptr, FrameBytes clean = nullptr, const QSize& canvas = QSize(),
+                   bool programUndrawn = false, const TimeStamp& frame = TimeStamp())
+        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)),
+          m_clean(std::move(clean)), m_canvas(canvas), m_programUndrawn(programUndrawn), m_frame(frame) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
         const bool program = slot == 0 || slot == 1;
         const bool asDirect = m_programUndrawn || (size == m_canvas && readAsNv12(format));
-        if (m_direct && reader == 0 && program && asDirect && !m_managers.isEmpty()
-            && m_managers[0]->enqueuePicture(m_direct, slot, m_canvas, dispatch::kNV12, m_frame))
+        const FrameBytes& picture = slot == 1 ? m_clean : m_direct;
+        if (picture && reader == 0 && program && asDirect && !m_managers.isEmpty()
+            && m_managers[0]->enqueuePicture(picture, slot, m_canvas, dispatch::kNV12, m_frame))
             return;
         if (program && m_programUndrawn)
             return;
@@ -74,6 +76,7 @@ private:
     TextureManager* m_textures;
     int m_program;
     FrameBytes m_direct;
+    FrameBytes m_clean;
     QSize m_canvas;
     bool m_programUndrawn;
     TimeStamp m_frame; // the frame whose read-backs are asked for
@@ -92,12 +95,14 @@ public:
         if (size.width() <= 0 || size.height() <= 0 || format == 0 || slot == 2)
             return;
         wanted = true;
+        clean = clean || slot == 1;
         if (reader != 0 || (slot != 0 && slot != 1) || size != m_canvas || !readAsNv12(format))
             served = false;
     }
     unsigned char* download(int, int, QSize&, int&) override { return nullptr; }
     bool wanted = false;
     bool served = true;
+    bool clean = false; // the clean program is asked for
 
 private:
     QSize m_canvas;
@@ -286,7 +291,7 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
     return needs;
 }
 
-bool KinetEngine::programReadbacksDirect()
+bool KinetEngine::programReadbacksDirect(bool* clean)
 {
     if (m_downloadManagers.size() != 2)
         return false;
@@ -295,6 +300,8 @@ bool KinetEngine::programReadbacksDirect()
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
     dispatch::requestReadbacks(consumers, probe, project);
+    if (clean)
+        *clean = probe.clean;
     return probe.wanted && probe.served;
 }
 
@@ -304,12 +311,24 @@ void KinetEngine::requestReadbacks()
         return;
     const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     FrameBytes direct;
+    FrameBytes clean;
     if (m_directFrame && m_directMedia && m_directMedia->texture()) {
         const FrameBytes& picture = m_directMedia->texture()->directPicture();
-        if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2)
-            direct = picture;
+        if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2) {
+            // Every direct picture goes through the layers, those of no layer too: a picture laid
+            // over in place is known to them, and handed on again only as a copy put right. The
+            // road takes no layer while the clean program is read back; one that asks for it from
+            // this frame on takes nothing this frame, as another unplanned reader does.
+            if (m_directLayers.empty())
+                clean = picture;
+            direct = m_stillLayers.compose(picture, m_directLayers, project);
+            // The views draw the layers standing over the source where they cover, as compose()
+            // read them this frame.
+            if (m_programSource.load() && !m_directLayers.empty())
+                setProgramLayers(m_directLayers);
+        }
     }
-    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project,
+    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, clean, project,
                            m_programUndrawn, m_frameStamp);
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);

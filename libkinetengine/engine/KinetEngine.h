@@ -19,6 +19,7 @@
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
+#include "libkinetengine/engine/StillLayers.h"
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/engine/ThreadBodies.h"
 #include "libkinetengine/gpu/OperationMode.h"
@@ -253,6 +254,17 @@ public:
     // delay as well, whose live picture is the program's.
     Media* programSource() const { return m_programSource.load(); }
     Media* previewSource() const { return m_previewSource.load(); }
+    // The keyers' still pictures over programSource() on the last frame, the lowest first (as
+    // the mix draws the keyers), into layers (at most max); how many. While the program is a
+    // lone source with graphics layers keyed over it on the direct road, each layer a picture
+    // of the canvas's size drawn 1:1 (no crop, mirror, turn or effect), the views draw them
+    // over the source's picture, each as premultiplied colour: the picture the mix would give.
+    // covers, when given, takes the part of the canvas each layer's picture covers (canvas
+    // pixels from the top left; nothing shows outside it), or an empty rectangle where that is
+    // not known (the whole picture is drawn then). None while programSource() is null. Read and
+    // drawn under canvasChangeMutex().
+    int programLayers(Media** layers, int max, QRect* covers = nullptr) const;
+    static constexpr int kLayersMax = 8;
     // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
     // or 1 (the clean program) while no keyer is on air and no view reads frame-buffer 0.
     int programFramebuffer() const { return m_programFramebuffer.load(); }
@@ -342,13 +354,19 @@ private:
     // (WithTexture) while a view or the preview shows it. Every other source's texture is told
     // to take nothing.
     Media* chooseDirect();
-    bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly);
+    bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers);
+    // The keyer's program as a still layer the direct road lays over the program on the CPU: its
+    // source's picture at the canvas size drawn 1:1 at rest, not live, with no effect, not
+    // moving; null otherwise.
+    Media* stillLayer(GfxTransition* keyer, const QSize& canvas);
+    void setProgramLayers(const std::vector<Media*>& layers);
     // The source standing for the preview mix this frame (see previewSource()), or null; taken
     // once at the start of each frame into m_previewStanding.
     Media* previewStandIn(const QSize& canvas);
     // Whether some consumer reads the program back this frame, every such read being the
     // encoders' NV12 at the canvas size (what a decoded picture can stand for).
-    bool programReadbacksDirect();
+    // clean, when given, is set when the clean program is read back as well.
+    bool programReadbacksDirect(bool* clean = nullptr);
     // The frame's hand-over to the read-back side, through the two read-back managers (nothing
     // without both). requestReadbacks, at the end of a frame on the processing thread: the mix
     // pictures the output delay, the device outputs, the encoders and the guest calls want are
@@ -498,6 +516,9 @@ private:
     // Processing thread: the source of this frame's direct road, and whether its picture was
     // taken (the encoders get it in place of the read-back) and its texture left out.
     Media* m_directMedia = nullptr;
+    // The keyers' still layers laid over the direct road's picture this frame, the lowest first.
+    std::vector<Media*> m_directLayers;
+    StillLayers m_stillLayers;
     Media* m_previewStanding = nullptr;
     bool m_directFrame = false;
     bool m_directOnly = false;
@@ -507,6 +528,8 @@ private:
     std::atomic<qint64> m_framesDirect{0};
     std::atomic<bool> m_directRoad{true};
     std::atomic<Media*> m_programSource{nullptr};
+    std::atomic<Media*> m_programLayers[kLayersMax] = {};
+    QRect m_programLayerCovers[kLayersMax]; // under the canvas-change mutex
     std::atomic<Media*> m_previewSource{nullptr};
     QList<Snapshot> m_snapshotRequests;
     CefManager* m_cefManager = nullptr;
