@@ -536,9 +536,9 @@ void KeylessGuest::onIncomingPad(GstPad* pad)
         GstCaps* raw = gst_caps_from_string("video/x-raw,format=I420");
         GstAppSink* sink = GstPipelineParts::makeAppSink(raw, onDecoded, this);
         gst_caps_unref(raw);
-        // Shown in time, as a display sink does: a picture late by more than 20 ms is dropped.
+        // Each picture as it is decoded, however late the guest's own clock takes it to be.
         if (sink)
-            g_object_set(sink, "sync", TRUE, "max-lateness", gint64(20 * GST_MSECOND), "qos", TRUE, nullptr);
+            g_object_set(sink, "sync", FALSE, nullptr);
         if (depay)
             g_object_set(depay, "request-keyframe", FALSE, "wait-for-keyframe", FALSE, nullptr);
         if (decoder)

@@ -1,10 +1,13 @@
 #pragma once
 // A guest of the call tests that never asks for a key frame, as some GStreamer guests are: a
 // webrtcbin of its own (bundling its media, as browsers do) that joins a room of the relay,
-// offers or answers, and decodes the video it receives (VP8 or H.264) to a sink that shows pictures in time, without
-// any picture-loss or full intra request: the key-frame feedback lines are taken out of the
-// descriptions it reads and sends, and neither its depayloader nor its decoder asks. Times
-// are counted from join() in milliseconds.
+// offers or answers, and decodes the video it receives (VP8 or H.264), without any
+// picture-loss or full intra request: the key-frame feedback lines are taken out of the
+// descriptions it reads and sends, and neither its depayloader nor its decoder asks. A picture
+// counts when the decoder gives it, not when a display would show it: on a loaded machine the
+// guest's own decoding falls behind its clock, and a display sink drops every picture late by
+// more than 20 ms, which is the guest's machine and not what the program sent. Times are
+// counted from join() in milliseconds.
 //
 // Threads: the signalling handlers run on the socket.io client's thread, the media callbacks
 // on GStreamer's; the getters may be called from any thread. leave() and the destructor stop

@@ -109,7 +109,7 @@ QStringList mediaDirections(const QString& sdp)
 // every 2 s: the first guest of the VP8 encoder, a second one joining while it runs, each
 // leaving and joining its room again, whichever side offers, the first guest of the H.264
 // encoder, and two guests joining at once. The key frame's coming is judged where it leaves the
-// guest's peer connection; the picture after it is the guest's own decoding and display.
+// guest's peer connection; the picture after it is the guest's own decoding.
 TEST(KeylessGuest, DecodesTheProgramSoonAfterEveryJoin)
 {
     LocalCall call;
@@ -283,7 +283,9 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         const qint64 picture = lane.guest.firstPictureAfterMs(), ready = lane.guest.mediaReadyAfterMs();
         if (picture < 0 || ready < 0) {
             ++lane.withoutPicture;
-            ADD_FAILURE() << "no picture; media ready after " << ready << " ms";
+            ADD_FAILURE() << "no picture; media ready after " << ready << " ms, " << lane.guest.keyFramesSeen()
+                          << " key frame(s) came, the first " << lane.guest.firstKeyFrameAfterMs()
+                          << " ms after the join";
             return false;
         }
         lane.slowest = std::max(lane.slowest, picture - ready);
@@ -291,7 +293,8 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         if (picture - ready >= kPictureMs) {
             ++lane.late;
             ADD_FAILURE() << "first picture " << picture - ready << " ms after the media was ready (" << ready
-                          << " ms after the join)";
+                          << " ms after the join), the first key frame's first packet "
+                          << lane.guest.firstKeyFrameAfterMs() << " ms after the join";
         }
         return true;
     };
