@@ -231,6 +231,7 @@ void KeylessGuest::join(const QString& relayUrl, const QString& room, Side side,
     m_topLeft.store(-1);
     m_pictureCount = 0;
     m_pictureIsKey = false;
+    m_videoPackets.store(0);
     m_videoLost.store(0);
     m_keyFrames.store(0);
     m_clock.start();
@@ -502,6 +503,7 @@ bool KeylessGuest::loseVideoPacket(unsigned timestamp, bool startsPicture, bool 
         m_firstKeyFrameMs.compare_exchange_strong(none, sinceJoin());
     }
     ++m_pictureCount;
+    m_videoPackets.fetch_add(1);
     // a key frame's first packet: what follows of it is useless too
     const bool lose = m_pictureIsKey && m_keyFrames.load() <= m_keyFramesToLose && m_pictureCount == 1;
     if (lose)

@@ -54,7 +54,9 @@ public:
     // receiver's socket buffer loses one: such a guest cannot use that key frame nor the
     // pictures after it, and waits for the next whole one. Set before join().
     void setKeyFramesLost(int count) { m_keyFramesToLose = count; }
-    // Key frames whose packets came (lost ones too), and video packets lost so far.
+    // Video packets that came (out of the peer connection), key frames whose packets came (lost
+    // ones too), and video packets lost so far.
+    int videoPacketsSeen() const { return m_videoPackets.load(); }
     int keyFramesSeen() const { return m_keyFrames.load(); }
     int videoPacketsLost() const { return m_videoLost.load(); }
     // For the pad probe: the video's encoding, and true when this packet is to be lost.
@@ -113,6 +115,7 @@ private:
     unsigned m_pictureTimestamp = 0;
     int m_pictureCount = 0; // packets of the picture m_pictureTimestamp so far
     bool m_pictureIsKey = false;
+    std::atomic<int> m_videoPackets{0};
     std::atomic<int> m_videoLost{0};
     std::atomic<int> m_keyFrames{0};
 };

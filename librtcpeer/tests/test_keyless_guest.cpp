@@ -215,9 +215,11 @@ TEST(KeylessGuest, DecodesTheProgramFromTheNextKeyFrameAfterLosingOne)
 // list them, its sound first, or video alone) and whether it sends too (describing its sound as
 // a mono microphone's), gets an answer that sends the program's picture and sound on the
 // m-lines of their kind (sendrecv to a guest that sends, sendonly to one that only receives)
-// and decodes the program's picture within 2 s of its media path being ready (the end of the
-// DTLS handshake, when the program makes it a key frame) at every one of many joins in a row,
-// whatever a loaded machine makes the handshake take; offering
+// and decodes the program's picture within 60 of the program's pictures (2 s of them) from its
+// media path being ready (the end of the DTLS handshake, when the program makes it a key frame)
+// at every one of many joins in a row, whatever a loaded machine makes the handshake take. The
+// wait is counted in the pictures fed to the program, not by the clock: a loaded machine that
+// holds the test's feeding up for seconds holds the program's pictures up with it; offering
 // again once the picture has come, while the program's sound and picture flow, it gets the
 // same answer. The program's sound runs all along, so that what it queued for a guest's last
 // peer connection is there when the next one is made. One guest of each layout joins a room
@@ -254,16 +256,21 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         int joins = 0;
         Step step = Step::Idle;
         QElapsedTimer since; // the join or the second offer
+        // The program's picture fed when this join's media path was seen ready, and when its
+        // first picture was seen; -1 before.
+        int readyFrame = -1, pictureFrame = -1;
         QString firstAnswer;
         int withoutPicture = 0, late = 0, otherAnswer = 0, otherSecondAnswer = 0;
         qint64 slowest = 0, slowestJoin = 0;
+        int slowestFrames = 0;
     };
     Lane lanes[std::size(layouts)];
     const int kJoins = 30;
-    const qint64 kPictureMs = 2000; // from the media path's being ready
-    // A join whose picture has not come this long after its media path was ready has none; an
-    // offer unanswered by then has no answer. A join whose media path is not ready after
-    // kHandshakeGiveUpMs has no picture either.
+    const int kPictureFrames = 60; // the program's pictures fed from the media path's being ready
+    // A join whose picture has not come this many pictures after its media path was ready has
+    // none; an offer unanswered after kGiveUpMs has no answer. A join whose media path is not
+    // ready after kHandshakeGiveUpMs has no picture either.
+    const int kGiveUpFrames = 90;
     const qint64 kGiveUpMs = 3000;
     const qint64 kHandshakeGiveUpMs = 30000;
 
@@ -283,16 +290,20 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
         const qint64 picture = lane.guest.firstPictureAfterMs(), ready = lane.guest.mediaReadyAfterMs();
         if (picture < 0 || ready < 0) {
             ++lane.withoutPicture;
-            ADD_FAILURE() << "no picture; media ready after " << ready << " ms, " << lane.guest.keyFramesSeen()
+            ADD_FAILURE() << "no picture; media ready after " << ready << " ms, " << lane.guest.videoPacketsSeen()
+                          << " video packet(s) and " << lane.guest.keyFramesSeen()
                           << " key frame(s) came, the first " << lane.guest.firstKeyFrameAfterMs()
                           << " ms after the join";
             return false;
         }
+        const int frames = lane.pictureFrame - lane.readyFrame;
         lane.slowest = std::max(lane.slowest, picture - ready);
         lane.slowestJoin = std::max(lane.slowestJoin, picture);
-        if (picture - ready >= kPictureMs) {
+        lane.slowestFrames = std::max(lane.slowestFrames, frames);
+        if (frames >= kPictureFrames) {
             ++lane.late;
-            ADD_FAILURE() << "first picture " << picture - ready << " ms after the media was ready (" << ready
+            ADD_FAILURE() << "first picture " << frames << " program pictures (" << picture - ready
+                          << " ms) after the media was ready (" << ready
                           << " ms after the join), the first key frame's first packet "
                           << lane.guest.firstKeyFrameAfterMs() << " ms after the join";
         }
@@ -319,10 +330,16 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
             const Layout& layout = layouts[i];
             Lane& lane = lanes[i];
             const bool timeUp = lane.since.isValid() && lane.since.elapsed() >= kGiveUpMs;
-            const qint64 ready = lane.guest.mediaReadyAfterMs();
-            const bool noPicture = lane.since.isValid() && (ready < 0 ? lane.since.elapsed() >= kHandshakeGiveUpMs
-                                                                      : lane.since.elapsed() - ready >= kGiveUpMs);
-            if (lane.step == Step::Joined && (lane.guest.pictures() > 0 || noPicture)) {
+            if (lane.step == Step::Joined) {
+                if (lane.readyFrame < 0 && lane.guest.mediaReadyAfterMs() >= 0)
+                    lane.readyFrame = program.frame;
+                if (lane.pictureFrame < 0 && lane.guest.pictures() > 0)
+                    lane.pictureFrame = program.frame;
+            }
+            const bool noPicture = lane.since.isValid() && (lane.readyFrame < 0
+                                                                ? lane.since.elapsed() >= kHandshakeGiveUpMs
+                                                                : program.frame - lane.readyFrame >= kGiveUpFrames);
+            if (lane.step == Step::Joined && (lane.pictureFrame >= 0 || noPicture)) {
                 if (judgePicture(layout, lane)) {
                     lane.guest.offerAgain();
                     lane.since.start();
@@ -340,6 +357,7 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
             if (lane.step == Step::Idle && lane.joins < kJoins) {
                 lane.guest.join(relay.url(), layout.room, KeylessGuest::Side::Offers, "H264", layout.order,
                                 layout.direction);
+                lane.readyFrame = lane.pictureFrame = -1;
                 lane.since.start();
                 lane.step = Step::Joined;
             }
@@ -352,11 +370,11 @@ TEST(KeylessGuest, GetsTheProgramWhateverTheOrderOfItsOffer)
     for (size_t i = 0; i < std::size(layouts); ++i) {
         Lane& lane = lanes[i];
         lane.guest.leave();
-        std::printf("%s: %d of %d joins without a picture, %d later than %lld ms, %d with another answer, %d with "
-                    "another answer to the second offer; the slowest first picture %lld ms after the media was "
-                    "ready, the slowest %lld ms after the join\n",
-                    layouts[i].what, lane.withoutPicture, kJoins, lane.late, (long long)kPictureMs, lane.otherAnswer,
-                    lane.otherSecondAnswer, (long long)lane.slowest, (long long)lane.slowestJoin);
+        std::printf("%s: %d of %d joins without a picture, %d later than %d program pictures, %d with another "
+                    "answer, %d with another answer to the second offer; the slowest first picture %d program "
+                    "pictures and %lld ms after the media was ready, the slowest %lld ms after the join\n",
+                    layouts[i].what, lane.withoutPicture, kJoins, lane.late, kPictureFrames, lane.otherAnswer,
+                    lane.otherSecondAnswer, lane.slowestFrames, (long long)lane.slowest, (long long)lane.slowestJoin);
     }
     std::printf("%d joins in %lld ms\n", kJoins * int(std::size(layouts)), (long long)total.elapsed());
 }
