@@ -19,14 +19,15 @@
 // (preset, tune, rate and VBV buffer at the bit rate, key frame interval, no B-frames, Main) and
 // AAC, into an MP4. With the window shown, the tool also shows the pictures the window's
 // switcher view keeps moving, at the view's own pace (ViewPace) and each at its tile's size: the
-// program (with its layers) and the clip alone (its source tile, and the preview when that
-// shows it too), scaled with a bilinear sample, side by side in one window of its SDL output
-// device, drawn there on the same software renderer; hidden, neither side shows anything.
-// Prints for each case the CPU seconds per recorded second of each side and
-// their ratio (target at most 1.05 for a clip alone), each layer case's cost over the clip alone
-// (target at most 0.15 CPU s/s for one layer, 0.3 for four), where the program's CPU goes by
-// thread, the frames of both files, the engine's frames on the direct road, and the x264 options
-// both files carry, with any difference named (there should be none).
+// program (with its layers), the preview when it shows the clip (the program's picture again
+// where the view copies it, else the clip alone) and the clip's own source tile, scaled with a
+// bilinear sample, side by side in one window of its SDL output device, drawn there on the same
+// software renderer; hidden, neither side shows anything. Prints for each case the CPU seconds
+// per recorded second of each side and their ratio (target at most 1.05 for a clip alone), each
+// layer case's cost over the clip alone (target at most 0.15 CPU s/s for one layer, 0.3 for
+// four), where the program's CPU goes by thread, the frames of both files, the engine's frames
+// on the direct road, and the x264 options both files carry, with any difference named (there
+// should be none).
 //
 // Run under Xvfb (with the tests' display variables) with x264encoder next to the binary; never
 // run by CTest. Arguments: [seconds per case] (default 15) [CPU list, e.g. 0-3] (default: the
@@ -229,7 +230,8 @@ CodecPreset recordingEntry(const QString& folder, const QString& tune)
 // alone), with the preview where it shows the clip too.
 struct MovingTiles {
     QSize program;
-    QList<QSize> clip; // the clip alone: its source tile, and the preview when it shows it
+    QSize preview;     // empty unless the preview shows the clip too
+    QList<QSize> clip; // the clip's source tile
     bool empty() const { return program.isEmpty(); }
 };
 
@@ -245,8 +247,9 @@ MovingTiles movingTiles(KinetEngine* engine, MediaGroup* clipSlot, int clipIndex
         const QSize size = (QSizeF(item->previewRect().size()) * ratio).toSize();
         if (item->layoutType() == LayoutType::Program)
             tiles.program = size;
-        else if ((item->layoutType() == LayoutType::Preview && engine->transition(0)->previewMedia() == clipSlot)
-                 || (item->layoutType() == LayoutType::Clip && item->layoutIndex() == clipIndex))
+        else if (item->layoutType() == LayoutType::Preview && engine->transition(0)->previewMedia() == clipSlot)
+            tiles.preview = size;
+        else if (item->layoutType() == LayoutType::Clip && item->layoutIndex() == clipIndex)
             tiles.clip << size;
     }
     return tiles;
@@ -257,10 +260,9 @@ MovingTiles movingTiles(KinetEngine* engine, MediaGroup* clipSlot, int clipIndex
 // with the helper's settings for the entry (HelperOptions: the tune, the rate and its buffer at
 // the bit rate, the key frame interval, no B-frames, the profile, BT.709 video range) and the
 // sound into AAC, into an MP4. With tiles (the window shown), the tool shows the same pictures
-// as the program's window does, at the switcher view's pace for moving pictures: the program
-// and the clip alone, each scaled to its tile's size with a bilinear sample (as the view's GL
-// draw samples the picture), side by side in one window of the SDL output device, which draws
-// it on the same software renderer.
+// as the program's window does, at the switcher view's pace for moving pictures, each scaled to
+// its tile's size with a bilinear sample (as the view's GL draw samples the picture), side by
+// side in one window of the SDL output device, which draws it on the same software renderer.
 double toolSeconds(const QString& clip, const QStringList& layers, const QString& tune, const QString& file,
                    int seconds, const MovingTiles& tiles)
 {
@@ -270,35 +272,51 @@ double toolSeconds(const QString& clip, const QStringList& layers, const QString
     for (const QString& layer : layers)
         args << "-i" << layer;
     const bool shown = !tiles.empty();
-    const int alone = int(tiles.clip.size());
+    // A preview of the program's own picture at the program's size is the program tile's copy
+    // in the view: the tool shows the one scaled picture twice. Otherwise it is the clip alone.
+    const bool twin = shown && layers.isEmpty() && tiles.preview == tiles.program;
+    QList<QSize> alone = tiles.clip;
+    if (shown && !tiles.preview.isEmpty() && !twin)
+        alone.prepend(tiles.preview);
+    const int aloneCount = int(alone.size());
     QString graph = QString("[0:v]scale=1920:1080,fps=%1").arg(kRate);
     // The clip alone for its tiles, before the layers go over it.
-    graph += shown && alone > 0 ? QString(",split=2[b0][alone];[alone]fps=%1,split=%2").arg(ViewPace::kMovingFps).arg(alone)
-                                : QString("[b0];");
-    for (int i = 0; shown && i < alone; ++i)
-        graph += QString("[c%1]").arg(i) + (i + 1 == alone ? ";" : "");
+    graph += shown && aloneCount > 0
+                 ? QString(",split=2[b0][alone];[alone]fps=%1,split=%2").arg(ViewPace::kMovingFps).arg(aloneCount)
+                 : QString("[b0];");
+    for (int i = 0; shown && i < aloneCount; ++i)
+        graph += QString("[c%1]").arg(i) + (i + 1 == aloneCount ? ";" : "");
     for (int i = 0; i < layers.size(); ++i)
         graph += QString("[b%1][%2:v]overlay=0:0[b%3];").arg(i).arg(i + 1).arg(i + 1);
     if (shown) {
-        graph += QString("[b%1]split=2[onair][pgm];[pgm]fps=%2,scale=%3:%4:flags=fast_bilinear[t0];")
+        graph += QString("[b%1]split=2[onair][pgm];[pgm]fps=%2,scale=%3:%4:flags=fast_bilinear%5;")
                      .arg(layers.size())
                      .arg(ViewPace::kMovingFps)
                      .arg(tiles.program.width())
-                     .arg(tiles.program.height());
-        QString layout = "0_0";
-        QString width = "w0";
-        for (int i = 0; i < alone; ++i) {
+                     .arg(tiles.program.height())
+                     .arg(twin ? ",split=2[t0][twin]" : "[t0]");
+        QStringList shownTiles = {"[t0]"};
+        if (twin)
+            shownTiles << "[twin]";
+        for (int i = 0; i < aloneCount; ++i) {
             graph += QString("[c%1]scale=%2:%3:flags=fast_bilinear[t%4];")
                          .arg(i)
-                         .arg(tiles.clip[i].width())
-                         .arg(tiles.clip[i].height())
+                         .arg(alone[i].width())
+                         .arg(alone[i].height())
                          .arg(i + 1);
-            layout += QString("|%1_0").arg(width);
-            width += QString("+w%1").arg(i + 1);
+            shownTiles << QString("[t%1]").arg(i + 1);
         }
-        for (int i = 0; i <= alone; ++i)
-            graph += QString("[t%1]").arg(i);
-        graph += alone > 0 ? QString("xstack=inputs=%1:layout=%2:fill=black,").arg(alone + 1).arg(layout) : QString();
+        // Side by side, each tile at its own size, black below the lower ones.
+        QString layout = "0_0";
+        QString width = "w0";
+        for (int i = 1; i < shownTiles.size(); ++i) {
+            layout += QString("|%1_0").arg(width);
+            width += QString("+w%1").arg(i);
+        }
+        graph += shownTiles.join("");
+        graph += shownTiles.size() > 1
+                     ? QString("xstack=inputs=%1:layout=%2:fill=black,").arg(shownTiles.size()).arg(layout)
+                     : QString();
         graph += "format=bgra[monitors];[onair]format=nv12[v]";
     } else {
         graph += QString("[b%1]format=nv12[v]").arg(layers.size());
@@ -545,6 +563,12 @@ int main(int argc, char** argv)
                         toolBefore / double(seconds), toolAfter / double(seconds));
             if (!hidden) {
                 QStringList shownTiles{QString("program %1x%2").arg(tiles.program.width()).arg(tiles.program.height())};
+                if (!tiles.preview.isEmpty())
+                    shownTiles << QString("preview %1x%2%3")
+                                      .arg(tiles.preview.width())
+                                      .arg(tiles.preview.height())
+                                      .arg(one.layers == 0 && tiles.preview == tiles.program ? " (the program's copy)"
+                                                                                            : " (the clip alone)");
                 for (const QSize& tile : tiles.clip)
                     shownTiles << QString("clip %1x%2").arg(tile.width()).arg(tile.height());
                 std::printf("  monitors: the tool shows %s at %d fps in an SDL window, as the window's view does\n",
