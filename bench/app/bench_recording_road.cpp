@@ -17,11 +17,17 @@
 // recording and once after it, and the mean of the two stands for it: one decode of the clip,
 // the layers overlaid as the program keys them, NV12 into libx264 with the helper's settings
 // (preset, tune, rate and VBV buffer at the bit rate, key frame interval, no B-frames, Main) and
-// AAC, into an MP4. Prints for each case the CPU seconds per recorded second of each side and
-// their ratio (target at most 1.05 for a clip alone), each layer case's cost over the clip alone
-// (target at most 0.15 CPU s/s for one layer, 0.3 for four), where the program's CPU goes by
-// thread, the frames of both files, the engine's frames on the direct road, and the x264 options
-// both files carry, with any difference named (there should be none).
+// AAC, into an MP4. With the window shown, the tool also shows the pictures the window's
+// switcher view keeps moving, at the view's own pace (ViewPace) and each at its tile's size: the
+// program (with its layers), the preview when it shows the clip (the program's picture again
+// where the view copies it, else the clip alone) and the clip's own source tile, scaled with a
+// bilinear sample, side by side in one window of its SDL output device, drawn there on the same
+// software renderer; hidden, neither side shows anything. Prints for each case the CPU seconds
+// per recorded second of each side and their ratio (target at most 1.05 for a clip alone), each
+// layer case's cost over the clip alone (target at most 0.15 CPU s/s for one layer, 0.3 for
+// four), where the program's CPU goes by thread, the frames of both files, the engine's frames
+// on the direct road, and the x264 options both files carry, with any difference named (there
+// should be none).
 //
 // Run under Xvfb (with the tests' display variables) with x264encoder next to the binary; never
 // run by CTest. Arguments: [seconds per case] (default 15) [CPU list, e.g. 0-3] (default: the
@@ -37,6 +43,10 @@
 #include "app/inputs/SourcePath.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/project/ProjectManager.h"
+#include "app/render/NormalItem.h"
+#include "app/render/NormalRenderer.h"
+#include "app/render/RenderViewGL.h"
+#include "app/render/ViewPace.h"
 #include "app/switcher/SwitcherMixerWidget.h"
 #include "app/switcher/VideoMixerWidget.h"
 #include "app/window/Ui_WindowManager.h"
@@ -215,23 +225,102 @@ CodecPreset recordingEntry(const QString& folder, const QString& tune)
     return p;
 }
 
+// The window's tiles that show the case's moving pictures as the switcher view draws them, in
+// window pixels: the program (the clip with its layers) and the clip's own source tile (the clip
+// alone), with the preview where it shows the clip too.
+struct MovingTiles {
+    QSize program;
+    QSize preview;     // empty unless the preview shows the clip too
+    QList<QSize> clip; // the clip's source tile
+    bool empty() const { return program.isEmpty(); }
+};
+
+MovingTiles movingTiles(KinetEngine* engine, MediaGroup* clipSlot, int clipIndex)
+{
+    MovingTiles tiles;
+    RenderViewGL* view = WindowManager::instance()->renderer();
+    auto* renderer = view ? dynamic_cast<NormalRenderer*>(view->currentRenderer()) : nullptr;
+    if (!renderer)
+        return tiles;
+    const double ratio = view->devicePixelRatioF();
+    for (NormalItem* item : renderer->items()) {
+        const QSize size = (QSizeF(item->previewRect().size()) * ratio).toSize();
+        if (item->layoutType() == LayoutType::Program)
+            tiles.program = size;
+        else if (item->layoutType() == LayoutType::Preview && engine->transition(0)->previewMedia() == clipSlot)
+            tiles.preview = size;
+        else if (item->layoutType() == LayoutType::Clip && item->layoutIndex() == clipIndex)
+            tiles.clip << size;
+    }
+    return tiles;
+}
+
 // The tool's CPU seconds for the same job: the clip decoded once for the case's seconds, scaled
 // to the canvas at the project's rate, the layers overlaid in their order, NV12 into libx264
 // with the helper's settings for the entry (HelperOptions: the tune, the rate and its buffer at
 // the bit rate, the key frame interval, no B-frames, the profile, BT.709 video range) and the
-// sound into AAC, into an MP4.
+// sound into AAC, into an MP4. With tiles (the window shown), the tool shows the same pictures
+// as the program's window does, at the switcher view's pace for moving pictures, each scaled to
+// its tile's size with a bilinear sample (as the view's GL draw samples the picture), side by
+// side in one window of the SDL output device, which draws it on the same software renderer.
 double toolSeconds(const QString& clip, const QStringList& layers, const QString& tune, const QString& file,
-                   int seconds)
+                   int seconds, const MovingTiles& tiles)
 {
     rusage before{};
     getrusage(RUSAGE_CHILDREN, &before);
     QStringList args = {"-t", QString::number(seconds), "-i", clip};
     for (const QString& layer : layers)
         args << "-i" << layer;
-    QString graph = QString("[0:v]scale=1920:1080,fps=%1[b0];").arg(kRate);
+    const bool shown = !tiles.empty();
+    // A preview of the program's own picture at the program's size is the program tile's copy
+    // in the view: the tool shows the one scaled picture twice. Otherwise it is the clip alone.
+    const bool twin = shown && layers.isEmpty() && tiles.preview == tiles.program;
+    QList<QSize> alone = tiles.clip;
+    if (shown && !tiles.preview.isEmpty() && !twin)
+        alone.prepend(tiles.preview);
+    const int aloneCount = int(alone.size());
+    QString graph = QString("[0:v]scale=1920:1080,fps=%1").arg(kRate);
+    // The clip alone for its tiles, before the layers go over it.
+    graph += shown && aloneCount > 0
+                 ? QString(",split=2[b0][alone];[alone]fps=%1,split=%2").arg(ViewPace::kMovingFps).arg(aloneCount)
+                 : QString("[b0];");
+    for (int i = 0; shown && i < aloneCount; ++i)
+        graph += QString("[c%1]").arg(i) + (i + 1 == aloneCount ? ";" : "");
     for (int i = 0; i < layers.size(); ++i)
         graph += QString("[b%1][%2:v]overlay=0:0[b%3];").arg(i).arg(i + 1).arg(i + 1);
-    graph += QString("[b%1]format=nv12[v]").arg(layers.size());
+    if (shown) {
+        graph += QString("[b%1]split=2[onair][pgm];[pgm]fps=%2,scale=%3:%4:flags=fast_bilinear%5;")
+                     .arg(layers.size())
+                     .arg(ViewPace::kMovingFps)
+                     .arg(tiles.program.width())
+                     .arg(tiles.program.height())
+                     .arg(twin ? ",split=2[t0][twin]" : "[t0]");
+        QStringList shownTiles = {"[t0]"};
+        if (twin)
+            shownTiles << "[twin]";
+        for (int i = 0; i < aloneCount; ++i) {
+            graph += QString("[c%1]scale=%2:%3:flags=fast_bilinear[t%4];")
+                         .arg(i)
+                         .arg(alone[i].width())
+                         .arg(alone[i].height())
+                         .arg(i + 1);
+            shownTiles << QString("[t%1]").arg(i + 1);
+        }
+        // Side by side, each tile at its own size, black below the lower ones.
+        QString layout = "0_0";
+        QString width = "w0";
+        for (int i = 1; i < shownTiles.size(); ++i) {
+            layout += QString("|%1_0").arg(width);
+            width += QString("+w%1").arg(i);
+        }
+        graph += shownTiles.join("");
+        graph += shownTiles.size() > 1
+                     ? QString("xstack=inputs=%1:layout=%2:fill=black,").arg(shownTiles.size()).arg(layout)
+                     : QString();
+        graph += "format=bgra[monitors];[onair]format=nv12[v]";
+    } else {
+        graph += QString("[b%1]format=nv12[v]").arg(layers.size());
+    }
     args << "-filter_complex" << graph << "-map" << "[v]" << "-map" << "0:a" << "-c:v" << "libx264" << "-preset"
          << "veryfast";
     // the helper's reading of the entry's tune: none given is live encoding's zero latency
@@ -243,6 +332,8 @@ double toolSeconds(const QString& clip, const QStringList& layers, const QString
          << "main" << "-pix_fmt" << "nv12" << "-color_primaries" << "bt709" << "-color_trc" << "bt709"
          << "-colorspace" << "bt709" << "-color_range" << "tv" << "-c:a" << "aac" << "-b:a"
          << QString("%1k").arg(kAudioKbps) << "-ar" << "48000" << "-ac" << "2" << "-f" << "mp4" << file;
+    if (shown)
+        args << "-map" << "[monitors]" << "-f" << "sdl" << "Tool monitors";
     if (!ffmpeg(args))
         return -1.0;
     rusage after{};
@@ -412,9 +503,15 @@ int main(int argc, char** argv)
             const QString toolFile = home.path() + QString("/tool%1.mp4").arg(c);
             const QStringList layers = layerFiles.mid(0, one.layers);
             const QString& source = one.small ? clip720 : clip;
-            const double toolBefore = toolSeconds(source, layers, tune, toolFile, seconds);
-
             const int clipIndex = one.small ? 1 : 0;
+            const MovingTiles tiles = hidden ? MovingTiles() : movingTiles(engine, clipSlot, clipIndex);
+            if (!hidden && tiles.empty()) {
+                std::fprintf(stderr, "the switcher view shows no program tile\n");
+                result = 1;
+                break;
+            }
+            const double toolBefore = toolSeconds(source, layers, tune, toolFile, seconds, tiles);
+
             setValue(CommandType::MediaPlay, LayoutType::Clip, clipIndex, "1");
             window->recordingSetupDialog()->setCodecPresets({recordingEntry(folder, tune)});
             spin(1000);
@@ -447,7 +544,7 @@ int main(int argc, char** argv)
 
             const QStringList files = QDir(folder).entryList(QDir::Files);
             const QString file = files.isEmpty() ? QString() : folder + "/" + files.first();
-            const double toolAfter = toolSeconds(source, layers, tune, toolFile, seconds);
+            const double toolAfter = toolSeconds(source, layers, tune, toolFile, seconds, tiles);
             const double theirs = toolBefore >= 0 && toolAfter >= 0 ? (toolBefore + toolAfter) / 2.0 / seconds : -1.0;
             const double ours = cpu / wall;
             if (one.layers == 0 && !one.small)
@@ -464,6 +561,19 @@ int main(int argc, char** argv)
                         wall);
             std::printf("  tool    : %.3f CPU s per recorded s (%.3f before the program, %.3f after)\n", theirs,
                         toolBefore / double(seconds), toolAfter / double(seconds));
+            if (!hidden) {
+                QStringList shownTiles{QString("program %1x%2").arg(tiles.program.width()).arg(tiles.program.height())};
+                if (!tiles.preview.isEmpty())
+                    shownTiles << QString("preview %1x%2%3")
+                                      .arg(tiles.preview.width())
+                                      .arg(tiles.preview.height())
+                                      .arg(one.layers == 0 && tiles.preview == tiles.program ? " (the program's copy)"
+                                                                                            : " (the clip alone)");
+                for (const QSize& tile : tiles.clip)
+                    shownTiles << QString("clip %1x%2").arg(tile.width()).arg(tile.height());
+                std::printf("  monitors: the tool shows %s at %d fps in an SDL window, as the window's view does\n",
+                            qPrintable(shownTiles.join(", ")), ViewPace::kMovingFps);
+            }
             std::printf("  ratio   : %.3f%s\n", theirs > 0 ? ours / theirs : -1.0,
                         one.layers == 0 ? " (target at most 1.05)" : "");
             if (one.layers > 0 && clipAlone >= 0)

@@ -23,6 +23,12 @@ public:
     virtual void setDisplaySize(const QSize& size) = 0;
     virtual void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                          int sourceHeight, int width, int height) = 0;
+    // A planar picture queued from its planes as they lie (count planes of sizes bytes, packed
+    // rows, in the format's order), so that its producer need not lay them back to back first.
+    // False, with nothing queued, where the queue cannot take it so: one of another size or
+    // format than it holds, or the first of a size; the producer then queues the picture whole.
+    virtual bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
+                               int width, int height) = 0;
     virtual void clear() = 0;
     virtual int videoQueueSize() = 0;
     virtual bool isAlpha() = 0;

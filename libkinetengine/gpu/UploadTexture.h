@@ -25,6 +25,11 @@ public:
     {
         m_uploader->enqueue(data, size, format, pitches, sourceWidth, sourceHeight, width, height);
     }
+    bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format, int width,
+                       int height)
+    {
+        return m_uploader->enqueuePlanes(planes, sizes, count, format, width, height);
+    }
     void clear() { m_uploader->clear(); }
     int videoQueueSize() { return m_uploader->videoQueueSize(); }
     bool isAlpha() { return m_uploader->isAlpha(); }

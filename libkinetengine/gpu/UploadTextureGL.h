@@ -45,6 +45,8 @@ public:
     void setDisplaySize(const QSize& size) override { m_displaySize = size; }
     void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                  int sourceHeight, int width, int height) override;
+    bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format, int width,
+                       int height) override;
     void clear() override;
     int videoQueueSize() override;
     bool isAlpha() override { return m_alpha; }

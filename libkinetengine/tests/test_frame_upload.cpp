@@ -160,6 +160,53 @@ TEST_F(FrameUpload, FrameOfAnotherByteSizeIsNotAppendedWhole)
     }
 }
 
+TEST_F(FrameUpload, PlanesQueuedWhereTheyLieGiveTheWholeFramesPictureAndKeepTheRingsDepth)
+{
+    // A decoder's planes lie apart; the uploader takes them as they are once its ring is made.
+    const int w = 32, h = 18;
+    for (int format : {YUV420P, NV12}) {
+        preset.processing()->uploadQueueSize = 2;
+        UploadTexture up(format, 1);
+        GLTexture texture;
+        ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
+        const int planeCount = format == NV12 ? 2 : 3;
+        const int sizes[3] = {w * h, format == NV12 ? w * h / 2 : w * h / 4, format == NV12 ? 0 : w * h / 4};
+        std::vector<Frame> frames;
+        std::vector<std::vector<unsigned char>> planes;
+        auto queuePlanes = [&](const Frame& f, int width, int height) {
+            const unsigned char* at[3] = {};
+            size_t offset = 0;
+            for (int i = 0; i < planeCount; ++i) {
+                planes.emplace_back(f.bytes.begin() + long(offset), f.bytes.begin() + long(offset + size_t(sizes[i])));
+                at[i] = planes.back().data();
+                offset += size_t(sizes[i]);
+            }
+            return up.enqueuePlanes(at, sizes, planeCount, format, width, height);
+        };
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(makeFrame(format, w, h, 1, 20 + i));
+        EXPECT_FALSE(queuePlanes(frames[0], w, h)) << format << ": the first frame of a size makes the ring";
+        EXPECT_EQ(up.videoQueueSize(), 0);
+        enqueueFrame(up, frames[0], format, w, h);
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_TRUE(queuePlanes(frames[1], w, h)) << format;
+        EXPECT_TRUE(queuePlanes(frames[2], w, h)) << format;
+        EXPECT_TRUE(queuePlanes(frames[3], w, h)) << format << ": a full ring refuses the frame whole";
+        EXPECT_EQ(up.videoQueueSize(), 2) << format;
+        EXPECT_FALSE(queuePlanes(frames[3], w / 2, h)) << format << ": a frame of another size";
+        EXPECT_EQ(up.videoQueueSize(), 2) << format;
+        for (int i = 1; i <= 2; ++i) {
+            ASSERT_TRUE(draw(up, texture)) << format;
+            QString why;
+            EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), frames[size_t(i)].expected, 3,
+                                            &why))
+                << format << " frame " << i << ": " << why.toStdString();
+        }
+        EXPECT_FALSE(draw(up, texture)) << format << ": the refused frame never appears";
+    }
+    expectNoGLError("planes");
+}
+
 TEST_F(FrameUpload, FramesTooShortOrOfUnqueuedFormatsLeaveTheUploaderAlone)
 {
     UploadTexture up(YUV420P, 1);

@@ -776,6 +776,19 @@ void Movie::handOver(VideoQueue& queue, bool)
     const int format = queue.format();
     if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
         const int planes = format == EnumType::NV12 ? 2 : 3;
+        // A picture only shown goes into the uploader's queue from the decoder's planes, without
+        // being laid back to back here first; a delayed one, or one an output takes too, needs
+        // the whole picture in one piece.
+        if (!m_videoDelay.isEnable() && !(m_outputManager && isOutput(EnumType::MediaStream))) {
+            const unsigned char* planeData[3] = {};
+            int planeSizes[3] = {};
+            for (int plane = 0; plane < planes; ++plane) {
+                planeData[plane] = queue.data(plane);
+                planeSizes[plane] = queue.size(plane);
+            }
+            if (uploader->enqueuePlanes(planeData, planeSizes, planes, format, queue.width(), queue.height()))
+                return;
+        }
         size = frameBytes(queue);
         if (!frameBuffer || size > frameBufferSize) {
             std::free(frameBuffer);
