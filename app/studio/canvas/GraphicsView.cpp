@@ -509,6 +509,10 @@ bool GraphicsView::thumbnailCurrent() const
 
 void GraphicsView::requestThumbnail()
 {
+    // A paint for a copy that copyForIcons would not make would repaint a still canvas at the
+    // icons' pace.
+    if (internalMode())
+        return;
     m_thumbnailWanted = true;
     if (m_copiedPicture != drawnPictures() || document() != m_paintedDocument)
         viewport()->update();

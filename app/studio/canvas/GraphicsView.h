@@ -148,7 +148,8 @@ public:
 
     // The next paint leaves a copy of the canvas for the scene icons (the thumbnail signal);
     // paints between requests make none. When the scene's picture is newer than the last copy,
-    // the canvas paints for it.
+    // the canvas paints for it. Inside the live program the canvas leaves no copies (the title's
+    // thumbnail is drawn at its close), and a request changes nothing.
     void requestThumbnail();
 
     // How many finished engine frames the canvas followed while the studio was not playing;
