@@ -4,6 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
+#include <algorithm>
 #include <cstring>
 
 namespace KStudio {
@@ -41,6 +42,48 @@ void readInto(QOpenGLExtraFunctions* gl, const QRect& from)
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
 }
 
+// The bounds of the pixels of a picture of tightly packed RGBA rows that are not wholly zero
+// (in premultiplied colour, the clear ones). Each side is looked for from the edge in, so that a
+// picture drawn up to its edges costs a few reads and one clear but for a small part one pass.
+QRect drawnPart(const void* pixels, const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const auto* words = static_cast<const quint32*>(pixels);
+    const auto row = [&](int y) { return words + qint64(y) * w; };
+    const auto rowDrawn = [&](int y) {
+        const quint32* line = row(y);
+        for (int x = 0; x < w; ++x)
+            if (line[x])
+                return true;
+        return false;
+    };
+    int top = 0;
+    while (top < h && !rowDrawn(top))
+        ++top;
+    if (top == h)
+        return QRect();
+    int bottom = h - 1;
+    while (bottom > top && !rowDrawn(bottom))
+        --bottom;
+    int left = w - 1;
+    int right = 0;
+    for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
+        const quint32* line = row(y);
+        for (int x = 0; x < left; ++x)
+            if (line[x]) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x > right; --x)
+            if (line[x]) {
+                right = x;
+                break;
+            }
+    }
+    return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
+}
+
 } // namespace
 
 PictureExchange::Taken::~Taken()
@@ -50,7 +93,7 @@ PictureExchange::Taken::~Taken()
 
 PictureExchange::Taken::Taken(Taken&& other) noexcept
     : m_exchange(other.m_exchange), m_slot(other.m_slot), m_texture(other.m_texture), m_size(other.m_size),
-      m_serial(other.m_serial)
+      m_serial(other.m_serial), m_drawn(other.m_drawn)
 {
     other.m_exchange = nullptr;
     other.m_slot = -1;
@@ -66,6 +109,7 @@ PictureExchange::Taken& PictureExchange::Taken::operator=(Taken&& other) noexcep
         m_texture = other.m_texture;
         m_size = other.m_size;
         m_serial = other.m_serial;
+        m_drawn = other.m_drawn;
         other.m_exchange = nullptr;
         other.m_slot = -1;
         other.m_texture = 0;
@@ -248,26 +292,32 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
         gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         read.bytes = bytes;
     }
-    // Copied into a frame buffer of this context's first, as the source's own bindings would
-    // have it read (a blit reads it as every other copy of the engine's does; a multisampled one
-    // is resolved), the whole region whatever clip the frame's drawing left set (a blit is
-    // scissored); then read from that copy.
-    if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
-        m_resolved.reset();
-    if (!m_resolved)
-        m_resolved.reset(
-            new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
-    const QRect whole(QPoint(0, 0), from.size());
-    const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
-    if (scissored)
-        gl->glDisable(GL_SCISSOR_TEST);
-    QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scissored)
-        gl->glEnable(GL_SCISSOR_TEST);
+    // Read from the source's own colour (a read is not scissored, whatever clip the frame's
+    // drawing left set); a multisampled source is resolved into a frame buffer of this context's
+    // first and read from that copy.
     GLint readBound = 0;
     gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
-    readInto(gl, whole);
+    const QRect whole(QPoint(0, 0), from.size());
+    if (source->format().samples() > 0) {
+        if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
+            m_resolved.reset();
+        if (!m_resolved)
+            m_resolved.reset(
+                new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
+        const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
+        if (scissored)
+            gl->glDisable(GL_SCISSOR_TEST);
+        QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissored)
+            gl->glEnable(GL_SCISSOR_TEST);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
+        readInto(gl, whole);
+    } else {
+        // The region is counted from the top, as a blit takes it; a read counts from the bottom.
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source->handle());
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        readInto(gl, QRect(from.x(), source->height() - from.bottom() - 1, from.width(), from.height()));
+    }
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
     gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBound));
     // Sent on to the driver, so that the fence is not left waiting for a flush of this context.
@@ -373,10 +423,12 @@ PictureExchange::Taken PictureExchange::take()
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBound));
         gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        const QRect drawn = drawnPart(pixels, size);
         QMutexLocker lock(&m_mutex);
         --m_reads[readSlot].uploads;
         shown.size = size;
         shown.serial = serial;
+        shown.drawn = drawn;
         ++m_uploaded;
     }
     taken.m_exchange = this;
@@ -384,6 +436,7 @@ PictureExchange::Taken PictureExchange::take()
     taken.m_texture = shown.texture;
     taken.m_size = shown.size;
     taken.m_serial = shown.serial;
+    taken.m_drawn = shown.drawn;
     return taken;
 }
 

@@ -55,6 +55,9 @@ public:
         QSize size() const { return m_size; }
         // The serial the engine offered the picture with.
         quint64 serial() const { return m_serial; }
+        // The part of the picture that holds anything (in its pixels, top row first): where a
+        // pixel is not wholly clear; empty for a picture clear all over.
+        QRect drawn() const { return m_drawn; }
 
     private:
         friend class PictureExchange;
@@ -65,6 +68,7 @@ public:
         unsigned int m_texture = 0;
         QSize m_size;
         quint64 m_serial = 0;
+        QRect m_drawn;
     };
 
     PictureExchange();
@@ -81,7 +85,8 @@ public:
     int collect();
 
     // The newest published picture in a texture of the current context's, held by the
-    // returned Taken; a null Taken when there is none.
+    // returned Taken (the part of it that holds anything found as it is uploaded); a null Taken
+    // when there is none.
     Taken take();
     // The newest published picture copied into an image (rows as the engine's: its top row
     // first), with no GL call; a null image when there is none. serial, when given, is set to
@@ -124,6 +129,7 @@ private:
         QPointer<QOpenGLContext> madeIn;
         QSize size;
         quint64 serial = 0;
+        QRect drawn;
         int holds = 0;
     };
 
@@ -136,7 +142,7 @@ private:
     mutable QMutex m_mutex;
     Read m_reads[Copies];
     Shown m_shown[Copies];
-    // The engine's copy of the source's region, read from in its place.
+    // The engine's copy of a multisampled source's region (resolved), read from in its place.
     ContextFbo m_resolved;
     int m_published = -1;
     int m_nextRead = 0;

@@ -276,6 +276,49 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
     }
 }
 
+// The window learns where a picture holds anything as it takes it: the part drawn (in the
+// picture's rows, the frame buffer's row 0 its top as the engine draws them), nothing for a
+// picture clear all over, the whole for one drawn up to its edges, one pixel in a corner.
+TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnything)
+{
+    PictureExchange exchange;
+    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    const auto fill = [&](const QRect& part) {
+        picture.bind();
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!part.isEmpty()) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x(), part.y(), part.width(), part.height());
+            glClearColor(0.5f, 0, 0, 0.5f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        picture.release();
+    };
+    const struct {
+        quint64 serial;
+        QRect drawn;
+    } cases[] = {{1, QRect(10, 5, 20, 8)},
+                 {2, QRect()},
+                 {3, QRect(0, 0, kWide, kHigh)},
+                 {4, QRect(kWide - 1, kHigh - 1, 1, 1)},
+                 {5, QRect(0, 30, 3, 2)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        fill(c.drawn);
+        ASSERT_TRUE(exchange.offer(&picture, c.serial));
+        ASSERT_TRUE(waitFor([&] {
+            exchange.collect();
+            return exchange.publishedSerial() == c.serial;
+        }));
+        const PictureExchange::Taken taken = exchange.take();
+        ASSERT_FALSE(taken.isNull());
+        EXPECT_EQ(taken.drawn(), c.drawn);
+    }
+}
+
 // The buffers the pictures are read into are the engine's context's: an exchange dropped on the
 // window's thread leaves them to that context, which frees them.
 TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
@@ -293,8 +336,8 @@ TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
     }
     engine.stop();
     exchange.reset();
-    // The buffers and the frame buffer the picture is copied into before it is read.
-    const int made = PictureExchange::Copies + 1;
+    // The buffers (a picture of one sample is read where it is, with no copy of it first).
+    const int made = PictureExchange::Copies;
     EXPECT_EQ(FboRetirement::pending(engine.context()), made) << "left for the context that made them";
     EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
     // The engine's context frees them.
