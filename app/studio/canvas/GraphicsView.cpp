@@ -3,6 +3,8 @@
 #include "app/studio/canvas/CanvasOutputs.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/ViewManager.h"
+#include "app/render/ViewPace.h"
+#include "app/render/linux/SubBufferCopy.h"
 #include "app/studio/library/ListViewInterfaces.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -32,6 +34,8 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QRegion>
+#include <QtMath>
 #include <QSettings>
 #include <QStyleOptionGraphicsItem>
 #include <cmath>
@@ -108,14 +112,6 @@ const ToolLook kTools[] = {
     {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Curve
 };
 
-// The whole of a texture of that size that GL holds bottom row first (what a painter paints into a
-// frame buffer of the view's own), its top row at the target's top. The engine's pictures (the
-// scene picture, the mixes) keep their top row in row 0 and are drawn as they are.
-QRectF upright(const QSize& size)
-{
-    return QRectF(0, size.height(), size.width(), -size.height());
-}
-
 // Lets go of the canvas lock the paint under way holds (none outside a paint) while the view
 // draws what is its own, and takes it again at the end of the scope.
 class OwnDrawing {
@@ -163,6 +159,8 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), DragDrop(KS
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setOptimizationFlag(QGraphicsView::IndirectPainting, true);
     setAcceptDrops(true);
+    m_mixPace.setSingleShot(true);
+    connect(&m_mixPace, &QTimer::timeout, this, &GraphicsView::repaintForMix);
 }
 
 GraphicsView::~GraphicsView()
@@ -188,6 +186,8 @@ bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
     m_viewportWidget = new CanvasViewport(format, this, nullptr);
     m_studioContext = share;
     setViewport(m_viewportWidget);
+    m_viewportWidget->setAutoFillBackground(false);
+    m_viewportWidget->setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     m_embedded = internalMode();
@@ -446,10 +446,29 @@ void GraphicsView::updateSceneInteranl()
     // Only the viewport: a repaint of the canvas scene would count as a change of the scene,
     // and its player would draw it again for nothing.
     // The preview outputs take a picture at every frame, as they took it from every paint.
-    if (pictureBehind() || liveMixBehind() || m_deckOutputEnabled || m_ndiOutputEnabled) {
+    if (pictureBehind() || m_deckOutputEnabled || m_ndiOutputEnabled) {
         ++m_pictureRepaints;
         viewport()->update();
+    } else if (liveMixBehind() && !m_mixPace.isActive()) {
+        // A moving mix behind a still scene is shown at the pace the switcher's views show moving
+        // pictures (what a person follows), its last picture once it stands still.
+        const int wait = ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false);
+        if (wait > 0)
+            m_mixPace.start(wait);
+        else
+            repaintForMix();
     }
+}
+
+void GraphicsView::repaintForMix()
+{
+    if (!m_scene || !liveMixBehind())
+        return;
+    ++m_pictureRepaints;
+    // A new picture of the mix changes the frame alone: the margin, the rulers and what the view
+    // draws there stay as they are.
+    viewport()->update(
+        mapFromScene(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).boundingRect().adjusted(-1, -1, 1, 1));
 }
 
 unsigned GraphicsView::drawnPictures() const
@@ -608,39 +627,80 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 {
     m_paintDrew = true;
     m_pictureShown = true;
-    // All of it the canvas's own: the checkerboard, and the copy of the live mix behind the
-    // scene that this paint holds.
+    // All of it the canvas's own: the margin, the checkerboard, and the copies of the live mix
+    // behind the scene and of the scene picture that this paint holds.
     const OwnDrawing own(m_paintLock);
-    painter->fillRect(exposed, WidgetPalette::window(-10));
-    if (!m_scene)
+    const QColor margin = WidgetPalette::window(-10);
+    if (!m_scene) {
+        painter->fillRect(exposed, margin);
         return;
+    }
     const QTransform saved = painter->transform();
+    // The frame where the scene picture lands, in the view's pixels.
+    const QRectF frame = saved.mapRect(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize())));
     painter->resetTransform();
+    // The margin only: the frame is written whole below.
+    const QRegion margins = QRegion(saved.mapRect(exposed).toAlignedRect()) - QRegion(frame.toAlignedRect());
+    for (const QRect& part : margins)
+        painter->fillRect(part, margin);
     if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
         m_backgroundDirty = false;
         m_cacheScale = transform().m11();
         updateCacheBackground();
     }
+    const KStudio::PictureExchange::Taken* scene = shownScenePicture();
+    KStudio::TextureLayer layers[3];
+    // The checkerboard, made in the frame's pixels from its whole-pixel corner: its squares stay
+    // whole where the frame's edge falls between pixels.
+    const QPointF corner = mapFromScene(QPointF(0, 0));
     if (m_backgroundCache && m_backgroundCache->isValid()) {
         const QSize size = m_backgroundCache->size();
-        const QPoint at = mapFromScene(QPointF(0, 0));
-        const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
-        KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
+        const QPointF from = (frame.topLeft() - corner) * m_pixelRatio;
+        layers[0] = {m_backgroundCache->texture(), size,
+                     QRectF(from.x(), size.height() - from.y(), frame.width() * m_pixelRatio,
+                            -frame.height() * m_pixelRatio),
+                     true, QRectF()};
     }
-    painter->setTransform(saved);
     if (m_paintLiveMix && !m_paintLiveMix->isNull()) {
         // The mix keeps its top row in row 0, as the scene picture does.
         const QSize size = m_paintLiveMix->size();
+        if (m_paintedLiveMix != m_paintLiveMix->serial())
+            m_mixShown.start();
         m_paintedLiveMix = m_paintLiveMix->serial();
-        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), m_paintLiveMix->texture(),
-                                      size, QRectF(0, 0, size.width(), size.height()));
+        if (!m_paintLiveMix->drawn().isEmpty())
+            layers[1] = {m_paintLiveMix->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false,
+                         QRectF(m_paintLiveMix->drawn())};
     }
-    drawScenePicture(painter);
+    // The scene picture fills the frame (its size is the frame's); read only where it holds
+    // anything (a title often covers little of it).
+    if (scene && !scene->drawn().isEmpty()) {
+        const QSize size = scene->size();
+        layers[2] = {scene->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false, QRectF(scene->drawn())};
+    }
+    // Drawn in one pass that writes each of the frame's pixels once; a clip the pass cannot keep
+    // to, or a scene picture of another size than the frame, draws them one over the other.
+    const bool whole = !scene || scene->size() == m_scene->frameSize();
+    if (!whole || !KStudio::drawLayersInPainter(painter, frame, margin, layers[0], layers[1], layers[2])) {
+        painter->fillRect(frame, margin);
+        for (int i = 0; i < 2; ++i)
+            if (layers[i].texture)
+                KStudio::drawTextureInPainter(painter, frame, layers[i].texture, layers[i].size, layers[i].source);
+        painter->setTransform(saved);
+        if (scene) {
+            const QSize size = scene->size();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            KStudio::drawTextureInPainter(painter, QRectF(QPointF(0, 0), QSizeF(size)), scene->texture(), size,
+                                          QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+    }
+    painter->setTransform(saved);
 }
 
-// The scene picture: the copy this paint holds, drawn and read back for the preview outputs
-// with the canvas let go (the paint's background, below the trackers).
-void GraphicsView::drawScenePicture(QPainter* painter)
+// The scene picture the paint shows: the copy this paint holds, read back for the preview
+// outputs first (the paint's background, below the trackers, with the canvas let go); null
+// when there is none or the outputs would not open (then neither the scene nor its trackers
+// are shown).
+const KStudio::PictureExchange::Taken* GraphicsView::shownScenePicture()
 {
     const KStudio::PictureExchange::Taken* picture = m_paintScenePicture;
     const bool shown = picture && !picture->isNull();
@@ -649,8 +709,6 @@ void GraphicsView::drawScenePicture(QPainter* painter)
         m_paintedDocument = document();
         m_paintedPicture = 0;
     }
-    // The preview outputs read the picture back first; while they cannot open, the paint
-    // shows neither the scene nor the trackers.
     if (m_deckOutputEnabled || m_ndiOutputEnabled) {
         KinetEngine* engine = KinetEngine::instance();
         if (!m_outputs)
@@ -658,19 +716,15 @@ void GraphicsView::drawScenePicture(QPainter* painter)
         if (engine && !m_outputs->paint(shown ? picture->texture() : 0u, shown ? picture->size() : QSize(), false,
                                         m_ndiOutputEnabled, engine->projectPreset())) {
             m_pictureShown = false;
-            return;
+            return nullptr;
         }
     }
     if (!shown)
-        return;
+        return nullptr;
     // The picture's serial is the count of pictures drawn when it was read: a picture drawn
     // since is painted next.
     m_paintedPicture = unsigned(picture->serial());
-    const QSize size = picture->size();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // The scene media renders its picture top row first.
-    KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), picture->texture(), size,
-                                  QRectF(0, 0, size.width(), size.height()));
+    return picture;
 }
 
 void GraphicsView::copyForIcons(const KStudio::PictureExchange::Taken& picture)
@@ -875,5 +929,26 @@ void GraphicsView::paintEvent(QPaintEvent* event)
     }
     // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
     if (m_paintDrew && m_viewportWidget)
-        m_viewportWidget->swapBuffers();
+        present(event->region());
+}
+
+void GraphicsView::present(const QRegion& painted)
+{
+    const double ratio = m_viewportWidget->devicePixelRatioF();
+    const QSize window(qRound(m_viewportWidget->width() * ratio), qRound(m_viewportWidget->height() * ratio));
+    // A paint of a part is copied out of the back buffer alone, where the software renderer's
+    // swap would copy the whole window; the rest of the window keeps what it shows. The drawable's
+    // buffers keep the size they had until a swap sizes them anew, so a window of another size
+    // is swapped whole first.
+    const bool part = !QRegion(m_viewportWidget->rect()).subtracted(painted).isEmpty();
+    if (part && m_swappedAt == window && SubBufferCopy::available()) {
+        QVector<QRect> parts;
+        for (const QRect& part : painted)
+            parts.append(QRect(QPoint(qFloor(part.x() * ratio), qFloor(part.y() * ratio)),
+                               QPoint(qCeil((part.right() + 1) * ratio) - 1, qCeil((part.bottom() + 1) * ratio) - 1)));
+        if (SubBufferCopy::copy(parts, window))
+            return;
+    }
+    m_viewportWidget->swapBuffers();
+    m_swappedAt = window;
 }

@@ -15,10 +15,13 @@
 //
 // The canvas is drawn only when what it shows changed: after an engine frame only when the
 // scene player drew a new picture of the scene (SceneManager::sceneFramesDrawn) or, inside the
-// program, when the scene shows a live mix behind it and the mix was drawn again; otherwise as the view itself is asked to
-// (edits and tool feedback on its canvas scene, overlays, zoom, scroll, resize). The scene
-// player in turn draws a new picture only when the scene can have changed (BaseKinet), so that
-// a still scene costs no drawing at all.
+// program, when the scene shows a live mix behind it and the mix was drawn again (then the frame
+// alone, at the pace the switcher's views show moving pictures: ViewPace); otherwise as the view
+// itself is asked to (edits and tool feedback on its canvas scene, overlays, zoom, scroll,
+// resize). The scene player in turn draws a new picture only when the scene can have changed
+// (BaseKinet), so that a still scene costs no drawing at all. The frame (checkerboard, live mix,
+// scene picture) is drawn in one pass that writes each of its pixels once, and a paint of a part
+// is put on the window alone (SubBufferCopy).
 //
 // The engine's pictures (the scene picture, the live mix) reach the view through memory and are
 // drawn from textures of its own it holds for one paint (PictureExchange): the canvas's contexts
@@ -35,10 +38,12 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/gl/PictureExchange.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include <atomic>
@@ -237,7 +242,9 @@ protected:
 
 private:
     void updateCacheBackground();
-    void drawScenePicture(QPainter* painter);
+    // Puts what the paint drew (the part of the viewport painted) on the window.
+    void present(const QRegion& painted);
+    const KStudio::PictureExchange::Taken* shownScenePicture();
     // Leaves a copy of the scene picture for the scene icons when one was asked for.
     void copyForIcons(const KStudio::PictureExchange::Taken& picture);
     void applyTool(int tool);
@@ -275,6 +282,8 @@ private:
     bool showsLiveMix() const { return liveMixIndex() >= 0; }
     // The canvas shows a live mix older than the newest copy of it.
     bool liveMixBehind() const;
+    // Repaints the frame for the newest copy of the live mix, when the canvas is behind it.
+    void repaintForMix();
 
     // Guarded: a queued repaint can arrive after the document and its scene are gone.
     QPointer<KStudio::GraphicsScene> m_scene;
@@ -307,6 +316,8 @@ private:
     // scene draws nothing, and nothing is shown).
     QMutex* m_paintLock = nullptr;
     bool m_paintDrew = false;
+    // The window's size in pixels at the last swap (the size of the drawable's buffers).
+    QSize m_swappedAt;
     // False when the paint leaves out the scene and its trackers (the preview outputs would not
     // open).
     bool m_pictureShown = true;
@@ -317,8 +328,11 @@ private:
     // frame buffer the user-interface thread names (-1: none).
     KStudio::PictureExchange m_liveMix;
     std::atomic<int> m_liveMixIndex{-1};
-    // The stamp of the live mix's drawing the canvas painted last.
+    // The stamp of the live mix's drawing the canvas painted last, when a paint showed a new one,
+    // and the wait for the next paint of the mix.
     quint64 m_paintedLiveMix = 0;
+    QElapsedTimer m_mixShown;
+    QTimer m_mixPace;
     // The copy of the scene picture left for the scene icons (the canvas's own frame buffer).
     std::unique_ptr<GLFramebufferObject> m_thumbnailCopy;
     bool m_thumbnailWanted = true;
