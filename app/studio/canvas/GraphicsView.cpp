@@ -479,7 +479,12 @@ unsigned GraphicsView::drawnPictures() const
 
 bool GraphicsView::pictureBehind() const
 {
-    return document() != m_paintedDocument || drawnPictures() != m_paintedPicture;
+    // Behind the copy that has reached the window, not the picture drawn: a paint before the
+    // copy of the newest picture has come would show the one before it again, and hold back the
+    // paint that shows it.
+    KStudio::SceneManager* manager = document();
+    return manager != m_paintedDocument ||
+           (manager && unsigned(manager->scenePicture.publishedSerial()) != m_paintedPicture);
 }
 
 int GraphicsView::liveMixIndex() const
@@ -528,13 +533,22 @@ bool GraphicsView::thumbnailCurrent() const
 
 void GraphicsView::requestThumbnail()
 {
-    // A paint for a copy that copyForIcons would not make would repaint a still canvas at the
-    // icons' pace.
-    if (internalMode())
+    // Inside the program no copy is made (copyForIcons).
+    KStudio::SceneManager* manager = document();
+    if (internalMode() || !manager || (manager == m_paintedDocument && m_copiedPicture == drawnPictures()))
         return;
     m_thumbnailWanted = true;
-    if (m_copiedPicture != drawnPictures() || document() != m_paintedDocument)
-        viewport()->update();
+    // No paint is asked for the copy: a canvas behind the newest copy of the scene's picture
+    // paints for it anyway and leaves the copy then; one that shows it has it copied now, from
+    // the texture its paint uploaded.
+    if (manager != m_paintedDocument || pictureBehind())
+        return;
+    const ContextScope context(this);
+    if (!context.ok())
+        return;
+    const KStudio::PictureExchange::Taken picture = manager->scenePicture.take();
+    if (unsigned(picture.serial()) == m_paintedPicture)
+        copyForIcons(picture);
 }
 
 // Preview outputs.
@@ -923,13 +937,14 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         }
         m_paintScenePicture = nullptr;
         m_paintLiveMix = nullptr;
-        // The copy for the scene icons, once the view's painter has ended (its clip would
-        // cut the icon's copy short).
+        // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
+        if (m_paintDrew && m_viewportWidget)
+            present(event->region());
+        // The copy for the scene icons once the paint is on the window, so that the icons (which
+        // follow at a pace of their own) never hold back what the canvas shows, and once the
+        // view's painter has ended (its clip would cut the icon's copy short).
         copyForIcons(scenePicture);
     }
-    // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
-    if (m_paintDrew && m_viewportWidget)
-        present(event->region());
 }
 
 void GraphicsView::present(const QRegion& painted)

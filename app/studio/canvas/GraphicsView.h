@@ -151,10 +151,11 @@ public:
     void update() override;
     QSize viewportSizeHint() const override { return QSize(1920, 1080); }
 
-    // The next paint leaves a copy of the canvas for the scene icons (the thumbnail signal);
-    // paints between requests make none. When the scene's picture is newer than the last copy,
-    // the canvas paints for it. Inside the live program the canvas leaves no copies (the title's
-    // thumbnail is drawn at its close), and a request changes nothing.
+    // Leaves a copy of the scene picture the canvas shows for the scene icons (the thumbnail
+    // signal): at once when the canvas shows the newest one, else at the paint that shows it;
+    // paints between requests make none, and none is made for a copy. Inside the live program
+    // the canvas leaves no copies (the title's thumbnail is drawn at its close), and a request
+    // changes nothing.
     void requestThumbnail();
 
     // How many finished engine frames the canvas followed while the studio was not playing;
@@ -273,7 +274,7 @@ private:
     void arrange(Arrange how);
     void repaintUnlessPlaying();
     // The scene player's count of pictures of this document, and whether the canvas shows an
-    // older one than that.
+    // older one than the newest copy of them that has reached the window.
     unsigned drawnPictures() const;
     bool pictureBehind() const;
     // Inside the program, the scene shows a slot's live mix behind it (drawBackground): the
