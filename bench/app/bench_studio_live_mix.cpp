@@ -5,12 +5,15 @@
 // state, with where they went by thread, the frames the engine counted and mixed, the canvas's
 // paints (those for new pictures) and the copies of the live mix that reached it.
 //
-// With the clip paused (nothing changes):
+// With the clip paused (nothing changes on the canvas):
 //   closed    the studio closed;
 //   plain     the studio open on the title;
 //   mix       the same title over the program mix (its fill PROGRAM);
 //   minimised the studio minimised on it;
-//   (target: plain and mix within 0.02 of closed)
+//   preview   the title over the still program mix while a second clip plays on preview (the
+//             engine mixes every frame, the program's picture stays the same), against the
+//             studio closed with that clip playing;
+//   (target: plain, mix and preview within 0.02 of closed)
 // With the clip playing (the program mix moves):
 //   closed    the studio closed;
 //   plain     the studio open on the title;
@@ -216,8 +219,14 @@ int main(int argc, char** argv)
         MediaPreset still(preset);
         still.mediaInfo()->kind = EnumType::MediaScene;
         SourcePath::set(still, title);
-        if (!media->setMedia(LayoutType::Clip, 0, &moving) || !media->setMedia(LayoutType::Me, 0, &still)
-            || !benchapp::waitFor([&] { return media->itemOfType(LayoutType::Clip, 0)->media() != nullptr; }, 20000)) {
+        if (!media->setMedia(LayoutType::Clip, 0, &moving) || !media->setMedia(LayoutType::Clip, 1, &moving)
+            || !media->setMedia(LayoutType::Me, 0, &still)
+            || !benchapp::waitFor(
+                [&] {
+                    return media->itemOfType(LayoutType::Clip, 0)->media() != nullptr
+                           && media->itemOfType(LayoutType::Clip, 1)->media() != nullptr;
+                },
+                20000)) {
             std::fprintf(stderr, "the clip or the title did not load\n");
             delete DarkUX::instance();
             return 1;
@@ -253,7 +262,18 @@ int main(int argc, char** argv)
         studio->showNormal();
         fillWithProgram(studio, false);
         close();
-        const double stillOver = std::max(plain, mix) - closed;
+        // The engine mixes every frame for the preview; the program stays as it is.
+        setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CLIP 2");
+        setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "1");
+        const double previewClosed = measure("closed", engine, canvas, nullptr, seconds);
+        open();
+        fillWithProgram(studio, true);
+        const double previewMix = measure("preview", engine, canvas, nullptr, seconds);
+        fillWithProgram(studio, false);
+        close();
+        setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "0");
+        setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "M/E 1");
+        const double stillOver = std::max({plain - closed, mix - closed, previewMix - previewClosed});
         std::printf("  open over closed: %+.3f (at most %+.3f) %s\n", stillOver, kStillOverClosed,
                     stillOver <= kStillOverClosed ? "ok" : "OVER");
 

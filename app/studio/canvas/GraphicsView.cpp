@@ -238,9 +238,22 @@ void GraphicsView::setGraphicsScene(KStudio::GraphicsScene* scene)
 
 unsigned GraphicsView::pictures() const
 {
-    if (!m_embedded)
+    // Only the mix the canvas shows behind the scene (named at its last paint): a mix it does not
+    // show would be drawn at every frame the engine mixes, for nothing, and keep the engine from
+    // letting a lone source stand for it.
+    switch (m_liveMixIndex.load()) {
+    case 0:
+        return SourcePictures | ProgramPicture;
+    case 1:
+        return SourcePictures | CleanProgramPicture;
+    case 2:
+    case 4:
+        return SourcePictures | PreviewPicture;
+    case 3:
+        return SourcePictures | DelayedPicture;
+    default:
         return SourcePictures;
-    return SourcePictures | ProgramPicture | CleanProgramPicture | PreviewPicture;
+    }
 }
 
 // Tools.

@@ -139,7 +139,7 @@ public:
 
     void mixing() override;
     void mixingFinished() override;
-    // The sources' textures, and embedded also the mixes a virtual-preset scene shows behind it.
+    // The sources' textures, and embedded also the mix a virtual-preset scene shows behind it.
     unsigned pictures() const override;
 
     // The canvas's texture manager and effect library: none of its own.
