@@ -8,14 +8,11 @@
 #include "app/media/GfxListWidget.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/studio/library/MovieItem.h"
+#include "app/tests/CanvasFileDrop.h"
 #include "app/tests/SceneProgramFixture.h"
 
-#include <QApplication>
-#include <QDragEnterEvent>
 #include <QListWidget>
-#include <QMimeData>
 #include <QPainter>
-#include <QUrl>
 
 using namespace scenetest;
 
@@ -44,21 +41,6 @@ QString writeHalves(const QString& folder)
     return picture.save(path) ? path : QString();
 }
 
-// The file dragged onto the canvas and dropped with its top left at corner, as a file manager
-// drops it.
-void dropOnto(GraphicsView* view, const QString& path, const QPointF& corner)
-{
-    QWidget* canvas = view->viewport();
-    const QPoint at = view->mapFromScene(corner + QPointF(1, 1));
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(canvas, &enter);
-    ASSERT_TRUE(enter.isAccepted()) << "the canvas takes the file";
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(canvas, &drop);
-}
-
 // The mean colour of a picture of the title around a point of the title's frame, the picture
 // over black (a thumbnail is clear where the title is).
 QColor around(const QImage& picture, const QPointF& point)
@@ -66,18 +48,7 @@ QColor around(const QImage& picture, const QPointF& point)
     const QImage over = ImageOps::converted(picture, QImage::Format_ARGB32_Premultiplied);
     const QPoint at(int(point.x() * over.width() / kW), int(point.y() * over.height() / kH));
     const int reach = std::max(1, over.width() / 60);
-    long r = 0, g = 0, b = 0, n = 0;
-    for (int y = at.y() - reach; y <= at.y() + reach; ++y)
-        for (int x = at.x() - reach; x <= at.x() + reach; ++x) {
-            if (!over.rect().contains(x, y))
-                continue;
-            const QRgb p = over.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-            ++n;
-        }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
+    return average(over, QRect(at - QPoint(reach, reach), at + QPoint(reach, reach)));
 }
 
 class StudioCloseThumbnail : public SceneProgramTest {};
@@ -113,7 +84,7 @@ TEST_F(StudioCloseThumbnail, ShowsTheTitleAsPreviewDoesItsClipAndPictureIncluded
     ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }))
         << "the double click opens the title in the studio";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
-    ASSERT_NO_FATAL_FAILURE(dropOnto(studio->graphicsView(), picture, QPointF(kW / 2, kH / 2)));
+    ASSERT_NO_FATAL_FAILURE(studiotest::dropFile(studio->graphicsView(), picture, QPointF(kW / 2, kH / 2)));
 
     // Where each part of the title stands, and its colour.
     const struct Part {

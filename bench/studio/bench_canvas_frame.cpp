@@ -16,8 +16,10 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
+#include <QRegion>
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -99,7 +101,8 @@ void draw(const KStudio::TextureLayer& layer, QPainter* painter)
     KStudio::drawTextureInPainter(painter, kFrame, layer.texture, layer.size, layer.source);
 }
 
-void BM_Separate(benchmark::State& state)
+// Each iteration one picture drawn into the canvas's frame buffer by draw, the driver done.
+void paintEach(benchmark::State& state, const std::function<void(const Scene&, QPainter*)>& draw)
 {
     Scene scene;
     if (!scene.ok) {
@@ -108,46 +111,35 @@ void BM_Separate(benchmark::State& state)
     }
     for (auto _ : state) {
         QPainter painter(scene.target.get());
-        painter.fillRect(QRect(QPoint(0, 0), kCanvas), kMargin);
-        draw(scene.checker(), &painter);
-        draw(scene.mix(), &painter);
-        draw(scene.scene(), &painter);
+        draw(scene, &painter);
         painter.end();
         scene.context.functions()->glFinish();
     }
+}
+
+void BM_Separate(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        painter->fillRect(QRect(QPoint(0, 0), kCanvas), kMargin);
+        draw(scene.checker(), painter);
+        draw(scene.mix(), painter);
+        draw(scene.scene(), painter);
+    });
 }
 
 void BM_Layers(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    for (auto _ : state) {
-        QPainter painter(scene.target.get());
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
         const QRegion margins = QRegion(QRect(QPoint(0, 0), kCanvas)) - QRegion(kFrame.toAlignedRect());
         for (const QRect& part : margins)
-            painter.fillRect(part, kMargin);
-        KStudio::drawLayersInPainter(&painter, kFrame, kMargin, scene.checker(), scene.mix(), scene.scene());
-        painter.end();
-        scene.context.functions()->glFinish();
-    }
+            painter->fillRect(part, kMargin);
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, scene.checker(), scene.mix(), scene.scene());
+    });
 }
 
 void BM_Monitor(benchmark::State& state)
 {
-    Scene scene;
-    if (!scene.ok) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    for (auto _ : state) {
-        QPainter painter(scene.target.get());
-        draw(scene.mix(), &painter);
-        painter.end();
-        scene.context.functions()->glFinish();
-    }
+    paintEach(state, [](const Scene& scene, QPainter* painter) { draw(scene.mix(), painter); });
 }
 
 } // namespace

@@ -217,6 +217,57 @@ bool pixelForPixel(const QTransform& t, const QRectF& target, const QRectF& sour
            std::abs(target.height() - std::abs(source.height())) < 1e-3;
 }
 
+// The target's corners (top left, top right, bottom left, bottom right) under the transform, in
+// homogeneous clip coordinates of the device (so a perspective transform maps a picture
+// correctly): four values each.
+void clipCorners(const QTransform& t, const QRectF& target, const QSize& device, GLfloat vertices[16])
+{
+    const QPointF corners[4] = {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()};
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i].x();
+        const double y = corners[i].y();
+        const double px = t.m11() * x + t.m21() * y + t.dx();
+        const double py = t.m12() * x + t.m22() * y + t.dy();
+        const double w = t.m13() * x + t.m23() * y + t.m33();
+        vertices[4 * i + 0] = GLfloat(2.0 * px / device.width() - w);
+        vertices[4 * i + 1] = GLfloat(w - 2.0 * py / device.height());
+        vertices[4 * i + 2] = 0;
+        vertices[4 * i + 3] = GLfloat(w);
+    }
+}
+
+// The whole device drawn into, no depth or stencil test, clipped to the scissor (device pixels
+// from the top left) when there is one.
+void drawIntoDevice(QOpenGLFunctions* gl, const QSize& device, const std::optional<QRect>& scissor)
+{
+    gl->glViewport(0, 0, device.width(), device.height());
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_STENCIL_TEST);
+    if (scissor) {
+        // GL counts rows from the bottom.
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(scissor->x(), device.height() - scissor->y() - scissor->height(), scissor->width(),
+                      scissor->height());
+    } else {
+        gl->glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+// The quad of the corners (clipCorners) with the texture coordinates of each (two values each)
+// drawn with the bound program; the scissor is off afterwards.
+void drawQuad(QOpenGLFunctions* gl, QOpenGLShaderProgram* program, const GLfloat vertices[16], const GLfloat coords[8])
+{
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    program->enableAttributeArray(0);
+    program->enableAttributeArray(1);
+    program->setAttributeArray(0, GL_FLOAT, vertices, 4);
+    program->setAttributeArray(1, GL_FLOAT, coords, 2);
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program->disableAttributeArray(0);
+    program->disableAttributeArray(1);
+    gl->glDisable(GL_SCISSOR_TEST);
+}
+
 } // namespace
 
 std::optional<QRectF> rectangleOf(const QPainterPath& path)
@@ -248,22 +299,38 @@ bool paintsWithOpenGL(const QPainter* painter)
     return engine && engine->type() == QPaintEngine::OpenGL2;
 }
 
+namespace {
+
+// The size of the device a painter paints into with OpenGL; empty for one that paints otherwise.
+QSize glDevice(const QPainter* painter)
+{
+    if (!paintsWithOpenGL(painter) || !painter->device())
+        return QSize();
+    return QSize(painter->device()->width(), painter->device()->height());
+}
+
+// The painter's clip as a scissor inside the device, when it is a rectangle of whole pixels.
+std::optional<QRect> deviceScissor(const QPainter* painter, const QSize& device)
+{
+    std::optional<QRect> scissor = wholePixelClip(painter);
+    if (scissor)
+        *scissor &= QRect(QPoint(0, 0), device);
+    return scissor;
+}
+
+} // namespace
+
 bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
                           const QRectF& source)
 {
-    if (!paintsWithOpenGL(painter) || texture == 0 || textureSize.isEmpty() || !painter->device())
-        return false;
-    const QSize device(painter->device()->width(), painter->device()->height());
-    if (device.isEmpty())
+    const QSize device = glDevice(painter);
+    if (device.isEmpty() || texture == 0 || textureSize.isEmpty())
         return false;
     std::optional<QRect> scissor;
     if (painter->hasClipping()) {
-        scissor = wholePixelClip(painter);
-        if (scissor) {
-            *scissor &= QRect(QPoint(0, 0), device);
-            if (scissor->isEmpty())
-                return true; // clipped away wholly: the mask would have drawn nothing
-        }
+        scissor = deviceScissor(painter, device);
+        if (scissor && scissor->isEmpty())
+            return true; // clipped away wholly: the mask would have drawn nothing
     }
     const double opacity = painter->opacity();
     // Nothing to add: a picture at opacity 0 leaves every pixel as it was.
@@ -282,9 +349,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     }
     QOpenGLFunctions* gl = context->functions();
 
-    // Corners in homogeneous clip coordinates (so a perspective transform maps the picture
-    // correctly), with their texture coordinates.
-    const QPointF corners[4] = {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()};
+    // The corners with their texture coordinates.
     const QPointF uvs[4] = {
         QPointF(source.left() / textureSize.width(), source.top() / textureSize.height()),
         QPointF((source.left() + source.width()) / textureSize.width(), source.top() / textureSize.height()),
@@ -292,17 +357,9 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         QPointF((source.left() + source.width()) / textureSize.width(),
                 (source.top() + source.height()) / textureSize.height())};
     GLfloat vertices[16];
+    clipCorners(t, target, device, vertices);
     GLfloat coords[8];
     for (int i = 0; i < 4; ++i) {
-        const double x = corners[i].x();
-        const double y = corners[i].y();
-        const double px = t.m11() * x + t.m21() * y + t.dx();
-        const double py = t.m12() * x + t.m22() * y + t.dy();
-        const double w = t.m13() * x + t.m23() * y + t.m33();
-        vertices[4 * i + 0] = GLfloat(2.0 * px / device.width() - w);
-        vertices[4 * i + 1] = GLfloat(w - 2.0 * py / device.height());
-        vertices[4 * i + 2] = 0;
-        vertices[4 * i + 3] = GLfloat(w);
         coords[2 * i + 0] = GLfloat(uvs[i].x());
         coords[2 * i + 1] = GLfloat(uvs[i].y());
     }
@@ -325,17 +382,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
-    gl->glViewport(0, 0, device.width(), device.height());
-    gl->glDisable(GL_DEPTH_TEST);
-    if (scissor) {
-        // GL counts rows from the bottom.
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(scissor->x(), device.height() - scissor->y() - scissor->height(), scissor->width(),
-                      scissor->height());
-    } else {
-        gl->glDisable(GL_SCISSOR_TEST);
-    }
-    gl->glDisable(GL_STENCIL_TEST);
+    drawIntoDevice(gl, device, scissor);
     gl->glEnable(GL_BLEND);
     // The painter's plus composition adds the picture to what lies below; every other mode
     // draws it over.
@@ -351,21 +398,13 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         program->setUniformValue("mask", 1);
         program->setUniformValue("viewport", QVector2D(device.width(), device.height()));
     }
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    program->enableAttributeArray(0);
-    program->enableAttributeArray(1);
-    program->setAttributeArray(0, GL_FLOAT, vertices, 4);
-    program->setAttributeArray(1, GL_FLOAT, coords, 2);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawQuad(gl, program, vertices, coords);
     if (filter != GL_LINEAR) {
         // The texture is a source's own, which others draw scaled: it is left as it was found.
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-    program->disableAttributeArray(0);
-    program->disableAttributeArray(1);
     program->release();
-    gl->glDisable(GL_SCISSOR_TEST);
 
     if (maskTexture) {
         gl->glActiveTexture(GL_TEXTURE1);
@@ -381,17 +420,14 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
 bool drawLayersInPainter(QPainter* painter, const QRectF& target, const QColor& under, const TextureLayer& bottom,
                          const TextureLayer& middle, const TextureLayer& top)
 {
-    if (!paintsWithOpenGL(painter) || !painter->device())
-        return false;
-    const QSize device(painter->device()->width(), painter->device()->height());
+    const QSize device = glDevice(painter);
     if (device.isEmpty())
         return false;
     std::optional<QRect> scissor;
     if (painter->hasClipping()) {
-        scissor = wholePixelClip(painter);
+        scissor = deviceScissor(painter, device);
         if (!scissor)
             return false; // a clip no scissor draws: the caller draws the layers one by one
-        *scissor &= QRect(QPoint(0, 0), device);
         if (scissor->isEmpty())
             return true;
     }
@@ -410,20 +446,9 @@ bool drawLayersInPainter(QPainter* painter, const QRectF& target, const QColor& 
     }
     QOpenGLFunctions* gl = context->functions();
 
-    const QPointF corners[4] = {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()};
-    const GLfloat coords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     GLfloat vertices[16];
-    for (int i = 0; i < 4; ++i) {
-        const double x = corners[i].x();
-        const double y = corners[i].y();
-        const double px = t.m11() * x + t.m21() * y + t.dx();
-        const double py = t.m12() * x + t.m22() * y + t.dy();
-        const double w = t.m13() * x + t.m23() * y + t.m33();
-        vertices[4 * i + 0] = GLfloat(2.0 * px / device.width() - w);
-        vertices[4 * i + 1] = GLfloat(w - 2.0 * py / device.height());
-        vertices[4 * i + 2] = 0;
-        vertices[4 * i + 3] = GLfloat(w);
-    }
+    clipCorners(t, target, device, vertices);
+    const GLfloat coords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 
     program->bind();
     const char* const samplers[3] = {"layer0", "layer1", "layer2"};
@@ -452,28 +477,11 @@ bool drawLayersInPainter(QPainter* painter, const QRectF& target, const QColor& 
     }
     program->setUniformValue("under", QVector4D(float(under.redF()), float(under.greenF()), float(under.blueF()), 1.0f));
 
-    gl->glViewport(0, 0, device.width(), device.height());
-    gl->glDisable(GL_DEPTH_TEST);
-    gl->glDisable(GL_STENCIL_TEST);
-    if (scissor) {
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(scissor->x(), device.height() - scissor->y() - scissor->height(), scissor->width(),
-                      scissor->height());
-    } else {
-        gl->glDisable(GL_SCISSOR_TEST);
-    }
+    drawIntoDevice(gl, device, scissor);
     // Every pixel is written whole: nothing below is read.
     gl->glDisable(GL_BLEND);
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    program->enableAttributeArray(0);
-    program->enableAttributeArray(1);
-    program->setAttributeArray(0, GL_FLOAT, vertices, 4);
-    program->setAttributeArray(1, GL_FLOAT, coords, 2);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    program->disableAttributeArray(0);
-    program->disableAttributeArray(1);
+    drawQuad(gl, program, vertices, coords);
     program->release();
-    gl->glDisable(GL_SCISSOR_TEST);
     for (int i = 2; i >= 0; --i) {
         if (!(drawn & (1 << i)))
             continue;
