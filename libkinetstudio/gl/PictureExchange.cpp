@@ -84,6 +84,19 @@ QRect drawnPart(const void* pixels, const QSize& size)
     return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
 }
 
+// The part of source blitted into a frame buffer of the context's of the size given, made anew
+// when the one held is of another size or context (with the scissor off).
+void blitInto(ContextFbo& into, const QSize& size, QOpenGLContext* context, GLFramebufferObject* source,
+              const QRect& part, GLenum filter)
+{
+    if (into && (into->size() != size || into.madeIn() != context))
+        into.reset();
+    if (!into)
+        into.reset(new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
+    QGLFramebufferObject::blitFramebuffer(into.get(), QRect(QPoint(0, 0), size), source, part, GL_COLOR_BUFFER_BIT,
+                                          filter);
+}
+
 } // namespace
 
 PictureExchange::Taken::~Taken()
@@ -186,6 +199,7 @@ void PictureExchange::clear()
         read.uploads = 0;
     }
     m_resolved.reset();
+    m_scaled.reset();
 }
 
 int PictureExchange::freeRead() const
@@ -227,8 +241,9 @@ int PictureExchange::collect()
         }
         read.mapped = mapped;
         read.state = ReadState::Ready;
-        // Reads finish in the order they were started: the newest is the one published.
-        if (m_published < 0 || m_reads[m_published].serial != read.serial) {
+        // Reads finish in the order they were started: the newest is the one published (a
+        // picture read again at another size too).
+        if (m_published < 0 || m_reads[m_published].serial != read.serial || m_reads[m_published].size != read.size) {
             m_published = int(&read - m_reads);
             ++m_publishedCount;
             ++done;
@@ -237,7 +252,7 @@ int PictureExchange::collect()
     return done;
 }
 
-bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const QRect& region)
+bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const QRect& region, const QSize& scaledTo)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     QOpenGLExtraFunctions* gl = currentFunctions();
@@ -250,14 +265,18 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
                                         : region & QRect(QPoint(0, 0), source->size());
     if (from.isEmpty())
         return false;
+    // Scaled down only: a reader showing the picture larger than it is gets it as it is.
+    const bool scaled = !scaledTo.isEmpty() && scaledTo.width() <= from.width() &&
+                        scaledTo.height() <= from.height() && scaledTo != from.size();
+    const QSize size = scaled ? scaledTo : from.size();
     int slot = -1;
     bool wasMapped = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_published >= 0 && m_reads[m_published].serial == serial)
+        if (m_published >= 0 && m_reads[m_published].serial == serial && m_reads[m_published].size == size)
             return false;
         for (const Read& read : m_reads)
-            if (read.state == ReadState::Reading && read.serial == serial)
+            if (read.state == ReadState::Reading && read.serial == serial && read.size == size)
                 return false;
         // A buffer neither published, uploaded from nor being read: the window takes only the
         // published one, so the one chosen stays free meanwhile.
@@ -272,7 +291,7 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
         m_reads[slot].mapped = nullptr;
     }
     Read& read = m_reads[slot];
-    const qint64 bytes = qint64(from.width()) * from.height() * 4;
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
     if (read.buffer && !sharing(read.madeIn, context)) {
         retire(read);
         wasMapped = false;
@@ -298,20 +317,28 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     GLint readBound = 0;
     gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
     const QRect whole(QPoint(0, 0), from.size());
-    if (source->format().samples() > 0) {
-        if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
-            m_resolved.reset();
-        if (!m_resolved)
-            m_resolved.reset(
-                new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
+    if (source->format().samples() > 0 || scaled) {
         const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
         if (scissored)
             gl->glDisable(GL_SCISSOR_TEST);
-        QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // A multisampled source is resolved at its own size (a blit that resolves cannot scale),
+        // then scaled from that copy.
+        GLFramebufferObject* resolved = source;
+        QRect resolvedPart = from;
+        if (source->format().samples() > 0) {
+            blitInto(m_resolved, from.size(), context, source, from, GL_NEAREST);
+            resolved = m_resolved.get();
+            resolvedPart = whole;
+        }
+        GLFramebufferObject* read = resolved;
+        if (scaled) {
+            blitInto(m_scaled, size, context, resolved, resolvedPart, GL_LINEAR);
+            read = m_scaled.get();
+        }
         if (scissored)
             gl->glEnable(GL_SCISSOR_TEST);
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
-        readInto(gl, whole);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, read->handle());
+        readInto(gl, QRect(QPoint(0, 0), size));
     } else {
         // The region is counted from the top, as a blit takes it; a read counts from the bottom.
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source->handle());
@@ -325,7 +352,7 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     gl->glFlush();
     {
         QMutexLocker lock(&m_mutex);
-        read.size = from.size();
+        read.size = size;
         read.serial = serial;
         read.state = ReadState::Reading;
     }
@@ -478,6 +505,12 @@ quint64 PictureExchange::publishedSerial() const
 {
     QMutexLocker lock(&m_mutex);
     return m_published >= 0 ? m_reads[m_published].serial : 0;
+}
+
+QSize PictureExchange::publishedSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_published >= 0 ? m_reads[m_published].size : QSize();
 }
 
 int PictureExchange::skippedOffers() const

@@ -78,9 +78,13 @@ public:
 
     // Starts reading the colour of source's region (its whole when region is empty; the
     // picture has the region's size) into a free buffer, to be published with serial, unless
-    // serial is the one published or being read already; publishes the reads done by now first.
-    // False when no read was started (the same serial, no buffer free, no source). Never waits.
-    bool offer(GLFramebufferObject* source, quint64 serial, const QRect& region = QRect());
+    // serial is the one published or being read already at that size; publishes the reads done
+    // by now first. With a size smaller than the region's given as scaledTo, the region is
+    // scaled to it on the engine's side first and the picture has that size (a reader showing
+    // it smaller copies and uploads no more than it shows). False when no read was started (the
+    // same serial and size, no buffer free, no source). Never waits.
+    bool offer(GLFramebufferObject* source, quint64 serial, const QRect& region = QRect(),
+               const QSize& scaledTo = QSize());
     // Publishes the reads the driver has finished; the count published. Never waits.
     int collect();
 
@@ -100,6 +104,8 @@ public:
 
     // The serial of the newest published picture (0 before the first).
     quint64 publishedSerial() const;
+    // The size of the newest published picture (empty before the first).
+    QSize publishedSize() const;
     // How many offers found no buffer free (each one published or being uploaded).
     int skippedOffers() const;
     // How many pictures were published.
@@ -142,8 +148,11 @@ private:
     mutable QMutex m_mutex;
     Read m_reads[Copies];
     Shown m_shown[Copies];
-    // The engine's copy of a multisampled source's region (resolved), read from in its place.
+    // The engine's copy of a multisampled source's region (resolved), read from in its place,
+    // and of the region scaled down, read from in its place when the reader asks for a smaller
+    // picture.
     ContextFbo m_resolved;
+    ContextFbo m_scaled;
     int m_published = -1;
     int m_nextRead = 0;
     int m_skipped = 0;

@@ -446,6 +446,11 @@ void GraphicsView::updateSceneInteranl()
 {
     if (!document() || !m_scene)
         return;
+    // The next new picture of the mix is copied once the canvas shows the newest copy and its
+    // pace lets the next one go by the time the engine's next frame has copied it.
+    if (showsLiveMix() && !liveMixBehind() &&
+        ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false) <= ViewPace::kMovingMs / 2)
+        m_liveMixWanted.store(true);
     ISystemManager* host = systemManager();
     if (host && host->isPlay())
         return;
@@ -523,13 +528,25 @@ void GraphicsView::mixing()
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     // Copied only when it was drawn again (whoever draws a mix stamps it), not every frame; the
     // offer publishes a copy read in an earlier frame.
-    if (GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr)
-        m_liveMix.offer(mix, textures->mixDraws(index));
+    // Scaled to the size the canvas shows it at first: a canvas smaller than the project copies
+    // and uploads no more than it shows.
+    const quint64 size = m_liveMixSize.load();
+    GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr;
+    if (!mix)
+        return;
+    if (!m_liveMixWanted.load()) {
+        m_liveMix.collect(); // a copy under way is published all the same
+        return;
+    }
+    if (m_liveMix.offer(mix, textures->mixDraws(index), QRect(), QSize(int(size >> 32), int(size & 0xffffffffu))))
+        m_liveMixWanted.store(false);
 }
 
 bool GraphicsView::liveMixBehind() const
 {
-    return showsLiveMix() && m_liveMix.publishedSerial() != m_paintedLiveMix;
+    // A new picture of the mix, or the same one copied at the canvas's new size.
+    return showsLiveMix() &&
+           (m_liveMix.publishedSerial() != m_paintedLiveMix || m_liveMix.publishedSize() != m_paintedLiveMixSize);
 }
 
 void GraphicsView::hideEvent(QHideEvent* event)
@@ -694,6 +711,7 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
         if (m_paintedLiveMix != m_paintLiveMix->serial())
             m_mixShown.start();
         m_paintedLiveMix = m_paintLiveMix->serial();
+        m_paintedLiveMixSize = size;
         if (!m_paintLiveMix->drawn().isEmpty())
             layers[1] = {m_paintLiveMix->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false,
                          QRectF(m_paintLiveMix->drawn())};
@@ -935,6 +953,12 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         KStudio::PictureExchange::Taken scenePicture = manager ? manager->scenePicture.take()
                                                                : KStudio::PictureExchange::Taken();
         m_liveMixIndex.store(m_scene ? liveMixIndex() : -1);
+        if (m_scene && m_viewportWidget) {
+            const QSize shown = (transform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).size() *
+                                 m_viewportWidget->devicePixelRatioF())
+                                    .toSize();
+            m_liveMixSize.store(quint64(std::max(shown.width(), 1)) << 32 | quint64(std::max(shown.height(), 1)));
+        }
         KStudio::PictureExchange::Taken liveMix =
             m_liveMixIndex.load() >= 0 ? m_liveMix.take() : KStudio::PictureExchange::Taken();
         m_paintScenePicture = &scenePicture;

@@ -329,9 +329,17 @@ private:
     // frame buffer the user-interface thread names (-1: none).
     KStudio::PictureExchange m_liveMix;
     std::atomic<int> m_liveMixIndex{-1};
-    // The stamp of the live mix's drawing the canvas painted last, when a paint showed a new one,
-    // and the wait for the next paint of the mix.
+    // The size in pixels the canvas shows the frame at (its width in the high half, its height
+    // in the low), which the mix is scaled down to before it is copied: named at each paint.
+    std::atomic<quint64> m_liveMixSize{0};
+    // Whether the engine is to copy the next new picture of the mix: set when the canvas shows
+    // the newest copy and its pace lets the next picture go within a frame, so that no copy is
+    // made that no paint shows.
+    std::atomic<bool> m_liveMixWanted{true};
+    // The stamp of the live mix's drawing the canvas painted last and the size of its copy,
+    // when a paint showed a new one, and the wait for the next paint of the mix.
     quint64 m_paintedLiveMix = 0;
+    QSize m_paintedLiveMixSize;
     QElapsedTimer m_mixShown;
     QTimer m_mixPace;
     // The copy of the scene picture left for the scene icons (the canvas's own frame buffer).
