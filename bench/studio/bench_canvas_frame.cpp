@@ -5,11 +5,11 @@
 // the same picture, the mix drawn once (Monitor). Each iteration is one picture with the driver's
 // work finished (glFinish), the process's CPU time measured, so that the software rasteriser's
 // threads are counted. Needs a GL display (xvfb-run).
+#include "bench/studio/GuiBenchMain.h"
 #include "libkinetstudio/gl/TexturePainter.h"
 
 #include <QColor>
 #include <QGLFramebufferObject>
-#include <QGuiApplication>
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -150,9 +150,5 @@ BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProc
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return studiobench::runInGuiApplication(argc, argv);
 }
