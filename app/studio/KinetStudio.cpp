@@ -435,7 +435,9 @@ GraphicsView* KinetStudio::graphicsView() const
 
 QImage KinetStudio::sceneThumbnail(KStudio::SceneEditor* scene) const
 {
-    SceneThumbnail thumbnail(m_ui->graphicsView->viewportWidget(), QSize(kThumbnailWidth, kThumbnailHeight));
+    // Drawn where the engine's textures are (the scene's clips and pictures draw them): the
+    // canvas's contexts are a share group of their own.
+    SceneThumbnail thumbnail(m_contextWidget, QSize(kThumbnailWidth, kThumbnailHeight));
     {
         KStudio::CanvasLocker lock;
         thumbnail.draw(scene);

@@ -101,8 +101,9 @@ public:
     int savedLeftWidth() const { return m_savedLeftWidth; }
     int savedBottomHeight() const { return m_savedBottomHeight; }
 
-    // The thumbnail of a scene as the hidden studio stores it, drawn on the canvas's context. Takes
-    // the canvas while it draws the scene only (SceneThumbnail).
+    // The thumbnail of a scene as the hidden studio stores it, drawn on the studio's context that
+    // shares the engine's (contextWidget), whose textures the scene's clips and pictures draw.
+    // Takes the canvas while it draws the scene only (SceneThumbnail).
     QImage sceneThumbnail(KStudio::SceneEditor* scene) const;
     static constexpr int kThumbnailWidth = 140;
     static constexpr int kThumbnailHeight = 78;

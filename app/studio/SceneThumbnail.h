@@ -1,7 +1,8 @@
 #pragma once
 // The picture a scene file shows in the live program's browsers: the scene's canvas drawn, without
 // its effects and without live input pictures in its shapes, into an off-screen frame buffer on
-// the studio canvas's OpenGL context.
+// the studio's OpenGL context that shares the engine's (the textures of the scene's clips and
+// pictures are the engine's).
 //
 // Made in three steps, so that only the drawing holds the engine's canvas-change mutex (the
 // engine's thread draws the same scene, and its frame waits meanwhile): the context made current

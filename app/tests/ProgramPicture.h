@@ -1,6 +1,6 @@
 #pragma once
-// The program picture as the switcher view composed it, read back from the view: the program
-// rectangle, 2 pixels in from its edges (the frame drawn round it left out).
+// The program picture (or another tile's) as the switcher view composed it, read back from the
+// view: the tile's rectangle, 2 pixels in from its edges (the frame drawn round it left out).
 
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
@@ -13,17 +13,24 @@
 
 namespace apptest {
 
-// Null when the view gave no picture.
-inline QImage composedProgram(RenderViewGL* view, const NormalRenderer* renderer)
+// The picture of the tile whose rectangle (view coordinates) is given, as the view composed it;
+// null when the view gave no picture.
+inline QImage composedTile(RenderViewGL* view, const QRect& tile)
 {
     const QImage shot = view->grabPicture(2000);
     if (shot.isNull())
         return shot;
     const double ratio = double(shot.width()) / view->width();
-    const QRectF program = QRectF(renderer->programRect());
-    const QRect area(int(program.x() * ratio) + 2, int(program.y() * ratio) + 2, int(program.width() * ratio) - 4,
-                     int(program.height() * ratio) - 4);
+    const QRectF rect = QRectF(tile);
+    const QRect area(int(rect.x() * ratio) + 2, int(rect.y() * ratio) + 2, int(rect.width() * ratio) - 4,
+                     int(rect.height() * ratio) - 4);
     return shot.copy(area);
+}
+
+// Null when the view gave no picture.
+inline QImage composedProgram(RenderViewGL* view, const NormalRenderer* renderer)
+{
+    return composedTile(view, renderer->programRect());
 }
 
 // Whether the composed program shows the quadrants upright within 60 read-backs; why tells

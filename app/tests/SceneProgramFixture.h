@@ -14,6 +14,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/outputs/RecordingSetup.h"
 #include "app/project/ProjectManager.h"
+#include "app/render/NormalItem.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/RenderViewGL.h"
 #include "app/media/GfxListWidget.h"
@@ -244,6 +245,17 @@ protected:
         if (!renderer)
             return QImage();
         return ImageOps::converted(apptest::composedProgram(view, renderer), QImage::Format_RGB32);
+    }
+
+    // The preview as the main view composed it; null when it gave none.
+    QImage preview()
+    {
+        RenderViewGL* view = window->renderer();
+        auto* renderer = view ? dynamic_cast<NormalRenderer*>(view->currentRenderer()) : nullptr;
+        NormalItem* tile = renderer ? renderer->item(LayoutType::Preview, 0) : nullptr;
+        if (!tile)
+            return QImage();
+        return ImageOps::converted(apptest::composedTile(view, tile->previewRect()), QImage::Format_RGB32);
     }
 
     // Waits until the composed program passes check; why tells what the last picture showed.

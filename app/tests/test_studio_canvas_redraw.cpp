@@ -1,10 +1,12 @@
 // The standalone studio draws only what changed: a still scene open on the canvas gets no new
 // picture from its scene player, no mix and no repaint over a stretch of engine frames (also
-// with a still picture, a stopped clock or grain that stands still on it), while an edit made
-// with the mouse, an undo, a playing animation, a clock's new text and animated grain show on
-// the canvas at once.
+// with a still picture, a stopped clock or grain that stands still on it), while a playing
+// animation, a clock's new text and animated grain are drawn, and an edit made with the mouse,
+// an undo or a panel shows on the window by the canvas's own paint within a few engine frames
+// (read from the window system, nothing painted for the look), on a loaded machine too.
 #include "app/studio/strips/PlayWidget.h"
 #include "app/tests/StudioCanvasSupport.h"
+#include "app/tests/WindowPixelWatch.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -29,6 +31,11 @@
 using namespace canvastest;
 
 namespace {
+
+// A change shows on the canvas by its own paint within this many engine frames: the scene draws
+// it at the next frame, its copy reaches the window a frame or two later, and the canvas paints
+// and shows it then, on a loaded machine too.
+constexpr int kFewFrames = 10;
 
 class StudioCanvasRedraw : public StudioCanvas {
 protected:
@@ -110,38 +117,81 @@ protected:
         mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
         mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     }
-    // The canvas as its first paint begun once the scene's picture of a change has been copied
-    // for the window shows it (drawnBefore: the scene's pictures before the change), or as it is
-    // when shows() does not hold by the time frames more engine frames have passed. "At once" is
-    // counted in the engine's frames up to the copy (the scene draws the change at its next
-    // frame), then in the window's paints: a paint on a loaded machine may take longer than
-    // those frames, and one begun before the copy was made shows the picture before it.
-    QImage shownOnceDrawn(unsigned drawnBefore, const std::function<bool(const QImage&)>& shows, int frames = 10)
+    // The watch on the canvas's window, made at the first look.
+    apptest::WindowPixelWatch& watch()
+    {
+        if (!m_watch)
+            m_watch = std::make_unique<apptest::WindowPixelWatch>(quint32(view()->viewport()->winId()));
+        return *m_watch;
+    }
+    // Whether the canvas's own paints show the colours shows() looks for at the scene points
+    // within frames engine frames of a change made when the engine had finished `from` frames:
+    // the engine frames from the change to the look that first saw them (looked at from a thread
+    // of the test's own, as the window system shows the window), or -1 when no look begun by
+    // then did.
+    using Shows = std::function<bool(const QVector<QColor>&)>;
+    qint64 shownWithin(qint64 from, const QVector<QPointF>& points, const Shows& shows, int frames)
+    {
+        QVector<QPoint> pixels;
+        for (const QPointF& point : points)
+            pixels.append(view()->mapFromScene(point));
+        KinetEngine* counter = engine();
+        watch().watch(
+            pixels,
+            [shows](const QVector<QRgb>& seen) {
+                QVector<QColor> colours;
+                for (QRgb colour : seen)
+                    colours.append(QColor(colour));
+                return shows(colours);
+            },
+            [counter] { return counter->framesRendered(); });
+        whileFramesCome([&] { return watch().seenAt() >= 0 || engine()->framesRendered() > from + frames; });
+        watch().stop();
+        const qint64 seen = watch().seenAt();
+        return seen >= 0 && seen <= from + frames ? seen - from : -1;
+    }
+    // Where the canvas's road to the window stands for a change made with drawnBefore pictures
+    // of the scene drawn: what a late change tells.
+    std::string road(unsigned drawnBefore, int paintsBefore) const
     {
         const KStudio::PictureExchange& exchange = studio->sceneManager()->scenePicture;
-        const qint64 until = engine()->framesRendered() + frames;
-        QImage image;
-        whileFramesCome([&] {
-            const bool late = engine()->framesRendered() >= until;
-            if (exchange.publishedSerial() <= drawnBefore)
-                return late;
-            image = shot();
-            return shows(image) || late;
-        });
-        return image;
+        return QString("the scene drew %1 pictures since the change, the window's copy is of picture %2 (%3 "
+                       "before the change), the canvas painted %4 times")
+            .arg(pictures() - drawnBefore)
+            .arg(exchange.publishedSerial())
+            .arg(drawnBefore)
+            .arg(view()->paints() - paintsBefore)
+            .toStdString();
     }
-    // Whether the canvas shows red at the scene point and not at the other, at once.
-    bool showsRedAtOnce(unsigned drawnBefore, const QPointF& red, const QPointF& clear)
+    // Whether the canvas's own paints show what shows() looks for at the scene points within a
+    // few engine frames of a change made when the engine had finished `from` frames, the scene
+    // had drawn drawnBefore pictures and the canvas had painted paintsBefore times; why tells
+    // what a late one showed and when it came.
+    bool shownSoon(qint64 from, unsigned drawnBefore, int paintsBefore, const QVector<QPointF>& points,
+                   const Shows& shows, std::string* why)
     {
-        const QImage image = shownOnceDrawn(
-            drawnBefore, [&](const QImage& i) { return isRed(at(i, red)) && !isRed(at(i, clear)); });
-        return !image.isNull() && isRed(at(image, red)) && !isRed(at(image, clear));
+        if (shownWithin(from, points, shows, kFewFrames) >= 0)
+            return true;
+        *why = road(drawnBefore, paintsBefore);
+        const qint64 took = shownWithin(from, points, shows, 250);
+        *why += took >= 0 ? "; shown " + std::to_string(took) + " engine frames after the change"
+                          : std::string("; still not shown 250 engine frames after it");
+        return false;
     }
-    // The canvas once it shows red at the scene point (or no red there), at once.
-    QImage waitForRed(unsigned drawnBefore, const QPointF& point, bool red, int frames = 10)
+    // The same for red at the scene point and not at the other.
+    bool showsRedSoon(qint64 from, unsigned drawnBefore, int paintsBefore, const QPointF& red, const QPointF& clear,
+                      std::string* why)
     {
-        return shownOnceDrawn(drawnBefore, [&](const QImage& i) { return isRed(at(i, point)) == red; }, frames);
+        return shownSoon(
+            from, drawnBefore, paintsBefore, {red, clear},
+            [](const QVector<QColor>& seen) { return isRed(seen[0]) && !isRed(seen[1]); }, why);
     }
+    void TearDown() override
+    {
+        m_watch.reset();
+        StudioCanvas::TearDown();
+    }
+    std::unique_ptr<apptest::WindowPixelWatch> m_watch;
 };
 
 constexpr const char* kAnimatedBox = "frame 0\nkey @Box Position\nframe 60\nset @Box position [1500, 800]\n"
@@ -254,7 +304,7 @@ TEST_F(StudioCanvasRedraw, AStillSceneDrawsNothingOverEngineFrames)
     }
 }
 
-// A box dragged with the mouse shows where it was dropped on the engine's next frames, and so
+// A box dragged with the mouse shows where it was dropped within a few engine frames, and so
 // does Undo putting it back; then the canvas is still again (once the scene icon, which follows
 // the canvas at its own pace, has taken the new picture).
 TEST_F(StudioCanvasRedraw, AMouseDragAndItsUndoShowOnTheCanvasAtOnce)
@@ -271,19 +321,26 @@ TEST_F(StudioCanvasRedraw, AMouseDragAndItsUndoShowOnTheCanvasAtOnce)
     ASSERT_TRUE(isRed(at(shot(), before)));
 
     const unsigned beforeDrag = pictures();
+    const int paintsBeforeDrag = view()->paints();
+    const qint64 dragFrom = engine()->framesRendered();
     drag(before, before + QPointF(600, 400));
     // Where the drag (with its snapping) left the box's centre.
     const QPointF dropped = positionOf(box);
     ASSERT_GT(QLineF(dropped, start).length(), 300.0) << "the drag moved the box";
     const QPointF after = dropped + inside;
-    EXPECT_TRUE(showsRedAtOnce(beforeDrag, after, before)) << "the dropped box is not on the canvas";
+    std::string why;
+    EXPECT_TRUE(showsRedSoon(dragFrom, beforeDrag, paintsBeforeDrag, after, before, &why))
+        << "the dropped box is not on the canvas within " << kFewFrames << " engine frames: " << why;
 
     ASSERT_NE(studio->actionUndo, nullptr);
     ASSERT_TRUE(studio->actionUndo->isEnabled()) << "the move is one undo step";
     const unsigned beforeUndo = pictures();
+    const int paintsBeforeUndo = view()->paints();
+    const qint64 undoFrom = engine()->framesRendered();
     studio->actionUndo->trigger();
     ASSERT_EQ(positionOf(box), start) << "Undo puts the box back in the document";
-    EXPECT_TRUE(showsRedAtOnce(beforeUndo, before, after)) << "the undone move is not on the canvas";
+    EXPECT_TRUE(showsRedSoon(undoFrom, beforeUndo, paintsBeforeUndo, before, after, &why))
+        << "the undone move is not on the canvas within " << kFewFrames << " engine frames: " << why;
 
     ASSERT_TRUE(settle(60));
     const unsigned drawn = pictures();
@@ -291,9 +348,9 @@ TEST_F(StudioCanvasRedraw, AMouseDragAndItsUndoShowOnTheCanvasAtOnce)
     EXPECT_EQ(pictures(), drawn) << "the canvas keeps drawing after the edit";
 }
 
-// Each change of the document that changes its picture shows on the canvas at once, however it
-// is made (a panel's property change, the layer list's eye, Delete, Undo, Redo), and the
-// canvas is still again after it.
+// Each change of the document that changes its picture shows on the window by the canvas's own
+// paint within a few engine frames, however it is made (a panel's property change, the layer
+// list's eye, Delete, Undo, Redo), and the canvas is still again after it.
 TEST_F(StudioCanvasRedraw, EveryChangeOfThePictureShowsOnTheCanvasAtOnce)
 {
     open(writeScene(home.path() + "/changes.ksprj", redRectangle()));
@@ -345,28 +402,15 @@ TEST_F(StudioCanvasRedraw, EveryChangeOfThePictureShowsOnTheCanvasAtOnce)
         // The scene is still: it draws no picture but of the change.
         const qint64 from = engine()->framesRendered();
         const unsigned drawnBefore = pictures();
+        const int paintsBefore = view()->paints();
         step.act();
         if (HasFatalFailure())
             return;
-        const QImage seen = waitForRed(drawnBefore, step.where, step.shown);
-        const KStudio::PictureExchange& exchange = studio->sceneManager()->scenePicture;
-        const bool copied = exchange.publishedSerial() > drawnBefore;
-        EXPECT_TRUE(copied) << "the scene's picture of the change was not copied for the window within "
-                            << engine()->framesRendered() - from << " engine frames (the scene drew "
-                            << pictures() - drawnBefore << ")";
-        if (copied) {
-            QString later;
-            if (isRed(at(seen, step.where)) != step.shown) {
-                const QImage after = waitForRed(drawnBefore, step.where, step.shown, 250);
-                later = isRed(at(after, step.where)) == step.shown
-                            ? QString("; shown %1 engine frames after the change").arg(engine()->framesRendered() - from)
-                            : QString("; still not shown %1 engine frames after it").arg(engine()->framesRendered() - from);
-            }
-            EXPECT_EQ(isRed(at(seen, step.where)), step.shown)
-                << "the change is not on the canvas in a paint begun once its picture was copied (picture "
-                << exchange.publishedSerial() << ", the scene drew " << pictures() - drawnBefore << " since the change)"
-                << qPrintable(later);
-        }
+        std::string why;
+        EXPECT_TRUE(shownSoon(
+            from, drawnBefore, paintsBefore, {step.where},
+            [&](const QVector<QColor>& seen) { return isRed(seen[0]) == step.shown; }, &why))
+            << "the canvas's own paints did not show the change within " << kFewFrames << " engine frames: " << why;
         ASSERT_TRUE(settle(60));
         const unsigned drawn = pictures();
         ASSERT_TRUE(framesPass(20));

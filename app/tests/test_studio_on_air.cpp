@@ -22,6 +22,7 @@
 #include "app/studio/strips/PlayWidget.h"
 #include "app/studio/timeline/TimeLine.h"
 #include "app/studio/timeline/TimeLineLayer.h"
+#include "app/tests/CanvasFileDrop.h"
 #include "app/tests/CanvasMenuDriver.h"
 #include "app/tests/DesktopWindowManager.h"
 #include "app/tests/SceneProgramFixture.h"
@@ -36,14 +37,11 @@
 #include "libkinetstudio/undo/UndoManager.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
 #include <QFile>
-#include <QMimeData>
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QScreen>
-#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -525,21 +523,6 @@ QList<KStudio::BaseEditor*> sourcedObjects(KStudio::SceneEditor* scene)
     return found;
 }
 
-// The file dragged onto the canvas and dropped with its top left at corner, as a drag from a
-// file manager brings it.
-void dropOnto(GraphicsView* view, const QString& path, const QPointF& corner)
-{
-    QWidget* canvas = view->viewport();
-    const QPoint at = view->mapFromScene(corner + QPointF(1, 1));
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(canvas, &enter);
-    ASSERT_TRUE(enter.isAccepted()) << "the canvas takes the file";
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-    QApplication::sendEvent(canvas, &drop);
-}
-
 // The canvas as the X server shows it.
 QImage canvasOnScreen(GraphicsView* view)
 {
@@ -605,7 +588,7 @@ TEST_F(StudioOnAir, ObjectsEnteringTheTitleOnAirPlayFromTheMomentTheyAreThere)
         std::function<void()> enter;
     };
     const Road roads[] = {
-        {"a clip dropped", [] {}, [&] { dropOnto(view, clip, QPointF(0, 0)); }},
+        {"a clip dropped", [] {}, [&] { studiotest::dropFile(view, clip, QPointF(0, 0)); }},
         {"the undo of its deletion", [&] { studio->actionDelete->trigger(); }, [&] { studio->actionUndo->trigger(); }},
         {"the redo of its drop", [&] { studio->actionUndo->trigger(); }, [&] { studio->actionRedo->trigger(); }},
         {"a paste after a cut",
@@ -619,7 +602,7 @@ TEST_F(StudioOnAir, ObjectsEnteringTheTitleOnAirPlayFromTheMomentTheyAreThere)
              select();
              studio->actionDelete->trigger();
          },
-         [&] { dropOnto(view, picture, QPointF(0, (kHigh - kStripHigh) / 2)); }},
+         [&] { studiotest::dropFile(view, picture, QPointF(0, (kHigh - kStripHigh) / 2)); }},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);

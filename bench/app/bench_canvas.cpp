@@ -93,7 +93,7 @@ void BM_CanvasPaintAfterEngineFrame(benchmark::State& state)
     state.counters["slowest_ms"] = latencies.back();
     state.counters["under_one_frame"] = latencies[latencies.size() * 95 / 100] < 16.7 ? 1 : 0;
 }
-BENCHMARK(BM_CanvasPaintAfterEngineFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_CanvasPaintAfterEngineFrame)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // rebuild: 1 drops the checkerboard and both rulers' pictures first.
 void BM_CanvasRepaint(benchmark::State& state)
@@ -114,7 +114,7 @@ void BM_CanvasRepaint(benchmark::State& state)
     }
     state.SetLabel(rebuild ? "caches rebuilt" : "from the caches");
 }
-BENCHMARK(BM_CanvasRepaint)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_CanvasRepaint)->Arg(1)->Arg(0)->UseManualTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -1,77 +1,180 @@
-// The embedded studio's canvas on a scene filled with the program mix, nothing moving: a blank
-// 1920x1080 50 fps project opened in the program (engine on its own pulse, the main window's
-// monitors shown), nothing on the buses, nothing playing. Prints the CPU seconds per second of
-// the process in each state, the frames the engine counted and mixed, the canvas's repaints
-// after engine frames and the copies of the live mix that reached it:
-//   closed  the studio closed;
-//   mix     the studio open on a new scene whose fill is the program mix (target: within 0.05
-//           of closed: a mix that is not drawn again is neither copied nor repainted);
-//   plain   the same scene with no mix behind it;
-//   again   the studio closed again.
+// What the embedded studio's canvas costs the running program, as the operator works it: a
+// 1920x1080 30 fps project, the main window at its default size, a clip of a moving test
+// picture in CLIP 1 on program, a title (shapes and a text) in M/E 1 on preview, opened in the
+// studio as its browser opens it. Prints the CPU seconds per second of the process in each
+// state, with where they went by thread, the frames the engine counted and mixed, the canvas's
+// paints (those for new pictures) and the copies of the live mix that reached it.
+//
+// With the clip paused (nothing changes on the canvas):
+//   closed    the studio closed;
+//   plain     the studio open on the title;
+//   mix       the same title over the program mix (its fill PROGRAM);
+//   minimised the studio minimised on it;
+//   preview   the title over the still program mix while a second clip plays on preview (the
+//             engine mixes every frame, the program's picture stays the same), against the
+//             studio closed with that clip playing;
+//   (target: plain, mix and preview within 0.02 of closed)
+// With the clip playing (the program mix moves):
+//   closed    the studio closed;
+//   plain     the studio open on the title;
+//   mix       the title over the moving program mix;
+//   monitor   the studio closed, a PROGRAM monitor window of the canvas's picture size shown;
+//   (target: what the moving mix adds to the canvas, mix less plain, at most what the monitor
+//   costs to show the same mix, monitor less closed)
 //
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
-// per state (default 20).
+// per state (default 15).
 
+#include "app/control/ModelManager.h"
+#include "app/control/Variant.h"
+#include "app/inputs/MediaGroup.h"
+#include "app/inputs/MediaManager.h"
+#include "app/inputs/SourcePath.h"
+#include "app/media/GfxListWidget.h"
 #include "app/project/ProjectManager.h"
+#include "app/render/Projector.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
 #include "bench/app/BenchProject.h"
 #include "bench/app/ProcessCpu.h"
+#include "libcommon/constants/SharedConstants.h"
+#include "libcommon/presets/MediaPreset.h"
 #include "libcommon/presets/ProjectPreset.h"
+#include "libingest/output/OutputInfo.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/SceneEditor.h"
+#include "libkinetstudio/shapes/CanvasLock.h"
 #include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QUrl>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
+constexpr double kRate = 30.0;
+constexpr double kStillOverClosed = 0.02;
 
-
-constexpr double kOverClosed = 0.05;
-
-// Measures seconds of the event loop and prints a row; the CPU seconds per second.
-double measure(const char* state, KinetEngine* engine, GraphicsView* canvas, int seconds)
+double loadAverage()
 {
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 0).toDouble() : -1.0;
+}
+
+void setValue(int command, int type, int index, const QString& value)
+{
+    if (Variant* v = ModelManager::instance()->variant(command, type, index))
+        v->setValue(value, false);
+}
+
+// A moving test picture of 960x540 at 30 fps, long enough for every moving state.
+bool makeClip(const QString& path, int seconds)
+{
+    QProcess tool;
+    tool.start("ffmpeg", {"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                          QString("testsrc2=s=960x540:r=30:d=%1").arg(seconds), "-c:v", "libx264", "-preset",
+                          "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", path});
+    return tool.waitForFinished(300000) && tool.exitCode() == 0;
+}
+
+// A still title of the live program: a band, a disc and a text.
+bool makeTitle(const QString& path)
+{
+    QString error;
+    const bool made = benchapp::editScenes(
+        "new\nset @Root internalMode 1\nset @Scene aliasName \"Title\"\n"
+        "create RectangleShape - Band {\"displayType\": true, \"size\": [-500, -60, 1000, 120], "
+        "\"position\": [960, 900], \"fill\": {\"type\": 1, \"color\": \"#c0202020\"}}\n"
+        "create EllipseShape - Disc {\"displayType\": true, \"size\": [-150, -150, 300, 300], "
+        "\"position\": [1600, 250], \"fill\": {\"type\": 1, \"color\": \"#ff2080e0\"}}\n"
+        "create Text - Name {\"displayType\": true, \"position\": [600, 880]}\n"
+        "save " + path + "\n",
+        &error);
+    if (!made)
+        std::fprintf(stderr, "kstudio-tool: %s\n", qPrintable(error));
+    return made;
+}
+
+struct Counts {
+    qint64 rendered = 0;
+    qint64 mixed = 0;
+    int paints = 0;
+    int repaints = 0;
+    int copies = 0;
+    qint64 shown = 0;
+};
+
+Counts countsOf(KinetEngine* engine, GraphicsView* canvas, Projector* monitor)
+{
+    return {engine->framesRendered(), engine->framesMixed(), canvas->paints(), canvas->pictureRepaints(),
+            canvas->liveMixCopies(), monitor ? monitor->picturesShown() : 0};
+}
+
+// Runs the event loop for seconds and prints a row; the CPU seconds per second.
+double measure(const char* state, KinetEngine* engine, GraphicsView* canvas, Projector* monitor, int seconds)
+{
+    spin(2000);
     const double cpuStart = benchcpu::ownSeconds();
     const QMap<QString, double> threadsStart = benchcpu::byThread();
-    const qint64 rendered = engine->framesRendered();
-    const qint64 mixed = engine->framesMixed();
-    const int repaints = canvas ? canvas->pictureRepaints() : 0;
-    const int copies = canvas ? canvas->liveMixCopies() : 0;
-    const int paints = canvas ? canvas->paints() : 0;
+    const Counts before = countsOf(engine, canvas, monitor);
+    const double load = loadAverage();
     QElapsedTimer clock;
     clock.start();
     spin(seconds * 1000);
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     const double cpu = benchcpu::ownSeconds() - cpuStart;
-    std::printf("  %-6s : %.3f CPU s per s (%.1f CPU s over %.1f s)\n", state, cpu / wall, cpu, wall);
-    std::printf("           engine %lld frames counted, %lld mixed; canvas %d paints, %d for pictures, %d mix copies\n",
-                static_cast<long long>(engine->framesRendered() - rendered),
-                static_cast<long long>(engine->framesMixed() - mixed), canvas ? canvas->paints() - paints : 0,
-                canvas ? canvas->pictureRepaints() - repaints : 0, canvas ? canvas->liveMixCopies() - copies : 0);
-    const QMap<QString, double> threadsEnd = benchcpu::byThread();
-    benchcpu::printThreads(threadsStart, threadsEnd, wall, 11);
+    const Counts after = countsOf(engine, canvas, monitor);
+    std::printf("  %-9s : %.3f CPU s per s (%.1f CPU s over %.1f s, load %.0f)\n", state, cpu / wall, cpu, wall, load);
+    std::printf("              engine %lld frames counted, %lld mixed; canvas %d paints, %d for pictures, %d mix "
+                "copies; monitor %lld pictures\n",
+                static_cast<long long>(after.rendered - before.rendered),
+                static_cast<long long>(after.mixed - before.mixed), after.paints - before.paints,
+                after.repaints - before.repaints, after.copies - before.copies,
+                static_cast<long long>(after.shown - before.shown));
+    benchcpu::printThreads(threadsStart, benchcpu::byThread(), wall, 14);
     std::fflush(stdout);
     return cpu / wall;
 }
 
-void fillWithMix(KStudio::SceneEditor* scene, int index)
+// The open scene's fill: the program mix, or none.
+void fillWithProgram(KinetStudio* studio, bool program)
 {
+    KStudio::SceneManager* document = studio->sceneManager();
+    KStudio::SceneEditor* scene = document ? document->currentScene() : nullptr;
+    if (!scene)
+        return;
+    KStudio::CanvasLocker lock;
     KStudio::VirtualPreset preset = scene->virtualPreset();
-    preset.layoutType = index >= 0 ? 8 : -1;
-    preset.layoutIndex = index;
+    preset.layoutType = program ? LayoutType::Program : -1;
+    preset.layoutIndex = program ? 0 : -1;
     scene->setVirtualPreset(preset);
+}
+
+// A PROGRAM monitor window (a projector of the program) of the size given, shown.
+std::unique_ptr<Projector> programMonitor(ProjectPreset* preset, const QSize& size)
+{
+    auto monitor = std::make_unique<Projector>(nullptr);
+    OutputInfo info;
+    info.deviceType = 1;
+    info.usage = LayoutType::Program;
+    info.index = 0;
+    info.deviceName = MonitorOutput::screenText(QGuiApplication::primaryScreen());
+    monitor->initialize(preset, info);
+    monitor->start();
+    monitor->showNormal();
+    monitor->setGeometry(QRect(QPoint(100, 100), size));
+    return monitor;
 }
 
 } // namespace
@@ -82,46 +185,120 @@ int main(int argc, char** argv)
     useFreshHome(home.path());
     QApplication app(argc, argv);
     nameBenchApp();
-    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 15;
 
     int result = 1;
     {
+        const QString clip = home.path() + "/moving.mp4";
+        const QString title = home.path() + "/title.ksprj";
+        if (!makeClip(clip, 8 * (seconds + 4) + 30) || !makeTitle(title)) {
+            std::fprintf(stderr, "the clip or the title was not made\n");
+            delete DarkUX::instance();
+            return 1;
+        }
         ProjectManager manager;
         ProjectPreset preset;
-        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/mix.tqprj", 50);
+        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/mix.tqprj", kRate);
+        WindowManager* window = WindowManager::instance();
+        MediaManager* media = MediaManager::instance();
         KinetStudio* studio = engine ? manager.studio() : nullptr;
-        if (!engine || !WindowManager::instance() || !studio) {
+        GfxListWidget* browser = window ? window->gfxListWidget(0) : nullptr;
+        if (!engine || !window || !media || !studio || !browser) {
             std::fprintf(stderr, "the project did not open\n");
-        } else {
-            spin(3000);
-            std::printf("blank 1080p50 project, %d s per state\n", seconds);
-            const double closed = measure("closed", engine, nullptr, seconds);
-
-            KStudio::SceneManager* edited = KStudio::SceneManager::createSceneManager(true);
-            KStudio::SceneEditor* scene = edited->createScene(false, true, QSizeF(1920, 1080));
-            edited->setCurrentScene(scene);
-            edited->afterLoadScene();
-            scene->setDuration(150);
-            fillWithMix(scene, 0);
-            studio->openScene(edited, QUrl::fromLocalFile(home.path() + "/edited.ksprj"));
-            studio->show();
-            GraphicsView* canvas = studio->graphicsView();
-            const bool painted = benchapp::waitFor([&] { return canvas->liveMixCopies() > 0; }, 10000);
-            std::printf("  (the canvas %s the live mix)\n", painted ? "shows" : "never showed");
-            spin(3000);
-            const double mix = measure("mix", engine, canvas, seconds);
-            std::printf("           %s (at most %.3f)\n", mix <= closed + kOverClosed ? "ok" : "OVER",
-                        closed + kOverClosed);
-            fillWithMix(scene, -1);
-            canvas->viewport()->update();
-            spin(2000);
-            measure("plain", engine, canvas, seconds);
-            studio->hide();
-            spin(2000);
-            measure("again", engine, nullptr, seconds);
-            KStudio::SceneManager::destorySceneManager(edited);
-            result = mix <= closed + kOverClosed ? 0 : 1;
+            delete DarkUX::instance();
+            return 1;
         }
+        window->resize(1650, 876); // the window's default size
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            std::fprintf(stderr, "the main window did not show\n");
+
+        MediaPreset moving(preset);
+        moving.mediaInfo()->kind = EnumType::MediaStream;
+        SourcePath::set(moving, clip);
+        MediaPreset still(preset);
+        still.mediaInfo()->kind = EnumType::MediaScene;
+        SourcePath::set(still, title);
+        if (!media->setMedia(LayoutType::Clip, 0, &moving) || !media->setMedia(LayoutType::Clip, 1, &moving)
+            || !media->setMedia(LayoutType::Me, 0, &still)
+            || !benchapp::waitFor(
+                [&] {
+                    return media->itemOfType(LayoutType::Clip, 0)->media() != nullptr
+                           && media->itemOfType(LayoutType::Clip, 1)->media() != nullptr;
+                },
+                20000)) {
+            std::fprintf(stderr, "the clip or the title did not load\n");
+            delete DarkUX::instance();
+            return 1;
+        }
+        setValue(CommandType::SwitcherSelectPgm, LayoutType::Switcher, 0, "CLIP 1");
+        setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "M/E 1");
+        spin(3000);
+        GraphicsView* canvas = studio->graphicsView();
+        const auto open = [&] {
+            browser->edit(nullptr, true);
+            if (!QTest::qWaitForWindowExposed(studio))
+                std::fprintf(stderr, "the studio did not show\n");
+            studio->resize(1600, 1000);
+            benchapp::waitFor([&] { return canvas->paints() > 0; }, 10000);
+        };
+        const auto close = [&] {
+            studio->hide();
+            benchapp::waitFor([&] { return !studio->sceneManager(); }, 10000);
+        };
+
+        std::printf("1080p%.0f project, the main window shown, %d s per state\n", kRate, seconds);
+        std::printf(" the clip paused:\n");
+        const double closed = measure("closed", engine, canvas, nullptr, seconds);
+        open();
+        const double plain = measure("plain", engine, canvas, nullptr, seconds);
+        fillWithProgram(studio, true);
+        if (!benchapp::waitFor([&] { return canvas->liveMixCopies() > 0; }, 10000))
+            std::printf("  (the canvas never showed the program mix)\n");
+        const double mix = measure("mix", engine, canvas, nullptr, seconds);
+        const QSize frame = canvas->mapFromScene(QRectF(0, 0, 1920, 1080)).boundingRect().size();
+        studio->showMinimized();
+        measure("minimised", engine, canvas, nullptr, seconds);
+        studio->showNormal();
+        fillWithProgram(studio, false);
+        close();
+        // The engine mixes every frame for the preview; the program stays as it is.
+        setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CLIP 2");
+        setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "1");
+        const double previewClosed = measure("closed", engine, canvas, nullptr, seconds);
+        open();
+        fillWithProgram(studio, true);
+        const double previewMix = measure("preview", engine, canvas, nullptr, seconds);
+        fillWithProgram(studio, false);
+        close();
+        setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "0");
+        setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "M/E 1");
+        const double stillOver = std::max({plain - closed, mix - closed, previewMix - previewClosed});
+        std::printf("  open over closed: %+.3f (at most %+.3f) %s\n", stillOver, kStillOverClosed,
+                    stillOver <= kStillOverClosed ? "ok" : "OVER");
+
+        std::printf(" the clip playing:\n");
+        setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
+        const double movingClosed = measure("closed", engine, canvas, nullptr, seconds);
+        open();
+        const double movingPlain = measure("plain", engine, canvas, nullptr, seconds);
+        fillWithProgram(studio, true);
+        const double movingMix = measure("mix", engine, canvas, nullptr, seconds);
+        fillWithProgram(studio, false);
+        close();
+        double shown = 0;
+        {
+            std::unique_ptr<Projector> monitor = programMonitor(&preset, frame);
+            shown = measure("monitor", engine, canvas, monitor.get(), seconds);
+            monitor->stop();
+        }
+        setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
+        const double mixCost = movingMix - movingPlain;
+        const double monitorCost = shown - movingClosed;
+        std::printf("  the moving mix on the canvas (%dx%d): %+.3f; the monitor of that size: %+.3f %s\n",
+                    frame.width(), frame.height(), mixCost, monitorCost, mixCost <= monitorCost ? "ok" : "OVER");
+        result = stillOver <= kStillOverClosed && mixCost <= monitorCost ? 0 : 1;
+        media->clearItems();
     }
     delete DarkUX::instance();
     return result;

@@ -8,11 +8,11 @@
 // same both ways), and the engine's side (engine_ms: the read started and published, or the
 // blit and fence) and the window's (window_ms: the upload, or the wait for the fence) apart.
 // Needs a GL display (xvfb-run).
+#include "bench/studio/GuiBenchMain.h"
 #include "libkinetstudio/gl/PictureExchange.h"
 
 #include <QElapsedTimer>
 #include <QGLFramebufferObject>
-#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -151,9 +151,5 @@ BENCHMARK(BM_GLCopyInOneShareGroup)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return studiobench::runInGuiApplication(argc, argv);
 }

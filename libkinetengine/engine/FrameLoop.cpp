@@ -155,6 +155,12 @@ void KinetEngine::renderFrame()
         // The switched-off delay took the last frame's program: this frame's follows.
         m_delayLiveBehind = true;
         m_programUndrawn = false;
+        // The mixes that come out of this frame as out of the last mixed one are drawn again but
+        // are no new picture: they are not stamped as drawn (a reader that copies a mix only when
+        // it is drawn anew, the studio's canvas, takes none).
+        const bool recorded = m_stillMixed && m_frameRecorded;
+        m_programAsLast = recorded && m_frameRecord.sameProgram(m_lastMix);
+        m_previewAsLast = recorded && m_frameRecord.samePreview(m_lastMix);
         m_stillMixed = false; // until this frame's mix is done
         if (studio)
             renderStudioBus();
@@ -402,8 +408,10 @@ void KinetEngine::renderMixBuses()
             buses.at(i)->preview(&painter);
         painter.end();
         blitColour(f[2], f[4], r);
-        textures->noteMixDrawn(4);
-        textures->noteMixDrawn(2);
+        if (!m_previewAsLast) {
+            textures->noteMixDrawn(4);
+            textures->noteMixDrawn(2);
+        }
         m_previewMixes.fetch_add(1);
     }
 
@@ -439,7 +447,7 @@ void KinetEngine::renderMixBuses()
     }
     if (black && drawn)
         coverWithBlack(f[1], opacity);
-    if (drawn)
+    if (drawn && !m_programAsLast)
         textures->noteMixDrawn(1);
 
     // Keyers over an undrawn program are the direct road's layers: laid over its picture on the
@@ -463,7 +471,7 @@ void KinetEngine::renderMixBuses()
         for (int i = n - 1; i >= 1; --i)
             buses.at(i)->program(&painter);
     }
-    if (program == 0)
+    if (program == 0 && !m_programAsLast)
         textures->noteMixDrawn(0);
     m_programFramebuffer.store(program);
     GLFramebufferObject* sources[3] = {f[program], f[1], f[2]};

@@ -500,6 +500,10 @@ private:
     // change, setInitialize and a source leaving the buses.
     bool m_stillMixed = false;
     MixRecord m_lastMix;
+    // Processing thread, for the frame being mixed: its program (its preview) comes out as the
+    // last mixed frame's, which the mix frame-buffers hold.
+    bool m_programAsLast = false;
+    bool m_previewAsLast = false;
     // Processing thread: this frame's record, and whether it has one (see MixRecord).
     MixRecord m_frameRecord;
     bool m_frameRecorded = false;

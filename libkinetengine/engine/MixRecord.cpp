@@ -57,6 +57,30 @@ bool MixRecord::operator==(const MixRecord& other) const
            && previewStanding == other.previewStanding;
 }
 
+bool MixRecord::sameProgram(const MixRecord& other) const
+{
+    if (buses.size() != other.buses.size() || needs != other.needs || opacity != other.opacity
+        || black != other.black || direct != other.direct || directFrame != other.directFrame
+        || directOnly != other.directOnly)
+        return false;
+    for (size_t i = 0; i < buses.size(); ++i) {
+        const Bus& a = buses[i];
+        const Bus& b = other.buses[i];
+        // A bus held by the T-bar or taking shows its preview on program as well.
+        const bool atRest = !a.seeking && a.state == GfxTransition::Idle;
+        if (!(a.program == b.program) || a.effect != b.effect || a.seeking != b.seeking || a.state != b.state
+            || a.lever != b.lever || !(a.effectPicture == b.effectPicture)
+            || (!atRest && !(a.preview == b.preview && a.previewVisible == b.previewVisible)))
+            return false;
+    }
+    return true;
+}
+
+bool MixRecord::samePreview(const MixRecord& other) const
+{
+    return buses == other.buses && needs == other.needs && previewStanding == other.previewStanding;
+}
+
 bool MixRecord::recordBuses(const QList<GfxTransition*>& list)
 {
     buses.assign(size_t(list.size()), Bus());

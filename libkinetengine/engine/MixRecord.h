@@ -62,6 +62,12 @@ struct MixRecord {
 
     bool operator==(const MixRecord& other) const;
     bool operator!=(const MixRecord& other) const { return !(*this == other); }
+    // Whether the program (clean and keyed) comes out of this record as out of the other: the
+    // same on every bus but the preview of a bus at rest, and the same fade, needs and road.
+    // The preview mix is drawn from every bus, and comes out the same only of an equal record
+    // (but for the fade and road, which are the program's).
+    bool sameProgram(const MixRecord& other) const;
+    bool samePreview(const MixRecord& other) const;
 
     // The buses into record.buses; false when this frame has no record.
     bool recordBuses(const QList<GfxTransition*>& list);

@@ -39,8 +39,9 @@ public:
     bool createTextures(const OperationMode& mode, int width, int height);
 
     GLFramebufferObject* fbos(int index) const;
-    // The stamp of mix frame-buffer index's last drawing: whoever writes a mix frame-buffer
-    // stamps it (noteMixDrawn, on the thread that drew it, after the drawing), so that a reader
+    // The stamp of mix frame-buffer index's last new picture: whoever draws a new picture into a
+    // mix frame-buffer stamps it (noteMixDrawn, on the thread that drew it, after the drawing;
+    // a mix drawn again as it was, for another mix's change, is not stamped), so that a reader
     // need copy the picture again only when the stamp has moved. Stamps are never repeated in a
     // process, by any mix of any manager (0: never drawn). Any thread reads it.
     quint64 mixDraws(int index) const;

@@ -5,6 +5,7 @@
 // the mix back on the very next frame.
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "testsupport/MediaFixtures.h"
 
@@ -106,6 +107,43 @@ TEST_F(StillFrames, SnapshotsAndRecordingsMixAtOnce)
     EXPECT_EQ(over(8), std::make_pair(qint64(8), qint64(0))) << "a recording of the held picture mixes nothing";
     ASSERT_TRUE(engine->stopRecording());
     EXPECT_EQ(over(4).second, 0) << "stopped, idle still";
+}
+
+// A frame mixed for a moving preview draws the program again as it was: that is no new picture of
+// the program, and its stamp stays (a reader that copies a mix only when it has a new picture
+// takes none); the preview's moves on. A new picture of the program's source, or a cut, is one.
+TEST_F(StillFrames, AMixDrawnAgainAsItWasIsNoNewPicture)
+{
+    SolidSource* red = programSource(Qt::red);
+    over(4);
+    red->setPlaying(false); // its picture stands from now on
+    SolidSource* blue = solidSource(Qt::blue); // a playing clip's, a new picture every frame
+    engine->setPreview(0, blue, true);
+    over(4);
+    TextureManager* textures = engine->textureManager();
+    ASSERT_NE(textures, nullptr);
+    const quint64 program = textures->mixDraws(engine->programFramebuffer());
+    const quint64 clean = textures->mixDraws(1);
+    const quint64 preview = textures->mixDraws(2);
+    EXPECT_EQ(over(6), std::make_pair(qint64(6), qint64(6))) << "the moving preview is mixed every frame";
+    EXPECT_EQ(textures->mixDraws(engine->programFramebuffer()), program) << "the program is no new picture";
+    EXPECT_EQ(textures->mixDraws(1), clean);
+    EXPECT_GT(textures->mixDraws(2), preview) << "the preview is";
+    EXPECT_GT(centre(view, engine->programFramebuffer()).red(), 200) << "the program still shows its source";
+
+    red->setPlaying(true); // new pictures on program
+    over(1);
+    EXPECT_GT(textures->mixDraws(1), clean) << "a new picture of the program's source is a new program";
+    red->setPlaying(false);
+    over(2);
+    const quint64 held = textures->mixDraws(1);
+    over(3);
+    EXPECT_EQ(textures->mixDraws(1), held);
+    engine->setProgram(0, nullptr);
+    over(1);
+    EXPECT_GT(textures->mixDraws(1), held) << "a cut is a new program";
+    engine->setPreview(0, nullptr, false);
+    blue->setPlaying(false);
 }
 
 // Whatever the program shows through a run of held and changing frames, the recording of it

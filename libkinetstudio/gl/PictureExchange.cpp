@@ -4,6 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 
+#include <algorithm>
 #include <cstring>
 
 namespace KStudio {
@@ -41,6 +42,61 @@ void readInto(QOpenGLExtraFunctions* gl, const QRect& from)
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
 }
 
+// The bounds of the pixels of a picture of tightly packed RGBA rows that are not wholly zero
+// (in premultiplied colour, the clear ones). Each side is looked for from the edge in, so that a
+// picture drawn up to its edges costs a few reads and one clear but for a small part one pass.
+QRect drawnPart(const void* pixels, const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const auto* words = static_cast<const quint32*>(pixels);
+    const auto row = [&](int y) { return words + qint64(y) * w; };
+    const auto rowDrawn = [&](int y) {
+        const quint32* line = row(y);
+        for (int x = 0; x < w; ++x)
+            if (line[x])
+                return true;
+        return false;
+    };
+    int top = 0;
+    while (top < h && !rowDrawn(top))
+        ++top;
+    if (top == h)
+        return QRect();
+    int bottom = h - 1;
+    while (bottom > top && !rowDrawn(bottom))
+        --bottom;
+    int left = w - 1;
+    int right = 0;
+    for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
+        const quint32* line = row(y);
+        for (int x = 0; x < left; ++x)
+            if (line[x]) {
+                left = x;
+                break;
+            }
+        for (int x = w - 1; x > right; --x)
+            if (line[x]) {
+                right = x;
+                break;
+            }
+    }
+    return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
+}
+
+// The part of source blitted into a frame buffer of the context's of the size given, made anew
+// when the one held is of another size or context (with the scissor off).
+void blitInto(ContextFbo& into, const QSize& size, QOpenGLContext* context, GLFramebufferObject* source,
+              const QRect& part, GLenum filter)
+{
+    if (into && (into->size() != size || into.madeIn() != context))
+        into.reset();
+    if (!into)
+        into.reset(new GLFramebufferObject(size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
+    QGLFramebufferObject::blitFramebuffer(into.get(), QRect(QPoint(0, 0), size), source, part, GL_COLOR_BUFFER_BIT,
+                                          filter);
+}
+
 } // namespace
 
 PictureExchange::Taken::~Taken()
@@ -50,7 +106,7 @@ PictureExchange::Taken::~Taken()
 
 PictureExchange::Taken::Taken(Taken&& other) noexcept
     : m_exchange(other.m_exchange), m_slot(other.m_slot), m_texture(other.m_texture), m_size(other.m_size),
-      m_serial(other.m_serial)
+      m_serial(other.m_serial), m_drawn(other.m_drawn)
 {
     other.m_exchange = nullptr;
     other.m_slot = -1;
@@ -66,6 +122,7 @@ PictureExchange::Taken& PictureExchange::Taken::operator=(Taken&& other) noexcep
         m_texture = other.m_texture;
         m_size = other.m_size;
         m_serial = other.m_serial;
+        m_drawn = other.m_drawn;
         other.m_exchange = nullptr;
         other.m_slot = -1;
         other.m_texture = 0;
@@ -142,6 +199,7 @@ void PictureExchange::clear()
         read.uploads = 0;
     }
     m_resolved.reset();
+    m_scaled.reset();
 }
 
 int PictureExchange::freeRead() const
@@ -183,8 +241,9 @@ int PictureExchange::collect()
         }
         read.mapped = mapped;
         read.state = ReadState::Ready;
-        // Reads finish in the order they were started: the newest is the one published.
-        if (m_published < 0 || m_reads[m_published].serial != read.serial) {
+        // Reads finish in the order they were started: the newest is the one published (a
+        // picture read again at another size too).
+        if (m_published < 0 || m_reads[m_published].serial != read.serial || m_reads[m_published].size != read.size) {
             m_published = int(&read - m_reads);
             ++m_publishedCount;
             ++done;
@@ -193,7 +252,7 @@ int PictureExchange::collect()
     return done;
 }
 
-bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const QRect& region)
+bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const QRect& region, const QSize& scaledTo)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     QOpenGLExtraFunctions* gl = currentFunctions();
@@ -206,14 +265,18 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
                                         : region & QRect(QPoint(0, 0), source->size());
     if (from.isEmpty())
         return false;
+    // Scaled down only: a reader showing the picture larger than it is gets it as it is.
+    const bool scaled = !scaledTo.isEmpty() && scaledTo.width() <= from.width() &&
+                        scaledTo.height() <= from.height() && scaledTo != from.size();
+    const QSize size = scaled ? scaledTo : from.size();
     int slot = -1;
     bool wasMapped = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (m_published >= 0 && m_reads[m_published].serial == serial)
+        if (m_published >= 0 && m_reads[m_published].serial == serial && m_reads[m_published].size == size)
             return false;
         for (const Read& read : m_reads)
-            if (read.state == ReadState::Reading && read.serial == serial)
+            if (read.state == ReadState::Reading && read.serial == serial && read.size == size)
                 return false;
         // A buffer neither published, uploaded from nor being read: the window takes only the
         // published one, so the one chosen stays free meanwhile.
@@ -228,7 +291,7 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
         m_reads[slot].mapped = nullptr;
     }
     Read& read = m_reads[slot];
-    const qint64 bytes = qint64(from.width()) * from.height() * 4;
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
     if (read.buffer && !sharing(read.madeIn, context)) {
         retire(read);
         wasMapped = false;
@@ -248,26 +311,40 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
         gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         read.bytes = bytes;
     }
-    // Copied into a frame buffer of this context's first, as the source's own bindings would
-    // have it read (a blit reads it as every other copy of the engine's does; a multisampled one
-    // is resolved), the whole region whatever clip the frame's drawing left set (a blit is
-    // scissored); then read from that copy.
-    if (m_resolved && (m_resolved->size() != from.size() || m_resolved.madeIn() != context))
-        m_resolved.reset();
-    if (!m_resolved)
-        m_resolved.reset(
-            new GLFramebufferObject(from.size(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8));
-    const QRect whole(QPoint(0, 0), from.size());
-    const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
-    if (scissored)
-        gl->glDisable(GL_SCISSOR_TEST);
-    QGLFramebufferObject::blitFramebuffer(m_resolved.get(), whole, source, from, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    if (scissored)
-        gl->glEnable(GL_SCISSOR_TEST);
+    // Read from the source's own colour (a read is not scissored, whatever clip the frame's
+    // drawing left set); a multisampled source is resolved into a frame buffer of this context's
+    // first and read from that copy.
     GLint readBound = 0;
     gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_resolved->handle());
-    readInto(gl, whole);
+    const QRect whole(QPoint(0, 0), from.size());
+    if (source->format().samples() > 0 || scaled) {
+        const bool scissored = gl->glIsEnabled(GL_SCISSOR_TEST);
+        if (scissored)
+            gl->glDisable(GL_SCISSOR_TEST);
+        // A multisampled source is resolved at its own size (a blit that resolves cannot scale),
+        // then scaled from that copy.
+        GLFramebufferObject* resolved = source;
+        QRect resolvedPart = from;
+        if (source->format().samples() > 0) {
+            blitInto(m_resolved, from.size(), context, source, from, GL_NEAREST);
+            resolved = m_resolved.get();
+            resolvedPart = whole;
+        }
+        GLFramebufferObject* read = resolved;
+        if (scaled) {
+            blitInto(m_scaled, size, context, resolved, resolvedPart, GL_LINEAR);
+            read = m_scaled.get();
+        }
+        if (scissored)
+            gl->glEnable(GL_SCISSOR_TEST);
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, read->handle());
+        readInto(gl, QRect(QPoint(0, 0), size));
+    } else {
+        // The region is counted from the top, as a blit takes it; a read counts from the bottom.
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source->handle());
+        gl->glReadBuffer(GL_COLOR_ATTACHMENT0);
+        readInto(gl, QRect(from.x(), source->height() - from.bottom() - 1, from.width(), from.height()));
+    }
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
     gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBound));
     // Sent on to the driver, so that the fence is not left waiting for a flush of this context.
@@ -275,7 +352,7 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     gl->glFlush();
     {
         QMutexLocker lock(&m_mutex);
-        read.size = from.size();
+        read.size = size;
         read.serial = serial;
         read.state = ReadState::Reading;
     }
@@ -373,10 +450,12 @@ PictureExchange::Taken PictureExchange::take()
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBound));
         gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+        const QRect drawn = drawnPart(pixels, size);
         QMutexLocker lock(&m_mutex);
         --m_reads[readSlot].uploads;
         shown.size = size;
         shown.serial = serial;
+        shown.drawn = drawn;
         ++m_uploaded;
     }
     taken.m_exchange = this;
@@ -384,6 +463,7 @@ PictureExchange::Taken PictureExchange::take()
     taken.m_texture = shown.texture;
     taken.m_size = shown.size;
     taken.m_serial = shown.serial;
+    taken.m_drawn = shown.drawn;
     return taken;
 }
 
@@ -425,6 +505,12 @@ quint64 PictureExchange::publishedSerial() const
 {
     QMutexLocker lock(&m_mutex);
     return m_published >= 0 ? m_reads[m_published].serial : 0;
+}
+
+QSize PictureExchange::publishedSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_published >= 0 ? m_reads[m_published].size : QSize();
 }
 
 int PictureExchange::skippedOffers() const

@@ -55,6 +55,9 @@ public:
         QSize size() const { return m_size; }
         // The serial the engine offered the picture with.
         quint64 serial() const { return m_serial; }
+        // The part of the picture that holds anything (in its pixels, top row first): where a
+        // pixel is not wholly clear; empty for a picture clear all over.
+        QRect drawn() const { return m_drawn; }
 
     private:
         friend class PictureExchange;
@@ -65,6 +68,7 @@ public:
         unsigned int m_texture = 0;
         QSize m_size;
         quint64 m_serial = 0;
+        QRect m_drawn;
     };
 
     PictureExchange();
@@ -74,14 +78,19 @@ public:
 
     // Starts reading the colour of source's region (its whole when region is empty; the
     // picture has the region's size) into a free buffer, to be published with serial, unless
-    // serial is the one published or being read already; publishes the reads done by now first.
-    // False when no read was started (the same serial, no buffer free, no source). Never waits.
-    bool offer(GLFramebufferObject* source, quint64 serial, const QRect& region = QRect());
+    // serial is the one published or being read already at that size; publishes the reads done
+    // by now first. With a size smaller than the region's given as scaledTo, the region is
+    // scaled to it on the engine's side first and the picture has that size (a reader showing
+    // it smaller copies and uploads no more than it shows). False when no read was started (the
+    // same serial and size, no buffer free, no source). Never waits.
+    bool offer(GLFramebufferObject* source, quint64 serial, const QRect& region = QRect(),
+               const QSize& scaledTo = QSize());
     // Publishes the reads the driver has finished; the count published. Never waits.
     int collect();
 
     // The newest published picture in a texture of the current context's, held by the
-    // returned Taken; a null Taken when there is none.
+    // returned Taken (the part of it that holds anything found as it is uploaded); a null Taken
+    // when there is none.
     Taken take();
     // The newest published picture copied into an image (rows as the engine's: its top row
     // first), with no GL call; a null image when there is none. serial, when given, is set to
@@ -95,6 +104,8 @@ public:
 
     // The serial of the newest published picture (0 before the first).
     quint64 publishedSerial() const;
+    // The size of the newest published picture (empty before the first).
+    QSize publishedSize() const;
     // How many offers found no buffer free (each one published or being uploaded).
     int skippedOffers() const;
     // How many pictures were published.
@@ -124,6 +135,7 @@ private:
         QPointer<QOpenGLContext> madeIn;
         QSize size;
         quint64 serial = 0;
+        QRect drawn;
         int holds = 0;
     };
 
@@ -136,8 +148,11 @@ private:
     mutable QMutex m_mutex;
     Read m_reads[Copies];
     Shown m_shown[Copies];
-    // The engine's copy of the source's region, read from in its place.
+    // The engine's copy of a multisampled source's region (resolved), read from in its place,
+    // and of the region scaled down, read from in its place when the reader asks for a smaller
+    // picture.
     ContextFbo m_resolved;
+    ContextFbo m_scaled;
     int m_published = -1;
     int m_nextRead = 0;
     int m_skipped = 0;

@@ -1,5 +1,7 @@
 #include "libkinetstudio/gl/TexturePainter.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QGLFramebufferObject>
 #include <QHash>
 #include <QImage>
@@ -13,6 +15,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRect>
+#include <QVector4D>
 
 #include <cmath>
 #include <memory>
@@ -58,7 +61,49 @@ void main()
 }
 )";
 
-enum class Shading { Masked, Plain };
+// Up to three pictures over one another over a plain colour, in one pass that writes each pixel
+// once: each layer's texture coordinates are the target's (0 to 1 from its top left) moved and
+// scaled by its map (offset in xy, scale in zw), and it is read only inside its box (the lowest
+// coordinates in xy, the highest in zw), clear elsewhere. One program per set of layers drawn
+// (LAYER0 to LAYER2 defined before the source), so that the software rasteriser runs no test of
+// a layer left out. The pictures are premultiplied; the result is opaque.
+const char* const kLayersFragment = R"(
+uniform sampler2D layer0;
+uniform sampler2D layer1;
+uniform sampler2D layer2;
+uniform vec4 map0;
+uniform vec4 map1;
+uniform vec4 map2;
+uniform vec4 box0;
+uniform vec4 box1;
+uniform vec4 box2;
+uniform vec4 under;
+varying vec2 uv;
+vec4 over(vec4 below, sampler2D layer, vec4 map, vec4 box)
+{
+    vec2 t = map.xy + uv * map.zw;
+    if (t.x < box.x || t.y < box.y || t.x > box.z || t.y > box.w)
+        return below;
+    vec4 p = texture2D(layer, t);
+    return p + (1.0 - p.a) * below;
+}
+void main()
+{
+    vec4 c = under;
+#ifdef LAYER0
+    c = over(c, layer0, map0, box0);
+#endif
+#ifdef LAYER1
+    c = over(c, layer1, map1, box1);
+#endif
+#ifdef LAYER2
+    c = over(c, layer2, map2, box2);
+#endif
+    gl_FragColor = vec4(c.rgb, 1.0);
+}
+)";
+
+enum class Shading { Masked, Plain, Layers };
 
 // The programs made so far, one of each shading per context, dropped with the context. The
 // engine's thread (a scene's objects that show a picture) and the window's thread draw through
@@ -74,9 +119,10 @@ Programs& programs()
     return table;
 }
 
-QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading)
+// The program of the shading; for Layers, of the set of layers drawn (bit i for layer i).
+QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading, int layers = 0)
 {
-    const QPair<QOpenGLContext*, int> key(context, int(shading));
+    const QPair<QOpenGLContext*, int> key(context, int(shading) * 8 + (shading == Shading::Layers ? layers : 0));
     {
         QMutexLocker lock(&programs().mutex);
         if (QOpenGLShaderProgram* p = programs().made.value(key))
@@ -85,9 +131,15 @@ QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading)
     // Made with the table let go: compiling may take the software driver a while, and the
     // context is this thread's alone, so no other thread makes its programs meanwhile.
     auto program = std::make_unique<QOpenGLShaderProgram>();
+    QByteArray fragment = shading == Shading::Masked ? kFragment : shading == Shading::Plain ? kPlainFragment : "";
+    if (shading == Shading::Layers) {
+        for (int i = 0; i < 3; ++i)
+            if (layers & (1 << i))
+                fragment += "#define LAYER" + QByteArray::number(i) + "\n";
+        fragment += kLayersFragment;
+    }
     if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertex) ||
-        !program->addShaderFromSourceCode(QOpenGLShader::Fragment,
-                                          shading == Shading::Masked ? kFragment : kPlainFragment)) {
+        !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
         qWarning("Texture painter: shaders did not compile: %s", qPrintable(program->log()));
         return nullptr;
     }
@@ -167,6 +219,57 @@ bool pixelForPixel(const QTransform& t, const QRectF& target, const QRectF& sour
            std::abs(target.height() - std::abs(source.height())) < 1e-3;
 }
 
+// The target's corners (top left, top right, bottom left, bottom right) under the transform, in
+// homogeneous clip coordinates of the device (so a perspective transform maps a picture
+// correctly): four values each.
+void clipCorners(const QTransform& t, const QRectF& target, const QSize& device, GLfloat vertices[16])
+{
+    const QPointF corners[4] = {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()};
+    for (int i = 0; i < 4; ++i) {
+        const double x = corners[i].x();
+        const double y = corners[i].y();
+        const double px = t.m11() * x + t.m21() * y + t.dx();
+        const double py = t.m12() * x + t.m22() * y + t.dy();
+        const double w = t.m13() * x + t.m23() * y + t.m33();
+        vertices[4 * i + 0] = GLfloat(2.0 * px / device.width() - w);
+        vertices[4 * i + 1] = GLfloat(w - 2.0 * py / device.height());
+        vertices[4 * i + 2] = 0;
+        vertices[4 * i + 3] = GLfloat(w);
+    }
+}
+
+// The whole device drawn into, no depth or stencil test, clipped to the scissor (device pixels
+// from the top left) when there is one.
+void drawIntoDevice(QOpenGLFunctions* gl, const QSize& device, const std::optional<QRect>& scissor)
+{
+    gl->glViewport(0, 0, device.width(), device.height());
+    gl->glDisable(GL_DEPTH_TEST);
+    gl->glDisable(GL_STENCIL_TEST);
+    if (scissor) {
+        // GL counts rows from the bottom.
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(scissor->x(), device.height() - scissor->y() - scissor->height(), scissor->width(),
+                      scissor->height());
+    } else {
+        gl->glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+// The quad of the corners (clipCorners) with the texture coordinates of each (two values each)
+// drawn with the bound program; the scissor is off afterwards.
+void drawQuad(QOpenGLFunctions* gl, QOpenGLShaderProgram* program, const GLfloat vertices[16], const GLfloat coords[8])
+{
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    program->enableAttributeArray(0);
+    program->enableAttributeArray(1);
+    program->setAttributeArray(0, GL_FLOAT, vertices, 4);
+    program->setAttributeArray(1, GL_FLOAT, coords, 2);
+    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    program->disableAttributeArray(0);
+    program->disableAttributeArray(1);
+    gl->glDisable(GL_SCISSOR_TEST);
+}
+
 } // namespace
 
 std::optional<QRectF> rectangleOf(const QPainterPath& path)
@@ -198,22 +301,38 @@ bool paintsWithOpenGL(const QPainter* painter)
     return engine && engine->type() == QPaintEngine::OpenGL2;
 }
 
+namespace {
+
+// The size of the device a painter paints into with OpenGL; empty for one that paints otherwise.
+QSize glDevice(const QPainter* painter)
+{
+    if (!paintsWithOpenGL(painter) || !painter->device())
+        return QSize();
+    return QSize(painter->device()->width(), painter->device()->height());
+}
+
+// The painter's clip as a scissor inside the device, when it is a rectangle of whole pixels.
+std::optional<QRect> deviceScissor(const QPainter* painter, const QSize& device)
+{
+    std::optional<QRect> scissor = wholePixelClip(painter);
+    if (scissor)
+        *scissor &= QRect(QPoint(0, 0), device);
+    return scissor;
+}
+
+} // namespace
+
 bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
                           const QRectF& source)
 {
-    if (!paintsWithOpenGL(painter) || texture == 0 || textureSize.isEmpty() || !painter->device())
-        return false;
-    const QSize device(painter->device()->width(), painter->device()->height());
-    if (device.isEmpty())
+    const QSize device = glDevice(painter);
+    if (device.isEmpty() || texture == 0 || textureSize.isEmpty())
         return false;
     std::optional<QRect> scissor;
     if (painter->hasClipping()) {
-        scissor = wholePixelClip(painter);
-        if (scissor) {
-            *scissor &= QRect(QPoint(0, 0), device);
-            if (scissor->isEmpty())
-                return true; // clipped away wholly: the mask would have drawn nothing
-        }
+        scissor = deviceScissor(painter, device);
+        if (scissor && scissor->isEmpty())
+            return true; // clipped away wholly: the mask would have drawn nothing
     }
     const double opacity = painter->opacity();
     // Nothing to add: a picture at opacity 0 leaves every pixel as it was.
@@ -232,9 +351,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     }
     QOpenGLFunctions* gl = context->functions();
 
-    // Corners in homogeneous clip coordinates (so a perspective transform maps the picture
-    // correctly), with their texture coordinates.
-    const QPointF corners[4] = {target.topLeft(), target.topRight(), target.bottomLeft(), target.bottomRight()};
+    // The corners with their texture coordinates.
     const QPointF uvs[4] = {
         QPointF(source.left() / textureSize.width(), source.top() / textureSize.height()),
         QPointF((source.left() + source.width()) / textureSize.width(), source.top() / textureSize.height()),
@@ -242,17 +359,9 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         QPointF((source.left() + source.width()) / textureSize.width(),
                 (source.top() + source.height()) / textureSize.height())};
     GLfloat vertices[16];
+    clipCorners(t, target, device, vertices);
     GLfloat coords[8];
     for (int i = 0; i < 4; ++i) {
-        const double x = corners[i].x();
-        const double y = corners[i].y();
-        const double px = t.m11() * x + t.m21() * y + t.dx();
-        const double py = t.m12() * x + t.m22() * y + t.dy();
-        const double w = t.m13() * x + t.m23() * y + t.m33();
-        vertices[4 * i + 0] = GLfloat(2.0 * px / device.width() - w);
-        vertices[4 * i + 1] = GLfloat(w - 2.0 * py / device.height());
-        vertices[4 * i + 2] = 0;
-        vertices[4 * i + 3] = GLfloat(w);
         coords[2 * i + 0] = GLfloat(uvs[i].x());
         coords[2 * i + 1] = GLfloat(uvs[i].y());
     }
@@ -275,17 +384,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 
-    gl->glViewport(0, 0, device.width(), device.height());
-    gl->glDisable(GL_DEPTH_TEST);
-    if (scissor) {
-        // GL counts rows from the bottom.
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(scissor->x(), device.height() - scissor->y() - scissor->height(), scissor->width(),
-                      scissor->height());
-    } else {
-        gl->glDisable(GL_SCISSOR_TEST);
-    }
-    gl->glDisable(GL_STENCIL_TEST);
+    drawIntoDevice(gl, device, scissor);
     gl->glEnable(GL_BLEND);
     // The painter's plus composition adds the picture to what lies below; every other mode
     // draws it over.
@@ -301,21 +400,13 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         program->setUniformValue("mask", 1);
         program->setUniformValue("viewport", QVector2D(device.width(), device.height()));
     }
-    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
-    program->enableAttributeArray(0);
-    program->enableAttributeArray(1);
-    program->setAttributeArray(0, GL_FLOAT, vertices, 4);
-    program->setAttributeArray(1, GL_FLOAT, coords, 2);
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawQuad(gl, program, vertices, coords);
     if (filter != GL_LINEAR) {
         // The texture is a source's own, which others draw scaled: it is left as it was found.
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
-    program->disableAttributeArray(0);
-    program->disableAttributeArray(1);
     program->release();
-    gl->glDisable(GL_SCISSOR_TEST);
 
     if (maskTexture) {
         gl->glActiveTexture(GL_TEXTURE1);
@@ -324,6 +415,87 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         gl->glActiveTexture(GL_TEXTURE0);
     }
     gl->glBindTexture(GL_TEXTURE_2D, 0);
+    painter->endNativePainting();
+    return true;
+}
+
+bool drawLayersInPainter(QPainter* painter, const QRectF& target, const QColor& under, const TextureLayer& bottom,
+                         const TextureLayer& middle, const TextureLayer& top)
+{
+    const QSize device = glDevice(painter);
+    if (device.isEmpty())
+        return false;
+    std::optional<QRect> scissor;
+    if (painter->hasClipping()) {
+        scissor = deviceScissor(painter, device);
+        if (!scissor)
+            return false; // a clip no scissor draws: the caller draws the layers one by one
+        if (scissor->isEmpty())
+            return true;
+    }
+    const QTransform t = painter->combinedTransform();
+    const TextureLayer* layers[3] = {&bottom, &middle, &top};
+    int drawn = 0;
+    for (int i = 0; i < 3; ++i)
+        if (layers[i]->texture && !layers[i]->size.isEmpty())
+            drawn |= 1 << i;
+    painter->beginNativePainting();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLShaderProgram* program = context ? programFor(context, Shading::Layers, drawn) : nullptr;
+    if (!program) {
+        painter->endNativePainting();
+        return false;
+    }
+    QOpenGLFunctions* gl = context->functions();
+
+    GLfloat vertices[16];
+    clipCorners(t, target, device, vertices);
+    const GLfloat coords[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+
+    program->bind();
+    const char* const samplers[3] = {"layer0", "layer1", "layer2"};
+    const char* const maps[3] = {"map0", "map1", "map2"};
+    const char* const boxes[3] = {"box0", "box1", "box2"};
+    GLint filters[3] = {GL_LINEAR, GL_LINEAR, GL_LINEAR};
+    for (int i = 0; i < 3; ++i) {
+        const TextureLayer& layer = *layers[i];
+        if (!(drawn & (1 << i)))
+            continue;
+        program->setUniformValue(samplers[i], i);
+        const double w = layer.size.width();
+        const double h = layer.size.height();
+        program->setUniformValue(maps[i], QVector4D(float(layer.source.left() / w), float(layer.source.top() / h),
+                                                    float(layer.source.width() / w),
+                                                    float(layer.source.height() / h)));
+        // Read a texel beyond the drawn part, which a filtered read next to it takes in.
+        const QRectF box = layer.drawn.isNull() ? QRectF(-1e6, -1e6, 2e6, 2e6) : layer.drawn.adjusted(-1, -1, 1, 1);
+        program->setUniformValue(boxes[i], QVector4D(float(box.left() / w), float(box.top() / h),
+                                                     float(box.right() / w), float(box.bottom() / h)));
+        filters[i] = layer.sharp || pixelForPixel(t, target, layer.source) ? GL_NEAREST : GL_LINEAR;
+        gl->glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        gl->glBindTexture(GL_TEXTURE_2D, layer.texture);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filters[i]);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filters[i]);
+    }
+    program->setUniformValue("under", QVector4D(float(under.redF()), float(under.greenF()), float(under.blueF()), 1.0f));
+
+    drawIntoDevice(gl, device, scissor);
+    // Every pixel is written whole: nothing below is read.
+    gl->glDisable(GL_BLEND);
+    drawQuad(gl, program, vertices, coords);
+    program->release();
+    for (int i = 2; i >= 0; --i) {
+        if (!(drawn & (1 << i)))
+            continue;
+        gl->glActiveTexture(GLenum(GL_TEXTURE0 + i));
+        // The textures are the window's copies, which other draws take as they were found.
+        if (filters[i] != GL_LINEAR) {
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+        gl->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    gl->glActiveTexture(GL_TEXTURE0);
     painter->endNativePainting();
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class QColor;
 class QGLFramebufferObject;
 class QPainter;
 class QPainterPath;
@@ -24,6 +25,28 @@ namespace KStudio {
 // False (and nothing drawn) when the painter does not paint with OpenGL or the texture is 0.
 bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
                           const QRectF& source);
+
+// One picture of drawLayersInPainter: the source rectangle of a texture of the size (a negative
+// height turns it upside down); none while the texture is 0. A sharp layer keeps its texels whole
+// (the nearest is drawn) wherever they land; any other is filtered unless it lands pixel for
+// pixel. The texels outside drawn (in texture pixels, when it is not null) are all clear: they
+// are not read.
+struct TextureLayer {
+    unsigned int texture = 0;
+    QSize size;
+    QRectF source;
+    bool sharp = false;
+    QRectF drawn;
+};
+
+// Draws the three layers into target at once, each over those below it and the bottom one over
+// the colour under, the result opaque: what three draws of drawTextureInPainter over a fill
+// would leave there, in one pass of the driver that reads each texture once per pixel and blends
+// nothing with what the device held. The painter's opacity and composition are not applied.
+// False (and nothing drawn) when the painter does not paint with OpenGL or its clip is not a
+// rectangle of whole pixels.
+bool drawLayersInPainter(QPainter* painter, const QRectF& target, const QColor& under, const TextureLayer& bottom,
+                         const TextureLayer& middle, const TextureLayer& top);
 
 // Fills target, a frame buffer of the current context, with the whole of texture turned upside
 // down over transparent: a picture whose rows lie top first (the scene player's) copied into a

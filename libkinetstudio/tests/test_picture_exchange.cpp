@@ -3,8 +3,9 @@
 // pictures and offering each), the test's thread for the window (taking copies and reading them
 // back). A copy the window holds stays the picture it was taken with however many frames the
 // engine draws meanwhile, the engine goes on drawing and publishing while the window holds one,
-// a picture already published is not read again, the pictures keep their rows, and the engine's
-// buffers go back to the context that made them.
+// a picture already published is not read again (but for a smaller size asked for), the
+// pictures keep their rows, scaled down too, and the engine's buffers go back to the context
+// that made them.
 
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetstudio/gl/PictureExchange.h"
@@ -227,11 +228,23 @@ TEST_F(PictureExchangeTest, APictureAlreadyPublishedIsNotCopiedAgain)
     ASSERT_TRUE(publishedAs(9));
     const PictureExchange::Taken taken = exchange.take();
     EXPECT_EQ(taken.size(), QSize(32, 18));
+    // Asked for smaller: the same picture is copied again at that size, and once only; larger
+    // than it is, at its own size.
+    EXPECT_TRUE(exchange.offer(&picture, 9, QRect(), QSize(16, 9)));
+    ASSERT_TRUE(waitFor([&] {
+        exchange.collect();
+        return exchange.publishedSize() == QSize(16, 9);
+    }));
+    EXPECT_EQ(exchange.publishedSerial(), 9u);
+    EXPECT_FALSE(exchange.offer(&picture, 9, QRect(), QSize(16, 9))) << "read again at the size published";
+    EXPECT_TRUE(exchange.offer(&picture, 10, QRect(), QSize(2 * kWide, 2 * kHigh)));
+    ASSERT_TRUE(publishedAs(10));
+    EXPECT_EQ(exchange.publishedSize(), QSize(kWide, kHigh));
 }
 
 // The picture reaches the window row for row, in its texture and in an image: a frame buffer
 // whose row 0 is red and whose other rows are blue gives a texture and an image whose row 0 is
-// red, whatever the region (row 0 inside it).
+// red, whatever the region (row 0 inside it), also scaled down.
 TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
 {
     PictureExchange exchange;
@@ -249,10 +262,15 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
     const struct {
         quint64 serial;
         QRect region;
-    } cases[] = {{1, QRect()}, {2, QRect(8, 18, 32, 18)}}; // a region as a blit takes it, from the top
+        QSize scaledTo;
+    } cases[] = {
+        {1, QRect(), QSize()},
+        {2, QRect(8, 18, 32, 18), QSize()}, // a region as a blit takes it, from the top
+        {3, QRect(), QSize(kWide / 2, kHigh / 2)}, // scaled down before it is copied
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
-        ASSERT_TRUE(exchange.offer(&picture, c.serial, c.region));
+        ASSERT_TRUE(exchange.offer(&picture, c.serial, c.region, c.scaledTo));
         ASSERT_TRUE(waitFor([&] {
             exchange.collect();
             return exchange.publishedSerial() == c.serial;
@@ -260,6 +278,9 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
         const PictureExchange::Taken taken = exchange.take();
         ASSERT_FALSE(taken.isNull());
         const QSize size = taken.size();
+        if (!c.scaledTo.isEmpty()) {
+            EXPECT_EQ(size, c.scaledTo);
+        }
         std::vector<unsigned char> pixels(size_t(size.width()) * size.height() * 4);
         glBindTexture(GL_TEXTURE_2D, taken.texture());
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
@@ -273,6 +294,49 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
         ASSERT_EQ(image.size(), size);
         EXPECT_EQ(image.pixelColor(size.width() / 2, 0).rgb(), QColor(Qt::red).rgb()) << "the image's top row";
         EXPECT_EQ(image.pixelColor(size.width() / 2, size.height() - 1).rgb(), QColor(Qt::blue).rgb());
+    }
+}
+
+// The window learns where a picture holds anything as it takes it: the part drawn (in the
+// picture's rows, the frame buffer's row 0 its top as the engine draws them), nothing for a
+// picture clear all over, the whole for one drawn up to its edges, one pixel in a corner.
+TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnything)
+{
+    PictureExchange exchange;
+    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    const auto fill = [&](const QRect& part) {
+        picture.bind();
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!part.isEmpty()) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(part.x(), part.y(), part.width(), part.height());
+            glClearColor(0.5f, 0, 0, 0.5f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        picture.release();
+    };
+    const struct {
+        quint64 serial;
+        QRect drawn;
+    } cases[] = {{1, QRect(10, 5, 20, 8)},
+                 {2, QRect()},
+                 {3, QRect(0, 0, kWide, kHigh)},
+                 {4, QRect(kWide - 1, kHigh - 1, 1, 1)},
+                 {5, QRect(0, 30, 3, 2)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        fill(c.drawn);
+        ASSERT_TRUE(exchange.offer(&picture, c.serial));
+        ASSERT_TRUE(waitFor([&] {
+            exchange.collect();
+            return exchange.publishedSerial() == c.serial;
+        }));
+        const PictureExchange::Taken taken = exchange.take();
+        ASSERT_FALSE(taken.isNull());
+        EXPECT_EQ(taken.drawn(), c.drawn);
     }
 }
 
@@ -293,8 +357,8 @@ TEST_F(PictureExchangeTest, TheCopiesFrameBuffersGoBackToTheContextThatMadeThem)
     }
     engine.stop();
     exchange.reset();
-    // The buffers and the frame buffer the picture is copied into before it is read.
-    const int made = PictureExchange::Copies + 1;
+    // The buffers (a picture of one sample is read where it is, with no copy of it first).
+    const int made = PictureExchange::Copies;
     EXPECT_EQ(FboRetirement::pending(engine.context()), made) << "left for the context that made them";
     EXPECT_EQ(FboRetirement::pending(QOpenGLContext::currentContext()), 0);
     // The engine's context frees them.

@@ -3,6 +3,8 @@
 #include "app/studio/canvas/CanvasOutputs.h"
 #include "app/studio/canvas/DragDropManager.h"
 #include "app/studio/canvas/ViewManager.h"
+#include "app/render/ViewPace.h"
+#include "app/render/linux/SubBufferCopy.h"
 #include "app/studio/library/ListViewInterfaces.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -32,6 +34,8 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QRegion>
+#include <QtMath>
 #include <QSettings>
 #include <QStyleOptionGraphicsItem>
 #include <cmath>
@@ -108,14 +112,6 @@ const ToolLook kTools[] = {
     {true, Qt::CrossCursor, QGraphicsView::NoDrag, true, true},         // Curve
 };
 
-// The whole of a texture of that size that GL holds bottom row first (what a painter paints into a
-// frame buffer of the view's own), its top row at the target's top. The engine's pictures (the
-// scene picture, the mixes) keep their top row in row 0 and are drawn as they are.
-QRectF upright(const QSize& size)
-{
-    return QRectF(0, size.height(), size.width(), -size.height());
-}
-
 // Lets go of the canvas lock the paint under way holds (none outside a paint) while the view
 // draws what is its own, and takes it again at the end of the scope.
 class OwnDrawing {
@@ -163,6 +159,8 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), DragDrop(KS
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setOptimizationFlag(QGraphicsView::IndirectPainting, true);
     setAcceptDrops(true);
+    m_mixPace.setSingleShot(true);
+    connect(&m_mixPace, &QTimer::timeout, this, &GraphicsView::repaintForMix);
 }
 
 GraphicsView::~GraphicsView()
@@ -188,6 +186,8 @@ bool GraphicsView::initialize(const QGLFormat& format, QGLWidget* share, int)
     m_viewportWidget = new CanvasViewport(format, this, nullptr);
     m_studioContext = share;
     setViewport(m_viewportWidget);
+    m_viewportWidget->setAutoFillBackground(false);
+    m_viewportWidget->setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_MouseTracking);
     viewport()->setMouseTracking(true);
     m_embedded = internalMode();
@@ -238,9 +238,22 @@ void GraphicsView::setGraphicsScene(KStudio::GraphicsScene* scene)
 
 unsigned GraphicsView::pictures() const
 {
-    if (!m_embedded)
+    // Only the mix the canvas shows behind the scene (named at its last paint): a mix it does not
+    // show would be drawn at every frame the engine mixes, for nothing, and keep the engine from
+    // letting a lone source stand for it.
+    switch (m_liveMixIndex.load()) {
+    case 0:
+        return SourcePictures | ProgramPicture;
+    case 1:
+        return SourcePictures | CleanProgramPicture;
+    case 2:
+    case 4:
+        return SourcePictures | PreviewPicture;
+    case 3:
+        return SourcePictures | DelayedPicture;
+    default:
         return SourcePictures;
-    return SourcePictures | ProgramPicture | CleanProgramPicture | PreviewPicture;
+    }
 }
 
 // Tools.
@@ -433,6 +446,11 @@ void GraphicsView::updateSceneInteranl()
 {
     if (!document() || !m_scene)
         return;
+    // The next new picture of the mix is copied once the canvas shows the newest copy and its
+    // pace lets the next one go by the time the engine's next frame has copied it.
+    if (showsLiveMix() && !liveMixBehind() &&
+        ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false) <= ViewPace::kMovingMs / 2)
+        m_liveMixWanted.store(true);
     ISystemManager* host = systemManager();
     if (host && host->isPlay())
         return;
@@ -446,10 +464,29 @@ void GraphicsView::updateSceneInteranl()
     // Only the viewport: a repaint of the canvas scene would count as a change of the scene,
     // and its player would draw it again for nothing.
     // The preview outputs take a picture at every frame, as they took it from every paint.
-    if (pictureBehind() || liveMixBehind() || m_deckOutputEnabled || m_ndiOutputEnabled) {
+    if (pictureBehind() || m_deckOutputEnabled || m_ndiOutputEnabled) {
         ++m_pictureRepaints;
         viewport()->update();
+    } else if (liveMixBehind() && !m_mixPace.isActive()) {
+        // A moving mix behind a still scene is shown at the pace the switcher's views show moving
+        // pictures (what a person follows), its last picture once it stands still.
+        const int wait = ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false);
+        if (wait > 0)
+            m_mixPace.start(wait);
+        else
+            repaintForMix();
     }
+}
+
+void GraphicsView::repaintForMix()
+{
+    if (!m_scene || !liveMixBehind())
+        return;
+    ++m_pictureRepaints;
+    // A new picture of the mix changes the frame alone: the margin, the rulers and what the view
+    // draws there stay as they are.
+    viewport()->update(
+        mapFromScene(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).boundingRect().adjusted(-1, -1, 1, 1));
 }
 
 unsigned GraphicsView::drawnPictures() const
@@ -460,7 +497,12 @@ unsigned GraphicsView::drawnPictures() const
 
 bool GraphicsView::pictureBehind() const
 {
-    return document() != m_paintedDocument || drawnPictures() != m_paintedPicture;
+    // Behind the copy that has reached the window, not the picture drawn: a paint before the
+    // copy of the newest picture has come would show the one before it again, and hold back the
+    // paint that shows it.
+    KStudio::SceneManager* manager = document();
+    return manager != m_paintedDocument ||
+           (manager && unsigned(manager->scenePicture.publishedSerial()) != m_paintedPicture);
 }
 
 int GraphicsView::liveMixIndex() const
@@ -486,13 +528,25 @@ void GraphicsView::mixing()
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     // Copied only when it was drawn again (whoever draws a mix stamps it), not every frame; the
     // offer publishes a copy read in an earlier frame.
-    if (GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr)
-        m_liveMix.offer(mix, textures->mixDraws(index));
+    // Scaled to the size the canvas shows it at first: a canvas smaller than the project copies
+    // and uploads no more than it shows.
+    const quint64 size = m_liveMixSize.load();
+    GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr;
+    if (!mix)
+        return;
+    if (!m_liveMixWanted.load()) {
+        m_liveMix.collect(); // a copy under way is published all the same
+        return;
+    }
+    if (m_liveMix.offer(mix, textures->mixDraws(index), QRect(), QSize(int(size >> 32), int(size & 0xffffffffu))))
+        m_liveMixWanted.store(false);
 }
 
 bool GraphicsView::liveMixBehind() const
 {
-    return showsLiveMix() && m_liveMix.publishedSerial() != m_paintedLiveMix;
+    // A new picture of the mix, or the same one copied at the canvas's new size.
+    return showsLiveMix() &&
+           (m_liveMix.publishedSerial() != m_paintedLiveMix || m_liveMix.publishedSize() != m_paintedLiveMixSize);
 }
 
 void GraphicsView::hideEvent(QHideEvent* event)
@@ -509,9 +563,22 @@ bool GraphicsView::thumbnailCurrent() const
 
 void GraphicsView::requestThumbnail()
 {
+    // Inside the program no copy is made (copyForIcons).
+    KStudio::SceneManager* manager = document();
+    if (internalMode() || !manager || (manager == m_paintedDocument && m_copiedPicture == drawnPictures()))
+        return;
     m_thumbnailWanted = true;
-    if (m_copiedPicture != drawnPictures() || document() != m_paintedDocument)
-        viewport()->update();
+    // No paint is asked for the copy: a canvas behind the newest copy of the scene's picture
+    // paints for it anyway and leaves the copy then; one that shows it has it copied now, from
+    // the texture its paint uploaded.
+    if (manager != m_paintedDocument || pictureBehind())
+        return;
+    const ContextScope context(this);
+    if (!context.ok())
+        return;
+    const KStudio::PictureExchange::Taken picture = manager->scenePicture.take();
+    if (unsigned(picture.serial()) == m_paintedPicture)
+        copyForIcons(picture);
 }
 
 // Preview outputs.
@@ -604,39 +671,81 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
 {
     m_paintDrew = true;
     m_pictureShown = true;
-    // All of it the canvas's own: the checkerboard, and the copy of the live mix behind the
-    // scene that this paint holds.
+    // All of it the canvas's own: the margin, the checkerboard, and the copies of the live mix
+    // behind the scene and of the scene picture that this paint holds.
     const OwnDrawing own(m_paintLock);
-    painter->fillRect(exposed, WidgetPalette::window(-10));
-    if (!m_scene)
+    const QColor margin = WidgetPalette::window(-10);
+    if (!m_scene) {
+        painter->fillRect(exposed, margin);
         return;
+    }
     const QTransform saved = painter->transform();
+    // The frame where the scene picture lands, in the view's pixels.
+    const QRectF frame = saved.mapRect(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize())));
     painter->resetTransform();
+    // The margin only: the frame is written whole below.
+    const QRegion margins = QRegion(saved.mapRect(exposed).toAlignedRect()) - QRegion(frame.toAlignedRect());
+    for (const QRect& part : margins)
+        painter->fillRect(part, margin);
     if (transform().m11() != m_cacheScale || !m_backgroundCache || m_backgroundDirty) {
         m_backgroundDirty = false;
         m_cacheScale = transform().m11();
         updateCacheBackground();
     }
+    const KStudio::PictureExchange::Taken* scene = shownScenePicture();
+    KStudio::TextureLayer layers[3];
+    // The checkerboard, made in the frame's pixels from its whole-pixel corner: its squares stay
+    // whole where the frame's edge falls between pixels.
+    const QPointF corner = mapFromScene(QPointF(0, 0));
     if (m_backgroundCache && m_backgroundCache->isValid()) {
         const QSize size = m_backgroundCache->size();
-        const QPoint at = mapFromScene(QPointF(0, 0));
-        const QRectF target(at, QSizeF(qRound(size.width() / m_pixelRatio), qRound(size.height() / m_pixelRatio)));
-        KStudio::drawTextureInPainter(painter, target, m_backgroundCache->texture(), size, upright(size));
+        const QPointF from = (frame.topLeft() - corner) * m_pixelRatio;
+        layers[0] = {m_backgroundCache->texture(), size,
+                     QRectF(from.x(), size.height() - from.y(), frame.width() * m_pixelRatio,
+                            -frame.height() * m_pixelRatio),
+                     true, QRectF()};
     }
-    painter->setTransform(saved);
     if (m_paintLiveMix && !m_paintLiveMix->isNull()) {
         // The mix keeps its top row in row 0, as the scene picture does.
         const QSize size = m_paintLiveMix->size();
+        if (m_paintedLiveMix != m_paintLiveMix->serial())
+            m_mixShown.start();
         m_paintedLiveMix = m_paintLiveMix->serial();
-        KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), m_paintLiveMix->texture(),
-                                      size, QRectF(0, 0, size.width(), size.height()));
+        m_paintedLiveMixSize = size;
+        if (!m_paintLiveMix->drawn().isEmpty())
+            layers[1] = {m_paintLiveMix->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false,
+                         QRectF(m_paintLiveMix->drawn())};
     }
-    drawScenePicture(painter);
+    // The scene picture fills the frame (its size is the frame's); read only where it holds
+    // anything (a title often covers little of it).
+    if (scene && !scene->drawn().isEmpty()) {
+        const QSize size = scene->size();
+        layers[2] = {scene->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false, QRectF(scene->drawn())};
+    }
+    // Drawn in one pass that writes each of the frame's pixels once; a clip the pass cannot keep
+    // to, or a scene picture of another size than the frame, draws them one over the other.
+    const bool whole = !scene || scene->size() == m_scene->frameSize();
+    if (!whole || !KStudio::drawLayersInPainter(painter, frame, margin, layers[0], layers[1], layers[2])) {
+        painter->fillRect(frame, margin);
+        for (int i = 0; i < 2; ++i)
+            if (layers[i].texture)
+                KStudio::drawTextureInPainter(painter, frame, layers[i].texture, layers[i].size, layers[i].source);
+        painter->setTransform(saved);
+        if (scene) {
+            const QSize size = scene->size();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+            KStudio::drawTextureInPainter(painter, QRectF(QPointF(0, 0), QSizeF(size)), scene->texture(), size,
+                                          QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+    }
+    painter->setTransform(saved);
 }
 
-// The scene picture: the copy this paint holds, drawn and read back for the preview outputs
-// with the canvas let go (the paint's background, below the trackers).
-void GraphicsView::drawScenePicture(QPainter* painter)
+// The scene picture the paint shows: the copy this paint holds, read back for the preview
+// outputs first (the paint's background, below the trackers, with the canvas let go); null
+// when there is none or the outputs would not open (then neither the scene nor its trackers
+// are shown).
+const KStudio::PictureExchange::Taken* GraphicsView::shownScenePicture()
 {
     const KStudio::PictureExchange::Taken* picture = m_paintScenePicture;
     const bool shown = picture && !picture->isNull();
@@ -645,8 +754,6 @@ void GraphicsView::drawScenePicture(QPainter* painter)
         m_paintedDocument = document();
         m_paintedPicture = 0;
     }
-    // The preview outputs read the picture back first; while they cannot open, the paint
-    // shows neither the scene nor the trackers.
     if (m_deckOutputEnabled || m_ndiOutputEnabled) {
         KinetEngine* engine = KinetEngine::instance();
         if (!m_outputs)
@@ -654,19 +761,15 @@ void GraphicsView::drawScenePicture(QPainter* painter)
         if (engine && !m_outputs->paint(shown ? picture->texture() : 0u, shown ? picture->size() : QSize(), false,
                                         m_ndiOutputEnabled, engine->projectPreset())) {
             m_pictureShown = false;
-            return;
+            return nullptr;
         }
     }
     if (!shown)
-        return;
+        return nullptr;
     // The picture's serial is the count of pictures drawn when it was read: a picture drawn
     // since is painted next.
     m_paintedPicture = unsigned(picture->serial());
-    const QSize size = picture->size();
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // The scene media renders its picture top row first.
-    KStudio::drawTextureInPainter(painter, QRectF(0, 0, size.width(), size.height()), picture->texture(), size,
-                                  QRectF(0, 0, size.width(), size.height()));
+    return picture;
 }
 
 void GraphicsView::copyForIcons(const KStudio::PictureExchange::Taken& picture)
@@ -850,6 +953,12 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         KStudio::PictureExchange::Taken scenePicture = manager ? manager->scenePicture.take()
                                                                : KStudio::PictureExchange::Taken();
         m_liveMixIndex.store(m_scene ? liveMixIndex() : -1);
+        if (m_scene && m_viewportWidget) {
+            const QSize shown = (transform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).size() *
+                                 m_viewportWidget->devicePixelRatioF())
+                                    .toSize();
+            m_liveMixSize.store(quint64(std::max(shown.width(), 1)) << 32 | quint64(std::max(shown.height(), 1)));
+        }
         KStudio::PictureExchange::Taken liveMix =
             m_liveMixIndex.load() >= 0 ? m_liveMix.take() : KStudio::PictureExchange::Taken();
         m_paintScenePicture = &scenePicture;
@@ -865,11 +974,33 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         }
         m_paintScenePicture = nullptr;
         m_paintLiveMix = nullptr;
-        // The copy for the scene icons, once the view's painter has ended (its clip would
-        // cut the icon's copy short).
+        // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
+        if (m_paintDrew && m_viewportWidget)
+            present(event->region());
+        // The copy for the scene icons once the paint is on the window, so that the icons (which
+        // follow at a pace of their own) never hold back what the canvas shows, and once the
+        // view's painter has ended (its clip would cut the icon's copy short).
         copyForIcons(scenePicture);
     }
-    // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
-    if (m_paintDrew && m_viewportWidget)
-        m_viewportWidget->swapBuffers();
+}
+
+void GraphicsView::present(const QRegion& painted)
+{
+    const double ratio = m_viewportWidget->devicePixelRatioF();
+    const QSize window(qRound(m_viewportWidget->width() * ratio), qRound(m_viewportWidget->height() * ratio));
+    // A paint of a part is copied out of the back buffer alone, where the software renderer's
+    // swap would copy the whole window; the rest of the window keeps what it shows. The drawable's
+    // buffers keep the size they had until a swap sizes them anew, so a window of another size
+    // is swapped whole first.
+    const bool part = !QRegion(m_viewportWidget->rect()).subtracted(painted).isEmpty();
+    if (part && m_swappedAt == window && SubBufferCopy::available()) {
+        QVector<QRect> parts;
+        for (const QRect& part : painted)
+            parts.append(QRect(QPoint(qFloor(part.x() * ratio), qFloor(part.y() * ratio)),
+                               QPoint(qCeil((part.right() + 1) * ratio) - 1, qCeil((part.bottom() + 1) * ratio) - 1)));
+        if (SubBufferCopy::copy(parts, window))
+            return;
+    }
+    m_viewportWidget->swapBuffers();
+    m_swappedAt = window;
 }

@@ -15,10 +15,13 @@
 //
 // The canvas is drawn only when what it shows changed: after an engine frame only when the
 // scene player drew a new picture of the scene (SceneManager::sceneFramesDrawn) or, inside the
-// program, when the scene shows a live mix behind it and the mix was drawn again; otherwise as the view itself is asked to
-// (edits and tool feedback on its canvas scene, overlays, zoom, scroll, resize). The scene
-// player in turn draws a new picture only when the scene can have changed (BaseKinet), so that
-// a still scene costs no drawing at all.
+// program, when the scene shows a live mix behind it and the mix was drawn again (then the frame
+// alone, at the pace the switcher's views show moving pictures: ViewPace); otherwise as the view
+// itself is asked to (edits and tool feedback on its canvas scene, overlays, zoom, scroll,
+// resize). The scene player in turn draws a new picture only when the scene can have changed
+// (BaseKinet), so that a still scene costs no drawing at all. The frame (checkerboard, live mix,
+// scene picture) is drawn in one pass that writes each of its pixels once, and a paint of a part
+// is put on the window alone (SubBufferCopy).
 //
 // The engine's pictures (the scene picture, the live mix) reach the view through memory and are
 // drawn from textures of its own it holds for one paint (PictureExchange): the canvas's contexts
@@ -35,10 +38,12 @@
 #include "libkinetstudio/facade/HostInterfaces.h"
 #include "libkinetstudio/gl/PictureExchange.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsView>
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include <atomic>
@@ -134,7 +139,7 @@ public:
 
     void mixing() override;
     void mixingFinished() override;
-    // The sources' textures, and embedded also the mixes a virtual-preset scene shows behind it.
+    // The sources' textures, and embedded also the mix a virtual-preset scene shows behind it.
     unsigned pictures() const override;
 
     // The canvas's texture manager and effect library: none of its own.
@@ -146,9 +151,11 @@ public:
     void update() override;
     QSize viewportSizeHint() const override { return QSize(1920, 1080); }
 
-    // The next paint leaves a copy of the canvas for the scene icons (the thumbnail signal);
-    // paints between requests make none. When the scene's picture is newer than the last copy,
-    // the canvas paints for it.
+    // Leaves a copy of the scene picture the canvas shows for the scene icons (the thumbnail
+    // signal): at once when the canvas shows the newest one, else at the paint that shows it;
+    // paints between requests make none, and none is made for a copy. Inside the live program
+    // the canvas leaves no copies (the title's thumbnail is drawn at its close), and a request
+    // changes nothing.
     void requestThumbnail();
 
     // How many finished engine frames the canvas followed while the studio was not playing;
@@ -236,7 +243,9 @@ protected:
 
 private:
     void updateCacheBackground();
-    void drawScenePicture(QPainter* painter);
+    // Puts what the paint drew (the part of the viewport painted) on the window.
+    void present(const QRegion& painted);
+    const KStudio::PictureExchange::Taken* shownScenePicture();
     // Leaves a copy of the scene picture for the scene icons when one was asked for.
     void copyForIcons(const KStudio::PictureExchange::Taken& picture);
     void applyTool(int tool);
@@ -265,7 +274,7 @@ private:
     void arrange(Arrange how);
     void repaintUnlessPlaying();
     // The scene player's count of pictures of this document, and whether the canvas shows an
-    // older one than that.
+    // older one than the newest copy of them that has reached the window.
     unsigned drawnPictures() const;
     bool pictureBehind() const;
     // Inside the program, the scene shows a slot's live mix behind it (drawBackground): the
@@ -274,6 +283,8 @@ private:
     bool showsLiveMix() const { return liveMixIndex() >= 0; }
     // The canvas shows a live mix older than the newest copy of it.
     bool liveMixBehind() const;
+    // Repaints the frame for the newest copy of the live mix, when the canvas is behind it.
+    void repaintForMix();
 
     // Guarded: a queued repaint can arrive after the document and its scene are gone.
     QPointer<KStudio::GraphicsScene> m_scene;
@@ -306,6 +317,8 @@ private:
     // scene draws nothing, and nothing is shown).
     QMutex* m_paintLock = nullptr;
     bool m_paintDrew = false;
+    // The window's size in pixels at the last swap (the size of the drawable's buffers).
+    QSize m_swappedAt;
     // False when the paint leaves out the scene and its trackers (the preview outputs would not
     // open).
     bool m_pictureShown = true;
@@ -316,8 +329,19 @@ private:
     // frame buffer the user-interface thread names (-1: none).
     KStudio::PictureExchange m_liveMix;
     std::atomic<int> m_liveMixIndex{-1};
-    // The stamp of the live mix's drawing the canvas painted last.
+    // The size in pixels the canvas shows the frame at (its width in the high half, its height
+    // in the low), which the mix is scaled down to before it is copied: named at each paint.
+    std::atomic<quint64> m_liveMixSize{0};
+    // Whether the engine is to copy the next new picture of the mix: set when the canvas shows
+    // the newest copy and its pace lets the next picture go within a frame, so that no copy is
+    // made that no paint shows.
+    std::atomic<bool> m_liveMixWanted{true};
+    // The stamp of the live mix's drawing the canvas painted last and the size of its copy,
+    // when a paint showed a new one, and the wait for the next paint of the mix.
     quint64 m_paintedLiveMix = 0;
+    QSize m_paintedLiveMixSize;
+    QElapsedTimer m_mixShown;
+    QTimer m_mixPace;
     // The copy of the scene picture left for the scene icons (the canvas's own frame buffer).
     std::unique_ptr<GLFramebufferObject> m_thumbnailCopy;
     bool m_thumbnailWanted = true;

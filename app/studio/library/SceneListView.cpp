@@ -100,7 +100,8 @@ SceneListView::SceneListView(QWidget* parent) : QWidget(parent)
     connect(&m_iconRefresh, &QTimer::timeout, this, [this] {
         if (m_copyWaiting)
             createIcon(m_documentGeneration);
-        // The canvas's next draw, whenever it comes, leaves the copy for the next refresh.
+        // The canvas leaves the copy for the next refresh: now, or with the draw of the newest
+        // picture.
         if (KinetStudio* window = studioWindow())
             if (GraphicsView* canvas = window->graphicsView())
                 canvas->requestThumbnail();
@@ -334,8 +335,9 @@ void SceneListView::showContextMenu(const QPoint& pos)
 
 void SceneListView::thumbnail(GLFramebufferObject* fbo)
 {
-    // Called while the canvas paints, with its context current: the reduced copy is made in
-    // that context, and read back later only with it current again.
+    // Called by the canvas with its context current (as it paints, or as it makes the copy asked
+    // for): the reduced copy is made in that context, and read back later only with it current
+    // again.
     const QGLContext* context = QGLContext::currentContext();
     auto* canvas = context ? dynamic_cast<QGLWidget*>(context->device()) : nullptr;
     KStudio::SceneManager* doc = document();

@@ -6,9 +6,10 @@
 // makes it the current one: canvas, timeline, camera list and property panel follow, and undo
 // starts afresh. The current scene's icon and stored thumbnail follow the canvas at a steady
 // pace of their own (IconRefreshMs): each refresh turns the reduced copy the canvas left into
-// the icon and asks the canvas for a copy at its next draw. Neither a draw nor an icon ever
-// schedules the other, so a canvas drawn every engine frame costs the list a few icons a
-// second (none while the picture stays the same). On request it plays the current transition
+// the icon and asks the canvas for a copy of the picture it shows (made at once, or by the draw
+// that shows the newest). Neither a draw nor an icon ever schedules the other, so a canvas drawn
+// every engine frame costs the list a few icons a second (none while the picture stays the
+// same). On request it plays the current transition
 // scene's transition once on the canvas.
 //
 // Thread: the user-interface thread. Owned by the studio window.

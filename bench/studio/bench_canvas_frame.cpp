@@ -1,0 +1,154 @@
+// What drawing the canvas's frame costs the driver for each new picture of the live mix behind a
+// scene: the checkerboard, the mix and the scene picture (both 1920 x 1080) drawn into the frame
+// as a 1200 x 900 canvas shows it (1134 x 638), one draw over the other with the margin filled
+// under them (Separate), or in one pass (Layers); against what a monitor of that size does for
+// the same picture, the mix drawn once (Monitor). Each iteration is one picture with the driver's
+// work finished (glFinish), the process's CPU time measured, so that the software rasteriser's
+// threads are counted. Needs a GL display (xvfb-run).
+#include "bench/studio/GuiBenchMain.h"
+#include "libkinetstudio/gl/TexturePainter.h"
+
+#include <QColor>
+#include <QGLFramebufferObject>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QOpenGLPaintDevice>
+#include <QPainter>
+#include <QRegion>
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QSize kPicture(1920, 1080);
+const QSize kCanvas(1198, 912);
+const QRectF kFrame(32, 137, 1134, 638);
+
+struct Scene {
+    Scene()
+    {
+        surface.create();
+        context.create();
+        ok = surface.isValid() && context.isValid() && context.makeCurrent(&surface);
+        if (!ok)
+            return;
+        target = std::make_unique<QGLFramebufferObject>(kCanvas, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D,
+                                                        GL_RGBA8);
+        QImage checker(kFrame.size().toSize(), QImage::Format_RGBA8888_Premultiplied);
+        for (int y = 0; y < checker.height(); ++y)
+            for (int x = 0; x < checker.width(); ++x)
+                checker.setPixelColor(x, y, ((x / 8 + y / 8) % 2) ? QColor(233, 233, 233) : QColor(203, 203, 203));
+        QImage mix(kPicture, QImage::Format_RGBA8888_Premultiplied);
+        for (int y = 0; y < mix.height(); ++y)
+            for (int x = 0; x < mix.width(); ++x)
+                mix.setPixelColor(x, y, QColor(x % 256, y % 256, 128));
+        // A lower third: a band over the bottom of a transparent picture.
+        QImage title(kPicture, QImage::Format_RGBA8888_Premultiplied);
+        title.fill(Qt::transparent);
+        for (int y = 860; y < 980; ++y)
+            for (int x = 400; x < 1500; ++x)
+                title.setPixelColor(x, y, QColor(20, 20, 20, 200));
+        checkerTexture = upload(checker);
+        mixTexture = upload(mix);
+        sceneTexture = upload(title);
+    }
+    GLuint upload(const QImage& image)
+    {
+        QOpenGLFunctions* gl = context.functions();
+        GLuint texture = 0;
+        gl->glGenTextures(1, &texture);
+        gl->glBindTexture(GL_TEXTURE_2D, texture);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width(), image.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         image.constBits());
+        return texture;
+    }
+    KStudio::TextureLayer checker() const
+    {
+        const QSizeF size = kFrame.size();
+        return {checkerTexture, size.toSize(), QRectF(0, size.height(), size.width(), -size.height()), true, QRectF()};
+    }
+    KStudio::TextureLayer mix() const
+    {
+        return {mixTexture, kPicture, QRectF(QPointF(0, 0), QSizeF(kPicture)), false, QRectF()};
+    }
+    // The part the title draws, as the window finds it when it takes the picture.
+    KStudio::TextureLayer scene() const
+    {
+        return {sceneTexture, kPicture, QRectF(QPointF(0, 0), QSizeF(kPicture)), false, QRectF(400, 860, 1100, 120)};
+    }
+
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    std::unique_ptr<QGLFramebufferObject> target;
+    GLuint checkerTexture = 0;
+    GLuint mixTexture = 0;
+    GLuint sceneTexture = 0;
+    bool ok = false;
+};
+
+const QColor kMargin(40, 40, 40);
+
+void draw(const KStudio::TextureLayer& layer, QPainter* painter)
+{
+    KStudio::drawTextureInPainter(painter, kFrame, layer.texture, layer.size, layer.source);
+}
+
+// Each iteration one picture drawn into the canvas's frame buffer by draw, the driver done.
+void paintEach(benchmark::State& state, const std::function<void(const Scene&, QPainter*)>& draw)
+{
+    Scene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    for (auto _ : state) {
+        QPainter painter(scene.target.get());
+        draw(scene, &painter);
+        painter.end();
+        scene.context.functions()->glFinish();
+    }
+}
+
+void BM_Separate(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        painter->fillRect(QRect(QPoint(0, 0), kCanvas), kMargin);
+        draw(scene.checker(), painter);
+        draw(scene.mix(), painter);
+        draw(scene.scene(), painter);
+    });
+}
+
+void BM_Layers(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        const QRegion margins = QRegion(QRect(QPoint(0, 0), kCanvas)) - QRegion(kFrame.toAlignedRect());
+        for (const QRect& part : margins)
+            painter->fillRect(part, kMargin);
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, scene.checker(), scene.mix(), scene.scene());
+    });
+}
+
+void BM_Monitor(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) { draw(scene.mix(), painter); });
+}
+
+} // namespace
+
+BENCHMARK(BM_Separate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+int main(int argc, char** argv)
+{
+    return studiobench::runInGuiApplication(argc, argv);
+}
