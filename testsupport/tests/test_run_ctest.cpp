@@ -43,21 +43,14 @@ struct RunResult {
     QString output;
 };
 
-// The project's one test, "Fake.Test", and scripts/run-ctest run in its build folder.
-RunResult runTries(const Tries& tries)
+// scripts/run-ctest run in the build folder of a CTest project whose CMakeLists.txt says tests.
+RunResult runProject(const QTemporaryDir& dir, const QByteArray& tests)
 {
     RunResult run;
-    QTemporaryDir dir;
-    EXPECT_TRUE(dir.isValid());
     const QString project = dir.filePath("project");
     const QString build = dir.filePath("build");
-    EXPECT_TRUE(QDir().mkpath(project));
-    // Each text between quotes of a here-document, said as it stands.
-    writeFile(project + "/try.sh",
-              "if [ -e tried ]; then\ncat <<'EOF'\n" + QByteArray(tries.laterSays) + "\nEOF\n" + ending(tries.laterEnds) +
-                  "fi\ntouch tried\ncat <<'EOF'\n" + QByteArray(tries.firstSays) + "\nEOF\n" + ending(tries.firstEnds));
-    writeFile(project + "/CMakeLists.txt", "cmake_minimum_required(VERSION 3.16)\nproject(fake NONE)\nenable_testing()\n"
-                                           "add_test(NAME Fake.Test COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/try.sh)\n");
+    writeFile(project + "/CMakeLists.txt",
+              "cmake_minimum_required(VERSION 3.16)\nproject(fake NONE)\nenable_testing()\n" + tests);
     QProcess configure;
     configure.setProcessChannelMode(QProcess::MergedChannels);
     configure.start(TQ_CMAKE_COMMAND, {"-S", project, "-B", build});
@@ -76,6 +69,20 @@ RunResult runTries(const Tries& tries)
     run.exitCode = ctest.exitStatus() == QProcess::NormalExit ? ctest.exitCode() : -1;
     run.output = QString::fromLocal8Bit(ctest.readAll());
     return run;
+}
+
+// The project's one test, "Fake.Test", whose tries say and end as told.
+RunResult runTries(const Tries& tries)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(dir.isValid());
+    const QString project = dir.filePath("project");
+    EXPECT_TRUE(QDir().mkpath(project));
+    // Each text between quotes of a here-document, said as it stands.
+    writeFile(project + "/try.sh",
+              "if [ -e tried ]; then\ncat <<'EOF'\n" + QByteArray(tries.laterSays) + "\nEOF\n" + ending(tries.laterEnds) +
+                  "fi\ntouch tried\ncat <<'EOF'\n" + QByteArray(tries.firstSays) + "\nEOF\n" + ending(tries.firstEnds));
+    return runProject(dir, "add_test(NAME Fake.Test COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/try.sh)\n");
 }
 
 // The run's output as this test shows it where it fails, the reports' words changed: the run
@@ -150,4 +157,22 @@ TEST(RunCtest, ATestCountsByItsRepeatButAnyTrysReportFailsTheRunAndTheRepeatedAr
             EXPECT_EQ(reports, std::string::npos) << said;
         }
     }
+}
+
+TEST(RunCtest, TestsOfOneNameInTwoProgramsAreTwoTestsRunOnceEach)
+{
+    // As a test program and its desktop twin hold tests of one name, a skipped one among them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* folder : {"one", "two"}) {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QString("project/") + folder)));
+        writeFile(dir.filePath(QString("project/") + folder + "/CMakeLists.txt"),
+                  "add_test(NAME Same.Passes COMMAND sh -c \"exit 0\")\n"
+                  "add_test(NAME Same.Skipped COMMAND sh -c \"exit 77\")\n"
+                  "set_tests_properties(Same.Skipped PROPERTIES SKIP_RETURN_CODE 77)\n");
+    }
+    const RunResult run = runProject(dir, "add_subdirectory(one)\nadd_subdirectory(two)\n");
+    const std::string said = shown(run.output);
+    EXPECT_EQ(run.exitCode, 0) << said;
+    EXPECT_NE(run.output.indexOf("No test needed its repeat."), -1) << said;
 }
