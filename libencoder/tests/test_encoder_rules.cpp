@@ -317,9 +317,9 @@ TEST(EncoderRules, FaultTimeRules)
         int result;
     };
     const Repeat repeats[] = {
-        {0, 0, 0}, {1, 0, 0},    // on time, or one frame late: the read-back's jitter
-        {2, 0, 1}, {30, 5, 24},  // late: the picture is repeated, one frame of slack kept
-        {5, 7, 0}, {5, 8, -1},   // ahead by two is jitter, by three a burst: dropped
+        {0, 0, 0}, {1, 0, 1},    // in its period; a period later (the engine missed one): filled
+        {2, 0, 2}, {30, 5, 25},  // late: the picture is repeated for every period it missed
+        {5, 6, -1}, {5, 8, -1},  // its period has a frame already: left out
     };
     for (const Repeat& r : repeats)
         EXPECT_EQ(LibEncoder::clockRepeats(r.elapsed, r.counted), r.result) << r.elapsed << " " << r.counted;
@@ -346,24 +346,6 @@ TEST(EncoderRules, FaultTimeRules)
     EXPECT_EQ(answers.boundMs(), 15000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(120), 1000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
-}
-
-// Sound against the clock the frames keep: in step within a couple of blocks, a drift taken up
-// by the tempo (at most 6 %), silence only for a gap of more than half a second without sound.
-TEST(EncoderRules, SoundFollowsTheClockWithoutHoles)
-{
-    struct Case {
-        double audio, clock, tempo, silence;
-    } cases[] = {
-        {10.00, 10.00, 1.0, 0.0},  {10.04, 10.00, 1.0, 0.0},   {9.96, 10.00, 1.0, 0.0},
-        {9.90, 10.00, 0.95, 0.0},  {10.10, 10.00, 1.05, 0.0},  {9.60, 10.00, 0.94, 0.0},
-        {10.40, 10.00, 1.06, 0.0}, {9.45, 10.00, 1.0, 0.55},   {0.0, 2.0, 1.0, 2.0},
-    };
-    for (const Case& c : cases) {
-        const LibEncoder::ClockTempo t = LibEncoder::clockTempoFor(c.audio, c.clock);
-        EXPECT_NEAR(t.tempo, c.tempo, 1e-9) << c.audio << " against " << c.clock;
-        EXPECT_NEAR(t.silentSeconds, c.silence, 1e-9) << c.audio << " against " << c.clock;
-    }
 }
 
 // A stop is aborted when its work stops moving, never while it moves (a loaded machine), but a

@@ -1,0 +1,280 @@
+// A recording is what went on air, on the engine's own pulse and sound output: a clip whose
+// pictures show their number, with a beep at the start of each second, on program, recorded
+// while the test holds the whole engine (its frame lock and its sound mixer) for 0.1 to 0.5 s
+// now and then, between beeps. Both files decoded (MJPEG with PCM in MOV, the x264 helper with
+// AAC in MP4), each beep's offset from its picture is the offset it had on air (the engine's
+// pictures as drawn, for the periods of its pulse; its program sound as mixed, at the moments
+// the sound output asked for it), through every stall. The sound output is SDL's silent one,
+// which asks for each block at its time; a sound card's callbacks come late by their jitter,
+// and what a recording makes of that is the encoding library's test.
+#include "app/inputs/MediaGroup.h"
+#include "app/tests/ProgramFrames.h"
+#include "app/tests/PulsedProgramFixture.h"
+#include "libcommon/presets/CodecPreset.h"
+#include "libcommon/timing/MonotonicClock.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/audio/AudioMixer.h"
+#include "libkinetengine/audio/IAudioRender.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/movie/Movie.h"
+#include "testsupport/BeepsAndPictures.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr int kFps = 25;
+// How far a beep's offset from its picture in a file may move against its offset on air from
+// the first beep's (a file's codec may hold its sound back by a constant delay of its own).
+constexpr double kAsOnAirMs = 5.0;
+
+// The program's sound as the mixer hands it on, listened to for the beeps: the moments they
+// begin, as the outputs are told them. Adds nothing to the speakers.
+class BeepsOnAir : public IAudioRender {
+public:
+    explicit BeepsOnAir(AudioMixer* mixer) : m_mixer(mixer) {}
+    void audioMixerCallback(unsigned char*, int size) override
+    {
+        const auto* s = reinterpret_cast<const int16_t*>(m_mixer->programBuffer());
+        const qint64 micros = m_mixer->pieceMicros();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_silence.size() < size_t(size))
+            m_silence.assign(size_t(size), 0);
+        for (int i = 0; i < size / 4; ++i) {
+            if (std::abs(int(s[2 * i])) > 4000) {
+                if (m_quiet > 48000 / 5)
+                    m_onsets.push_back(micros + qint64(i * 1e6 / 48000));
+                m_quiet = 0;
+            } else {
+                ++m_quiet;
+            }
+        }
+    }
+    unsigned char* audioBuffer() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_silence.size() < 65536)
+            m_silence.assign(65536, 0);
+        return m_silence.data();
+    }
+    int volume() override { return 0; }
+    std::vector<qint64> onsets() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_onsets;
+    }
+
+private:
+    AudioMixer* m_mixer;
+    mutable std::mutex m_mutex;
+    std::vector<unsigned char> m_silence;
+    std::vector<qint64> m_onsets;
+    int m_quiet = 48000;
+};
+
+struct Drawn {
+    long long number; // the clip's picture on program, -1 for none of its
+    qint64 tick;      // the frame's tick
+};
+
+class RecordingAsOnAir : public apptest::PulsedProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (engine && tap)
+            engine->removeAudioRender(tap.get());
+        if (engine && movie) {
+            engine->setProgram(0, nullptr);
+            cameraSlot()->setMedia(nullptr);
+            engine->deleteMedia(&owner, movie);
+            movie = nullptr;
+        }
+        apptest::PulsedProgramTest::TearDown();
+    }
+
+    // The numbered clip with its beeps playing on program, its fade-in over.
+    void clipOnProgram(const QString& folder, double seconds)
+    {
+        const QString clip = folder + "/beeps.mp4";
+        ASSERT_TRUE(tqtest::makeBeepClip(clip, seconds, 320, 180, kFps));
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        p.mediaInfo()->url = clip;
+        movie = engine->createMedia(&owner, p, false);
+        auto* player = dynamic_cast<Movie*>(movie);
+        ASSERT_NE(player, nullptr);
+        player->createThread();
+        ASSERT_TRUE(apptest::waitUntil([&] { return player->isReady(); }, 20000));
+        cameraSlot()->setMedia(movie);
+        engine->setProgram(0, cameraSlot());
+        player->play(false);
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] { return engine->framesRendered() > 10 && !engine->isFading() && engine->programOpacity() >= 1.0; },
+            20000));
+    }
+
+    // The two entries the operator records with: MJPEG with PCM in MOV, the x264 helper with AAC
+    // in MP4 (every picture a key frame, so each decodes to the grey drawn).
+    void addEntries(const QString& folder)
+    {
+        for (const bool mp4 : {false, true}) {
+            auto* profile = new CodecPreset;
+            *profile->container() = mp4 ? "mp4" : "mov";
+            profile->videoCodec()->codec = mp4 ? "X264" : "MJPEG";
+            profile->videoCodec()->preset = "ultrafast";
+            profile->videoCodec()->width = 320;
+            profile->videoCodec()->height = 180;
+            profile->videoCodec()->frameRate = kFps;
+            profile->videoCodec()->bitRate = 8000;
+            profile->videoCodec()->keyFrame = 1;
+            profile->audioCodec()->enabled = true;
+            profile->audioCodec()->codec = mp4 ? "AAC" : "PCM";
+            profile->audioCodec()->bitRate = 192;
+            profile->audioCodec()->sampleRate = 48000;
+            *profile->processing() = *engine->projectPreset()->processing();
+            *profile->videoOutput() = *engine->projectPreset()->videoOutput();
+            *profile->audioOutput() = *engine->projectPreset()->audioOutput();
+            profile->local()->enabled = true;
+            profile->local()->path = folder;
+            profile->local()->fileTag = mp4 ? "helper %C" : "mjpeg %C";
+            profile->presetName = mp4 ? "Helper" : "Mjpeg";
+            engine->addRecordingProfile(profile);
+        }
+    }
+
+    // Every frame's program as drawn: the clip's number and the frame's tick.
+    std::unique_ptr<apptest::ProgramFrames<Drawn>> watchProgram()
+    {
+        KinetEngine* e = engine;
+        return std::make_unique<apptest::ProgramFrames<Drawn>>(
+            e,
+            [e](const QImage& image) {
+                const auto digit = [&](int x) {
+                    const double d = (qGreen(image.pixel(x, image.height() / 2)) - 16) / 8.0;
+                    return std::abs(d - std::round(d)) < 0.3 ? int(std::lround(d)) : -1;
+                };
+                const int lo = digit(image.width() / 4), hi = digit(image.width() * 3 / 4);
+                return Drawn{lo < 0 || hi < 0 ? -1 : hi * tqtest::kDigitLevels + lo, e->frameStamp().tickMicros};
+            },
+            QSize(64, 36));
+    }
+
+    Media* movie = nullptr;
+    std::unique_ptr<BeepsOnAir> tap;
+};
+
+class RecordingThroughStalls : public RecordingAsOnAir {};
+
+TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("stalls.tqprj", kFps));
+    auto dir = tqtest::scratchDir();
+    ASSERT_NO_FATAL_FAILURE(clipOnProgram(dir->path(), 28));
+    tap = std::make_unique<BeepsOnAir>(engine->audioMixer());
+    engine->addAudioRender(tap.get());
+    const auto drawn = watchProgram();
+    addEntries(dir->path());
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+
+    // The engine held whole, half a second into one of the clip's seconds, five times.
+    const auto number = [&] {
+        const std::vector<Drawn> d = drawn->frames();
+        return d.empty() ? -1LL : d.back().number;
+    };
+    long long last = number();
+    for (int ms : {300, 100, 500, 200, 400}) {
+        const long long from = last + 2 * kFps;
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] {
+                const long long n = number();
+                return n >= from && n % kFps >= 10 && n % kFps <= 13;
+            },
+            30000));
+        {
+            QMutexLocker frame(engine->canvasChangeMutex());
+            auto sound = engine->audioMixer()->lock();
+            QThread::msleep(ms);
+        }
+        last = number();
+    }
+    const long long until = number() + 2 * kFps;
+    ASSERT_TRUE(apptest::waitUntil([&] { return number() >= until; }, 30000));
+    engine->stopRecording();
+    drawn->stop();
+    engine->removeAudioRender(tap.get());
+
+    // On air: each beep's sound less the first picture of its frame, on program for the period
+    // of the engine's pulse its tick lies in (a tick comes a wake after its period begins: the
+    // ticks' usual lateness tells where the periods begin).
+    const std::vector<Drawn> frames = drawn->frames();
+    ASSERT_FALSE(frames.empty());
+    const double period = 1e6 / kFps;
+    std::vector<double> phases;
+    for (const Drawn& d : frames) {
+        const double r = std::fmod(double(d.tick - frames.front().tick), period);
+        phases.push_back(r > period / 2 ? r - period : r);
+    }
+    std::nth_element(phases.begin(), phases.begin() + std::ptrdiff_t(phases.size() / 2), phases.end());
+    const double usual = double(frames.front().tick) + phases[phases.size() / 2];
+    const auto periodOf = [&](qint64 tick) {
+        return usual + std::floor((double(tick) - usual) / period + 0.25) * period;
+    };
+    std::map<int, double> onAir;
+    for (qint64 onset : tap->onsets()) {
+        // the clip's second whose beep this is: of the picture on program as it sounded
+        long long shown = -1;
+        for (const Drawn& d : frames)
+            if (d.tick <= onset && d.number >= 0)
+                shown = d.number;
+        if (shown < 0)
+            continue;
+        const int second = int(std::lround(double(shown) / kFps));
+        for (const Drawn& d : frames)
+            if (d.number >= (long long)second * kFps) {
+                onAir[second] = (double(onset) - periodOf(d.tick)) / 1000.0;
+                break;
+            }
+    }
+    const QStringList files = QDir(dir->path()).entryList({"mjpeg *", "helper *"}, QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& name : files) {
+        SCOPED_TRACE(qPrintable(name));
+        auto scratch = tqtest::scratchDir();
+        const tqtest::DecodedRecording r = tqtest::decodeRecording(dir->filePath(name), scratch->path());
+        const std::vector<tqtest::BeepOffset> offsets = tqtest::beepOffsets(r, kFps);
+        const double within = kAsOnAirMs;
+        int judged = 0;
+        double first = 0.0;
+        QString seen, off;
+        for (const tqtest::BeepOffset& o : offsets) {
+            const auto air = onAir.find(o.second);
+            if (o.pictureAt < 0 || air == onAir.end())
+                continue;
+            const double apart = o.offsetMs - air->second;
+            if (judged++ == 0)
+                first = apart;
+            seen += QString(" %1:%2(%3)").arg(o.second).arg(o.offsetMs, 0, 'f', 1).arg(air->second, 0, 'f', 1);
+            if (std::abs(apart - first) > within)
+                off += QString(" %1").arg(o.second);
+        }
+        std::printf("  %s: beep offsets in the file (on air), ms:%s\n", qPrintable(name), qPrintable(seen));
+        EXPECT_GE(judged, 10) << "beeps found with their pictures";
+        EXPECT_TRUE(off.isEmpty()) << "beeps whose offset moved more than " << within
+                                   << " ms against its offset on air:" << off.toStdString()
+                                   << "; second:file(on air):" << seen.toStdString();
+    }
+}
+
+} // namespace
