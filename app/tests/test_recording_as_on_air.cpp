@@ -1,12 +1,15 @@
 // A recording is what went on air, on the engine's own pulse and sound output: a clip whose
-// pictures show their number, with a beep at the start of each second, on program, recorded
-// while the test holds the whole engine (its frame lock and its sound mixer) for 0.1 to 0.5 s
-// now and then, between beeps. Both files decoded (MJPEG with PCM in MOV, the x264 helper with
-// AAC in MP4), each beep's offset from its picture is the offset it had on air (the engine's
-// pictures as drawn, for the periods of its pulse; its program sound as mixed, at the moments
-// the sound output asked for it), through every stall. The sound output is SDL's silent one,
-// which asks for each block at its time; a sound card's callbacks come late by their jitter,
-// and what a recording makes of that is the encoding library's test.
+// pictures show their number, with a beep at the start of each second, on program.
+// - Recorded while the test holds the whole engine (its frame lock and its sound mixer) for 0.1
+//   to 0.5 s now and then, between beeps: both files decoded (MJPEG with PCM in MOV, the x264
+//   helper with AAC in MP4), each beep's offset from its picture is the offset it had on air
+//   (the engine's pictures as drawn, for the periods of its pulse; its program sound as mixed,
+//   at the moments the sound output asked for it), through every stall. The sound output is
+//   SDL's silent one, which asks for each block at its time; a sound card's callbacks come late
+//   by their jitter, and what a recording makes of that is the encoding library's test.
+// - Stopped while the x264 helper is held (as a burst of load holds it): both files end with a
+//   picture the engine drew before the click, hold no picture drawn after it and no more time,
+//   and the stop is told at the click's time, not when the files were done.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/PulsedProgramFixture.h"
@@ -25,11 +28,14 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -274,6 +280,91 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         EXPECT_TRUE(off.isEmpty()) << "beeps whose offset moved more than " << within
                                    << " ms against its offset on air:" << off.toStdString()
                                    << "; second:file(on air):" << seen.toStdString();
+    }
+}
+
+// The x264 helper this program started; 0 when there is none.
+pid_t helperOfThisProgram()
+{
+    pid_t helper = 0;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile status("/proc/" + entry + "/status");
+        if (entry.toInt() > 0 && status.open(QIODevice::ReadOnly)) {
+            const QByteArray text = status.readAll();
+            if (text.contains("Name:\tx264encoder") && !text.contains("State:\tZ")
+                && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
+                helper = pid_t(entry.toInt());
+        }
+    }
+    return helper;
+}
+
+class RecordingStop : public RecordingAsOnAir {};
+
+TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("stop.tqprj", kFps));
+    auto dir = tqtest::scratchDir();
+    ASSERT_NO_FATAL_FAILURE(clipOnProgram(dir->path(), 20));
+    const auto drawn = watchProgram();
+    addEntries(dir->path());
+    std::vector<OutputFault> closed;
+    QObject::connect(engine, &KinetEngine::recordingClosed, engine,
+                     [&closed](const OutputFault& fault) { closed.push_back(fault); });
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+    const qint64 running = MonotonicClock::system().nowMicros();
+    // The helper held for 2 s from a second before the click, the click at about 4 s.
+    ASSERT_TRUE(apptest::waitUntil([&] { return MonotonicClock::system().nowMicros() - running >= 3000000; }, 10000));
+    const pid_t helper = helperOfThisProgram();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+    std::thread letGo([helper] {
+        // the hold itself, not a wait for a state: the helper answers nothing for this long
+        QThread::msleep(2000);
+        ::kill(helper, SIGCONT);
+    });
+    ASSERT_TRUE(apptest::waitUntil([&] { return MonotonicClock::system().nowMicros() - running >= 4000000; }, 10000));
+    const qint64 click = MonotonicClock::system().nowMicros();
+    engine->stopRecording(OutputStop::InBackground);
+    letGo.join();
+    ASSERT_TRUE(apptest::outputsFinished(60000));
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return closed.size() >= 2;
+        },
+        10000));
+    drawn->stop();
+
+    // the pictures the engine drew before the click, and after it
+    std::vector<long long> before, after;
+    for (const Drawn& d : drawn->frames())
+        (d.tick < click ? before : after).push_back(d.number);
+    ASSERT_FALSE(before.empty());
+    const QStringList files = QDir(dir->path()).entryList({"mjpeg *", "helper *"}, QDir::Files);
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& name : files) {
+        SCOPED_TRACE(qPrintable(name));
+        auto scratch = tqtest::scratchDir();
+        const tqtest::DecodedRecording r = tqtest::decodeRecording(dir->filePath(name), scratch->path());
+        ASSERT_FALSE(r.numbers.empty());
+        const long long lastInFile = r.numbers.back();
+        std::printf("  %s: %zu pictures, the last %lld; the last drawn before the click %lld, the first after %lld\n",
+                    qPrintable(name), r.numbers.size(), lastInFile, before.back(),
+                    after.empty() ? -1LL : after.front());
+        EXPECT_NE(std::find(before.begin(), before.end(), lastInFile), before.end())
+            << "the file's last picture is one the engine drew before the click";
+        EXPECT_LE(lastInFile, before.back()) << "no picture drawn after the click";
+        // the file lasts no longer than the recording ran
+        EXPECT_LE(double(r.numbers.size()) / kFps, double(click - running) / 1e6 + 0.1);
+    }
+    for (const OutputFault& f : closed) {
+        SCOPED_TRACE(qPrintable(f.entry));
+        std::printf("  %s told stopped at %lld ms; clicked at %lld ms of the recording\n", qPrintable(f.entry),
+                    (long long)f.atMs, (long long)((click - running) / 1000));
+        EXPECT_EQ(f.kind, OutputFaultKind::None);
+        EXPECT_NEAR(double(f.atMs), double(click - running) / 1000.0, 200.0) << "told at the click's time";
     }
 }
 

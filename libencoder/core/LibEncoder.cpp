@@ -125,6 +125,7 @@ bool LibEncoder::start(int skipFrames)
         m_runsFromUs.store(-1);   // set when the outputs run
         m_clockStartUs.store(-1); // the clock starts with the first frame kept
         m_timeZeroUs.store(-1);
+        m_endUs.store(-1);
         m_clockFrames = 0;
         for (unsigned long long& bytes : m_clockAudioBytes)
             bytes = 0;
@@ -149,6 +150,10 @@ void LibEncoder::stop()
 
 void LibEncoder::endTaking()
 {
+    // The recording ends at this moment (the operator's click): what the engine drew and mixed
+    // before it, and nothing after.
+    long long none = -1;
+    m_endUs.compare_exchange_strong(none, av_gettime_relative());
     if (m_keepTime)
         makeUpToTheClock();
     lowerEncodingFlag(true);
@@ -233,7 +238,7 @@ void LibEncoder::makeUpToTheClock()
     const long long start = m_clockStartUs.load();
     if (!m_encoding.load() || start < 0)
         return;
-    const long long elapsed = m_slots.periodsBefore(av_gettime_relative());
+    const long long elapsed = m_slots.periodsBefore(m_endUs.load());
     int limit = INT_MAX;
     for (int bus : m_buses)
         if (bus >= 0 && bus <= 2 && m_last[bus].bytes)
@@ -311,9 +316,12 @@ OutputFault LibEncoder::faultOf(int entry, OutputFaultKind kind, bool running) c
     const OutputSettings s = settingsFromPreset(*profile);
     fault.stream = s.stream.enabled;
     fault.target = fault.stream ? SecretMask::text(s.stream.url, StreamTarget::secrets(s.stream)) : s.local.path;
+    // a recording or stream that was stopped stopped at the stop, however long its files took
     const long long since = m_runningSinceUs.load();
+    const long long ended = m_endUs.load();
     if (running && since >= 0)
-        fault.atMs = (av_gettime_relative() - since) / 1000;
+        fault.atMs = ((ended >= 0 ? std::min<long long>(ended, av_gettime_relative()) : av_gettime_relative()) - since)
+                     / 1000;
     return fault;
 }
 
@@ -559,6 +567,9 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // opened, or was asked for by another output) is not part of it: the file opens with
         // the first frame drawn once it runs, and no earlier picture takes the place of one.
         if (now < m_runsFromUs.load())
+            return;
+        // nor is one drawn once it ended
+        if (m_endUs.load() >= 0 && now >= m_endUs.load())
             return;
         // The file's clock starts with the first frame it keeps, at that frame's tick: the
         // frames skipped at the start, and the time before the first one drawn, are no periods
@@ -894,7 +905,13 @@ bool LibEncoder::placeSound(int bus, int bytesPerSecond, int channels, double fp
     if (!block)
         return false;
     const int frameBytes = 2 * channels;
-    const int length = block->size();
+    // sound mixed once the recording ended is not part of it
+    const long long end = m_endUs.load();
+    int length = block->size();
+    if (end >= 0) {
+        const long long before = (end - block->micros()) * bytesPerSecond / 1000000;
+        length = int(std::clamp<long long>(before - before % frameBytes, d.cutBytes, block->size()));
+    }
     if (length <= d.cutBytes) {
         delete block;
         return true;

@@ -82,8 +82,9 @@ public:
     // endTaking() and then finish().
     void stop();
     // The recording ends here: no frame or sound is taken any more (live, the frames the clock
-    // still owes are queued first) and a producer waiting for room is let go. Quick: nothing
-    // waits for an encoder.
+    // still owes up to this moment are queued first) and a producer waiting for room is let go;
+    // a running output's end is told at this moment, however long finish() takes. Quick:
+    // nothing waits for an encoder.
     void endTaking();
     // What is queued is encoded and the outputs are closed, so the files are whole when it
     // returns; an output that makes no progress for the grace time is aborted. Any thread may
@@ -202,7 +203,7 @@ private:
     void releaseEntries();
     int entryOf(const IEncoder* encoder) const;
     void clearQueue();
-    // Live use, at stop: the frames the clock still owes, as repeats of the last one.
+    // Live use, at stop: the frames the clock still owes up to the stop, as repeats of the last one.
     void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);
@@ -314,6 +315,7 @@ private:
     PeriodSlots m_slots{25.0}; // the periods of the file's places (under m_enqueueLock)
     // where the ticks of the file's first period come: the sound's time 0
     std::atomic<long long> m_timeZeroUs{-1};
+    std::atomic<long long> m_endUs{-1}; // the moment the recording was stopped (endTaking)
     long long m_clockFrames = 0; // frames handed on, repeats included
     struct Last {
         FrameBytes bytes;
