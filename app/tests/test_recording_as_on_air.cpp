@@ -19,12 +19,11 @@
 #include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/audio/IAudioRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
-#include "libkinetengine/sources/movie/Movie.h"
 #include "testsupport/BeepsAndPictures.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -100,31 +99,17 @@ protected:
     {
         if (engine && tap)
             engine->removeAudioRender(tap.get());
-        if (engine && movie) {
-            engine->setProgram(0, nullptr);
-            cameraSlot()->setMedia(nullptr);
-            engine->deleteMedia(&owner, movie);
-            movie = nullptr;
-        }
+        takeOff(movie);
         apptest::PulsedProgramTest::TearDown();
     }
 
     // The numbered clip with its beeps playing on program, its fade-in over.
-    void clipOnProgram(const QString& folder, double seconds)
+    void beepsOnProgram(const QString& folder, double seconds)
     {
         const QString clip = folder + "/beeps.mp4";
         ASSERT_TRUE(tqtest::makeBeepClip(clip, seconds, 320, 180, kFps));
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = EnumType::MediaStream;
-        p.mediaInfo()->url = clip;
-        movie = engine->createMedia(&owner, p, false);
-        auto* player = dynamic_cast<Movie*>(movie);
-        ASSERT_NE(player, nullptr);
-        player->createThread();
-        ASSERT_TRUE(apptest::waitUntil([&] { return player->isReady(); }, 20000));
-        cameraSlot()->setMedia(movie);
-        engine->setProgram(0, cameraSlot());
-        player->play(false);
+        movie = clipOnProgram(clip);
+        ASSERT_TRUE(movie && cameraSlot()->media() == movie) << "the clip did not open";
         ASSERT_TRUE(apptest::waitUntil(
             [&] { return engine->framesRendered() > 10 && !engine->isFading() && engine->programOpacity() >= 1.0; },
             20000));
@@ -159,6 +144,21 @@ protected:
         }
     }
 
+    // The two entries' files in folder, each decoded (its name first); an empty list when there
+    // are not two.
+    static std::vector<std::pair<QString, tqtest::DecodedRecording>> decodedFiles(const QString& folder)
+    {
+        std::vector<std::pair<QString, tqtest::DecodedRecording>> decoded;
+        const QStringList files = QDir(folder).entryList({"mjpeg *", "helper *"}, QDir::Files);
+        if (files.size() != 2)
+            return decoded;
+        for (const QString& name : files) {
+            auto scratch = tqtest::scratchDir();
+            decoded.push_back({name, tqtest::decodeRecording(folder + "/" + name, scratch->path())});
+        }
+        return decoded;
+    }
+
     // Every frame's program as drawn: the clip's number and the frame's tick.
     std::unique_ptr<apptest::ProgramFrames<Drawn>> watchProgram()
     {
@@ -186,7 +186,7 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram("stalls.tqprj", kFps));
     auto dir = tqtest::scratchDir();
-    ASSERT_NO_FATAL_FAILURE(clipOnProgram(dir->path(), 28));
+    ASSERT_NO_FATAL_FAILURE(beepsOnProgram(dir->path(), 28));
     tap = std::make_unique<BeepsOnAir>(engine->audioMixer());
     engine->addAudioRender(tap.get());
     const auto drawn = watchProgram();
@@ -253,12 +253,10 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
                 break;
             }
     }
-    const QStringList files = QDir(dir->path()).entryList({"mjpeg *", "helper *"}, QDir::Files);
-    ASSERT_EQ(files.size(), 2);
-    for (const QString& name : files) {
+    const auto decoded = decodedFiles(dir->path());
+    ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";
+    for (const auto& [name, r] : decoded) {
         SCOPED_TRACE(qPrintable(name));
-        auto scratch = tqtest::scratchDir();
-        const tqtest::DecodedRecording r = tqtest::decodeRecording(dir->filePath(name), scratch->path());
         const std::vector<tqtest::BeepOffset> offsets = tqtest::beepOffsets(r, kFps);
         const double within = kAsOnAirMs;
         int judged = 0;
@@ -283,29 +281,13 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
     }
 }
 
-// The x264 helper this program started; 0 when there is none.
-pid_t helperOfThisProgram()
-{
-    pid_t helper = 0;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile status("/proc/" + entry + "/status");
-        if (entry.toInt() > 0 && status.open(QIODevice::ReadOnly)) {
-            const QByteArray text = status.readAll();
-            if (text.contains("Name:\tx264encoder") && !text.contains("State:\tZ")
-                && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
-                helper = pid_t(entry.toInt());
-        }
-    }
-    return helper;
-}
-
 class RecordingStop : public RecordingAsOnAir {};
 
 TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram("stop.tqprj", kFps));
     auto dir = tqtest::scratchDir();
-    ASSERT_NO_FATAL_FAILURE(clipOnProgram(dir->path(), 20));
+    ASSERT_NO_FATAL_FAILURE(beepsOnProgram(dir->path(), 20));
     const auto drawn = watchProgram();
     addEntries(dir->path());
     std::vector<OutputFault> closed;
@@ -316,7 +298,7 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
     const qint64 running = MonotonicClock::system().nowMicros();
     // The helper held for 2 s from a second before the click, the click at about 4 s.
     ASSERT_TRUE(apptest::waitUntil([&] { return MonotonicClock::system().nowMicros() - running >= 3000000; }, 10000));
-    const pid_t helper = helperOfThisProgram();
+    const pid_t helper = pid_t(tqtest::childProcessNamed("x264encoder"));
     ASSERT_GT(helper, 0);
     ASSERT_EQ(::kill(helper, SIGSTOP), 0);
     std::thread letGo([helper] {
@@ -342,12 +324,10 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
     for (const Drawn& d : drawn->frames())
         (d.tick < click ? before : after).push_back(d.number);
     ASSERT_FALSE(before.empty());
-    const QStringList files = QDir(dir->path()).entryList({"mjpeg *", "helper *"}, QDir::Files);
-    ASSERT_EQ(files.size(), 2);
-    for (const QString& name : files) {
+    const auto decoded = decodedFiles(dir->path());
+    ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";
+    for (const auto& [name, r] : decoded) {
         SCOPED_TRACE(qPrintable(name));
-        auto scratch = tqtest::scratchDir();
-        const tqtest::DecodedRecording r = tqtest::decodeRecording(dir->filePath(name), scratch->path());
         ASSERT_FALSE(r.numbers.empty());
         const long long lastInFile = r.numbers.back();
         std::printf("  %s: %zu pictures, the last %lld; the last drawn before the click %lld, the first after %lld\n",

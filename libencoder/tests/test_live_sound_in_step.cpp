@@ -14,11 +14,10 @@
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
 #include "testsupport/BeepsAndPictures.h"
+#include "testsupport/EventWait.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,18 +58,6 @@ struct Case {
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // The clip's sound from content sample `from`: a beep at the start of every second.
@@ -116,9 +103,9 @@ TEST_P(LiveSound, EachBeepKeepsItsOffsetFromItsPictureAsOnAir)
     preset->videoCodec()->bitRate = 20000; // each picture's greys as they were
     encoder->addCodecProfile(preset);
     ASSERT_TRUE(encoder->start(0));
-    ASSERT_TRUE(waitUntil([&] { return result.load() != -99; }, 20000));
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return result.load() != -99; }, 20000));
     ASSERT_EQ(result.load(), 0);
-    ASSERT_TRUE(waitUntil([&] { return encoder->isEncoding(); }, 20000));
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return encoder->isEncoding(); }, 20000));
 
     // The test's clock: from a moment after the recording began, as far ahead as the feed goes.
     const double period = 1e6 / kFps;
@@ -214,7 +201,7 @@ TEST_P(LiveSound, EachBeepKeepsItsOffsetFromItsPictureAsOnAir)
         encoder->enqueueVideo(rows, sizes, formats, &stamp);
         ++f;
         if (f % 8 == 0) {
-            ASSERT_TRUE(waitUntil(
+            ASSERT_TRUE(tqtest::pumpUntil(
                 [&] {
                     for (IEncoder* e : encoder->encoders())
                         if (auto* own = dynamic_cast<Encoder*>(e); own && own->videoQueueCount() > 4)
@@ -224,7 +211,7 @@ TEST_P(LiveSound, EachBeepKeepsItsOffsetFromItsPictureAsOnAir)
                 30000));
         }
     }
-    ASSERT_TRUE(waitUntil([&] { return encoder->queuedVideoFrames(0) == 0; }, 30000));
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return encoder->queuedVideoFrames(0) == 0; }, 30000));
     const AVSync sync = *encoder->syncInfo();
     encoder->stop();
     const QStringList files = QDir(dir->path()).entryList({"rec *"}, QDir::Files);
