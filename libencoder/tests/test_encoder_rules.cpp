@@ -4,6 +4,7 @@
 #include "libencoder/codecs/x264/HelperAnswers.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libencoder/core/PeriodSlots.h"
 #include "libencoder/core/StopGuard.h"
 #include "libencoder/mux/SrtSink.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -346,6 +348,43 @@ TEST(EncoderRules, FaultTimeRules)
     EXPECT_EQ(answers.boundMs(), 15000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(120), 1000);
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
+}
+
+// A live recording's frames go into the periods their ticks lie in, counted from the first
+// frame's: ticks a little after their period began, one late by most of a period, one the engine
+// missed (its period left to the last picture), the frame drawn as a stall ends and the next on
+// the pulse (one period), a first tick that came late in its period (the periods begin where the
+// other ticks show them), and wakes that got quicker.
+TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
+{
+    constexpr double kPeriod = 40000.0; // 25 fps
+    struct Case {
+        const char* name;
+        std::vector<double> ticks; // in periods from the first tick's period
+        std::vector<long long> places;
+    };
+    const std::vector<Case> cases = {
+        {"OnThePulse", {0.01, 1.01, 2.02, 3.01, 4.01}, {0, 1, 2, 3, 4}},
+        {"LateByMostOfAPeriod", {0.01, 1.01, 2.85, 3.01, 4.01}, {0, 1, 2, 3, 4}},
+        {"AFrameMissed", {0.01, 1.01, 3.01, 4.01}, {0, 1, 3, 4}},
+        {"AStallEnds", {0.01, 1.01, 8.53, 8.60, 9.01, 10.01}, {0, 1, 8, 8, 9, 10}},
+        {"FirstTickLateInItsPeriod", {0.45, 1.01, 2.01, 3.01, 5.01}, {0, 1, 2, 3, 5}},
+        {"WakesGetQuicker", {0.20, 1.20, 2.20, 3.05, 4.05, 5.05, 7.05}, {0, 1, 2, 3, 4, 5, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeriodSlots periods(25.0);
+        const qint64 origin = 1000000000;
+        periods.start(origin + qint64(c.ticks.front() * kPeriod));
+        long long next = 0;
+        std::vector<long long> got;
+        for (double t : c.ticks) {
+            const long long place = periods.slotOf(origin + qint64(t * kPeriod), next);
+            got.push_back(place);
+            next = std::max(next, place + 1);
+        }
+        EXPECT_EQ(got, c.places);
+    }
 }
 
 // A stop is aborted when its work stops moving, never while it moves (a loaded machine), but a
