@@ -25,12 +25,13 @@
 // not a hung one), and what a stop cuts off is not told as a failure. With keepTime on (the engine's live recording and streaming) the outputs run on the
 // clock from the first frame they keep: one drawn before the moment they run is left out (as
 // are the frames the start skips), the first kept one is the file's time 0 and each frame after
-// it is placed by its tick, a frame the engine did not render in time is made up by repeating the
-// last picture (its hardware picture too), and the sound is placed on the same clock by the
-// moment each block of it stands for (SoundPlacement): a stall held both alike, a sound card's
-// drift taken up by a gentle tempo, so every file runs at its own rate for the time recorded
-// with its sound whole and in step. With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a
-// recording must keep every frame: enqueueVideo() waits until the frames the facade and its
+// it goes into the period its tick lies in (PeriodSlots), a period the engine rendered no frame
+// for is made up by repeating the last picture (its hardware picture too), and the sound is
+// placed on the same clock by the moment each block of it stands for (SoundPlacement): a stall
+// is held by both alike, a sound card's drift taken up by a gentle tempo, so every file runs at
+// its own rate for the time recorded with its sound whole and in step; a stop ends the files at
+// its moment. With keepTime off (frame-by-frame drivers and exports) nothing counts the clock
+// and a recording must keep every frame: enqueueVideo() waits until the frames the facade and its
 // recording outputs still hold leave room, and those outputs wait for their video threads in
 // turn (Encoder::setBackPressure); streams still let frames go when they lag.
 
@@ -203,7 +204,7 @@ private:
     void releaseEntries();
     int entryOf(const IEncoder* encoder) const;
     void clearQueue();
-    // Live use, at stop: the frames the clock still owes up to the stop, as repeats of the last one.
+    // Live use, at stop: the frames the clock still owes up to the stop, as the last picture.
     void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);

@@ -5,9 +5,11 @@
 
 namespace {
 
-// A tick this much of a period before where the ticks begin still goes into its own period (the
-// wake of the processing thread varies a little).
-constexpr double kEarlier = 0.05;
+// A tick this much of a period before where its period's ticks were known to begin still goes
+// into that period (the processing thread's wake varies a little); one that comes earlier, a
+// period after the last, moves where they begin. Small: a tick late by nearly a period still
+// goes into its own period, not the next.
+constexpr double kEarlier = 0.01;
 // The earliest the periods are taken to begin before the first tick.
 constexpr double kFromLimit = -0.8;
 
@@ -32,7 +34,7 @@ long long PeriodSlots::slotOf(qint64 tickMicros, long long next)
     // comes right after the last one is a second frame in the same period.)
     const bool spaced = double(tickMicros - m_lastUs) >= m_period / 2;
     m_lastUs = tickMicros;
-    const double early = double(next) - kEarlier - x;
+    const double early = double(next) - x;
     if (spaced && early > 0.0 && early <= 0.5 && m_from - early >= kFromLimit) {
         m_from -= early;
         return next;

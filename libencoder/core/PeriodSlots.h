@@ -6,8 +6,9 @@
 // period after the last that comes before the next free period's place (the first tick came
 // later in its period than the ticks do, or the machine's wakes got quicker) moves it back, so a
 // frame the engine missed later still leaves its own period empty. A tick late by most of a
-// period goes into its own period; the engine's frame after a stall (drawn as it ends,
-// mid-period) and the one right after it on the pulse lie in one period.
+// period goes into its own period, and the one the pulse brings right after it into the next;
+// the engine's frame after a stall (drawn as it ends, mid-period) and the one right after it on
+// the pulse lie in one period.
 //
 // Thread: one user at a time (the facade's, under its queue lock).
 

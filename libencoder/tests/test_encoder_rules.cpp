@@ -365,7 +365,7 @@ TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
     };
     const std::vector<Case> cases = {
         {"OnThePulse", {0.01, 1.01, 2.02, 3.01, 4.01}, {0, 1, 2, 3, 4}},
-        {"LateByMostOfAPeriod", {0.01, 1.01, 2.85, 3.01, 4.01}, {0, 1, 2, 3, 4}},
+        {"LateByMostOfAPeriod", {0.01, 1.01, 2.97, 3.01, 4.01}, {0, 1, 2, 3, 4}},
         {"AFrameMissed", {0.01, 1.01, 3.01, 4.01}, {0, 1, 3, 4}},
         {"AStallEnds", {0.01, 1.01, 8.53, 8.60, 9.01, 10.01}, {0, 1, 8, 8, 9, 10}},
         {"FirstTickLateInItsPeriod", {0.45, 1.01, 2.01, 3.01, 5.01}, {0, 1, 2, 3, 5}},
@@ -375,11 +375,11 @@ TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
         SCOPED_TRACE(c.name);
         PeriodSlots periods(25.0);
         const qint64 origin = 1000000000;
-        periods.start(origin + qint64(c.ticks.front() * kPeriod));
+        periods.start(origin + std::llround(c.ticks.front() * kPeriod));
         long long next = 0;
         std::vector<long long> got;
         for (double t : c.ticks) {
-            const long long place = periods.slotOf(origin + qint64(t * kPeriod), next);
+            const long long place = periods.slotOf(origin + std::llround(t * kPeriod), next);
             got.push_back(place);
             next = std::max(next, place + 1);
         }
