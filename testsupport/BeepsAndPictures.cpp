@@ -148,20 +148,26 @@ std::vector<BeepOffset> beepOffsets(const DecodedRecording& recording, int fps)
     std::vector<BeepOffset> out;
     if (firsts.empty())
         return out;
-    for (double beep : recording.beeps) {
+    // The first beep's second is the one nearest the picture shown as it sounds; each beep after
+    // it is the next second's (a picture late by more than half a second after a stall does not
+    // make two beeps one second's).
+    int first = -1;
+    for (size_t k = 0; k < recording.beeps.size(); ++k) {
         BeepOffset o;
-        o.beepAt = beep;
-        // the clip's second nearest the picture shown as the beep sounds
-        const long long index = std::llround((beep - recording.videoStart) * fps);
-        long long shown = -1;
-        for (long long i = std::min<long long>(std::max(0LL, index), (long long)recording.numbers.size() - 1);
-             i >= 0 && shown < 0; --i)
-            shown = recording.numbers[size_t(i)];
-        if (shown < 0) {
-            out.push_back(o);
-            continue;
+        o.beepAt = recording.beeps[k];
+        if (first < 0) {
+            const long long index = std::llround((o.beepAt - recording.videoStart) * fps);
+            long long shown = -1;
+            for (long long i = std::min<long long>(std::max(0LL, index), (long long)recording.numbers.size() - 1);
+                 i >= 0 && shown < 0; --i)
+                shown = recording.numbers[size_t(i)];
+            if (shown < 0) {
+                out.push_back(o);
+                continue;
+            }
+            first = int(std::llround(double(shown) / fps)) - int(k);
         }
-        o.second = int(std::llround(double(shown) / fps));
+        o.second = first + int(k);
         // the first picture at or after the beep's frame
         const auto at = std::lower_bound(firsts.begin(), firsts.end(), std::make_pair((long long)o.second * fps, -1e9));
         if (at != firsts.end()) {

@@ -39,7 +39,8 @@ struct BeepOffset {
     double pictureAt = -1.0;
     double offsetMs = 0.0; // beep less picture
 };
-// Each beep of the recording with the picture of its frame, for a clip at fps.
+// Each beep of the recording with the picture of its frame, for a clip at fps (its beeps one a
+// second, in order, none cut by a gap).
 std::vector<BeepOffset> beepOffsets(const DecodedRecording& recording, int fps);
 
 } // namespace tqtest

@@ -238,15 +238,22 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         return usual + std::floor((double(tick) - usual) / period + 0.25) * period;
     };
     std::map<int, double> onAir;
-    for (qint64 onset : tap->onsets()) {
-        // the clip's second whose beep this is: of the picture on program as it sounded
-        long long shown = -1;
-        for (const Drawn& d : frames)
-            if (d.tick <= onset && d.number >= 0)
-                shown = d.number;
-        if (shown < 0)
-            continue;
-        const int second = int(std::lround(double(shown) / kFps));
+    int first = -1;
+    const std::vector<qint64> onsets = tap->onsets();
+    for (size_t k = 0; k < onsets.size(); ++k) {
+        const qint64 onset = onsets[k];
+        // the clip's second whose beep this is: the first one's of the picture on program as it
+        // sounded, each after it the next second's
+        if (first < 0) {
+            long long shown = -1;
+            for (const Drawn& d : frames)
+                if (d.tick <= onset && d.number >= 0)
+                    shown = d.number;
+            if (shown < 0)
+                continue;
+            first = int(std::lround(double(shown) / kFps)) - int(k);
+        }
+        const int second = first + int(k);
         for (const Drawn& d : frames)
             if (d.number >= (long long)second * kFps) {
                 onAir[second] = (double(onset) - periodOf(d.tick)) / 1000.0;

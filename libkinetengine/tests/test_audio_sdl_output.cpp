@@ -84,12 +84,18 @@ struct CallbackLog {
     std::vector<int> sizes;
     std::vector<qint64> micros; // the moment each block stands for
     int workMs = 0; // each block takes this long to mix, as with sources decoding
-    size_t stallAt = 0; // the block at which the mixer stands still for stallMs (0: none)
+    // the blocks at which the mixer stands still for a while (0: none)
+    size_t catchUpAt = 0;
+    int catchUpMs = 0;
+    size_t stallAt = 0;
     int stallMs = 0;
     static void callback(void* user, unsigned char* stream, int size, qint64 blockMicros)
     {
         auto* log = static_cast<CallbackLog*>(user);
-        if (log->stallAt > 0 && log->count() == log->stallAt)
+        const size_t n = log->count();
+        if (log->catchUpAt > 0 && n == log->catchUpAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(log->catchUpMs));
+        if (log->stallAt > 0 && n == log->stallAt)
             std::this_thread::sleep_for(std::chrono::milliseconds(log->stallMs));
         if (log->workMs > 0) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(log->workMs);
@@ -269,23 +275,25 @@ TEST(AudioRenderSDL, TheSilentDriverKeepsTheClockWhileTheMachineIsBusy)
 }
 
 // Every block the silent driver mixes is told its place in the schedule, one block's time after
-// the one before, also when a late tick makes several up; when the mixer stood still for longer
-// (the engine stalled), the schedule starts again at the late tick and the blocks' moments jump
-// by the time that passed.
+// the one before, also the blocks a late tick makes up after the mixer stood still for 50 ms;
+// after a stall (the mixer held for 300 ms) the schedule starts again at the late tick and the
+// blocks' moments jump by the time that passed.
 TEST(AudioRenderSDL, TheSilentDriverTellsEachBlockItsPlaceInTheSchedule)
 {
     IsolatedSettings settings;
     useDummyDriver();
     CallbackLog log;
-    log.stallAt = 40;
-    log.stallMs = 250;
+    log.catchUpAt = 20;
+    log.catchUpMs = 50;
+    log.stallAt = 60;
+    log.stallMs = 300;
     AudioRenderSDL render;
     ASSERT_TRUE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
     const qint64 before = MonotonicClock::system().nowMicros();
     render.play();
-    for (int i = 0; i < 1000 && log.count() < 80; ++i)
+    for (int i = 0; i < 1000 && log.count() < 100; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_GE(log.count(), 80u);
+    ASSERT_GE(log.count(), 100u);
     std::vector<qint64> micros;
     {
         std::lock_guard<std::mutex> guard(log.mutex);
@@ -294,12 +302,13 @@ TEST(AudioRenderSDL, TheSilentDriverTellsEachBlockItsPlaceInTheSchedule)
     const double block = 1024 * 1e6 / 48000;
     EXPECT_GE(micros.front(), before) << "on the system's monotonic clock";
     EXPECT_LT(micros.front(), before + 2000000);
-    // (a loaded machine may hold the driver up too, as a stall of its own)
+    // (a loaded machine may hold the driver up longer than a late wake too)
     int stalls = 0;
     for (size_t i = 1; i < micros.size(); ++i) {
         const double step = double(micros[i] - micros[i - 1]);
         if (step > 2 * block) {
-            stalls += step >= 250000.0 && i == log.stallAt + 1 ? 1 : 0;
+            EXPECT_GE(step, AudioRenderSDL::kCatchUpBlocks * block) << "only a stall starts again, at " << i;
+            stalls += step >= 300000.0 && i == log.stallAt + 1 ? 1 : 0;
             continue;
         }
         EXPECT_NEAR(step, block, 1.5) << "block " << i;

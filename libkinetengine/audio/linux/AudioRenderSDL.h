@@ -13,8 +13,9 @@
 // isSilent() tells so. That driver (also when chosen by SDL_AUDIODRIVER) only sleeps a block's
 // time after each callback, so on a busy machine it falls behind the clock: on it the mixer is
 // paced by the clock instead, a late tick mixing the blocks due since, so the sound that
-// recordings and streams get lasts as long as the time that passed. A longer stall is taken as
-// a card takes it: the time passed unmixed, and the schedule starts again from the late tick.
+// recordings and streams get lasts as long as the time that passed. A longer stall (the engine
+// held up) is taken as a card takes it: the time passed unmixed, and the schedule starts again
+// from the late tick, so a clip's sound stands for the stall as its pictures do.
 //
 // Every block the client mixes comes with the moment it stands for, in microseconds on the
 // system's monotonic clock (the clock of the engine's frame ticks): when the device asked for
@@ -82,7 +83,7 @@ public:
     // this tick.
     static long long pacedBlocks(long long elapsedNs, long long made, int sampleRate, int samplesPerBlock);
     // The most blocks a late tick of the silent driver makes up: its own late wakes on a busy
-    // machine; more is a stall.
+    // machine, under a tenth of a second; more is a stall.
     static constexpr long long kCatchUpBlocks = 4;
 
 private:
