@@ -223,7 +223,8 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
 
     // On air: each beep's sound less the first picture of its frame, on program for the period
     // of the engine's pulse its tick lies in (a tick comes a wake after its period begins: the
-    // ticks' usual lateness tells where the periods begin).
+    // least late of the ticks around their usual lateness show where the periods begin; a tick
+    // far from them is one drawn as a stall ends).
     const std::vector<Drawn> frames = drawn->frames();
     ASSERT_FALSE(frames.empty());
     const double period = 1e6 / kFps;
@@ -232,10 +233,13 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         const double r = std::fmod(double(d.tick - frames.front().tick), period);
         phases.push_back(r > period / 2 ? r - period : r);
     }
-    std::nth_element(phases.begin(), phases.begin() + std::ptrdiff_t(phases.size() / 2), phases.end());
-    const double usual = double(frames.front().tick) + phases[phases.size() / 2];
+    std::sort(phases.begin(), phases.end());
+    const double usualPhase = phases[phases.size() / 2];
+    const double leastLate = *std::find_if(phases.begin(), phases.end(),
+                                           [&](double r) { return r >= usualPhase - 0.3 * period; });
+    const double begins = double(frames.front().tick) + leastLate;
     const auto periodOf = [&](qint64 tick) {
-        return usual + std::floor((double(tick) - usual) / period + 0.25) * period;
+        return begins + std::floor((double(tick) - begins) / period + 0.01) * period;
     };
     std::map<int, double> onAir;
     int first = -1;
