@@ -78,6 +78,8 @@ public:
 
     // The facade owns the profile from now on. Profiles are added before start().
     void addCodecProfile(CodecPreset* preset);
+    // The profiles added, in order (read before start(), or by its own threads).
+    const std::vector<CodecPreset*>& profiles() const { return m_profiles; }
 
     bool start(int skipFrames);
     // endTaking() and then finish().
@@ -151,6 +153,14 @@ public:
     // Live use: frames counted against the clock from the first one on (see above). Off for
     // exports and frame-by-frame drivers. Set before start().
     void setKeepTime(bool on) { m_keepTime = on; }
+    // Called on the worker once the outputs that open at the start are open and started, before
+    // the first frame or sound is taken: the producer does there what it does only for an output
+    // new to it (the first buffers of its read-back, the memory of the pictures it hands), so
+    // the first frames of a first recording are handed as those of every later one. stopped()
+    // turns true once the start is stopped meanwhile, and the call then returns at once. Set
+    // before start().
+    using BeforeTaking = std::function<void(const std::function<bool()>& stopped)>;
+    void setBeforeTaking(BeforeTaking prepare) { m_beforeTaking = std::move(prepare); }
     // Frames that would have to be made up for a frame whose tick lies in period elapsedFrames
     // (from the first one's), when counted frames were handed on so far: -1 leaves it out (its
     // period has a frame), 0 hands it on once, n > 0 repeats the last picture n times before
@@ -309,6 +319,7 @@ private:
     QSet<IEncoder*> m_failed;
     std::atomic<long long> m_runningSinceUs{-1};
     int m_probeTimeoutMs = 1000;
+    BeforeTaking m_beforeTaking;
     // clock-kept frames
     bool m_keepTime = false;
     std::atomic<long long> m_runsFromUs{-1};   // the outputs run: frames drawn before are left out
