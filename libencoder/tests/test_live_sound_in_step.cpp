@@ -93,12 +93,7 @@ TEST_P(LiveSound, EachBeepKeepsItsOffsetFromItsPictureAsOnAir)
     auto encoder = std::make_unique<LibEncoder>();
     encoder->setKeepTime(true);
     std::atomic<int> result{-99};
-    QObject::connect(encoder.get(), &LibEncoder::encoderResult, encoder.get(),
-                     [&](int code) {
-                         int expected = -99;
-                         result.compare_exchange_strong(expected, code);
-                     },
-                     Qt::DirectConnection);
+    enctest::keepFirstResult(*encoder.get(), result);
     CodecPreset* preset = enctest::makePreset("mov", "MJPEG", "PCM", kW, kH, kFps, dir->path());
     preset->videoCodec()->bitRate = 20000; // each picture's greys as they were
     encoder->addCodecProfile(preset);
