@@ -238,8 +238,17 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
     const double leastLate = *std::find_if(phases.begin(), phases.end(),
                                            [&](double r) { return r >= usualPhase - 0.3 * period; });
     const double begins = double(frames.front().tick) + leastLate;
-    const auto periodOf = [&](qint64 tick) {
-        return begins + std::floor((double(tick) - begins) / period + 0.01) * period;
+    const auto gridOf = [&](qint64 tick) { return std::floor((double(tick) - begins) / period + 0.01); };
+    // A tick just into the period after the one its frame before left free, with the pulse's
+    // next frame within the same period, is that free period's own tick come late (a loaded
+    // machine's wake): its picture was on program for that period.
+    const auto periodOf = [&](size_t i) {
+        double p = gridOf(frames[i].tick);
+        if (i > 0 && i + 1 < frames.size() && gridOf(frames[i - 1].tick) == p - 2 &&
+            gridOf(frames[i + 1].tick) == p && double(frames[i + 1].tick - frames[i].tick) < period / 2 &&
+            (double(frames[i].tick) - begins) / period - (p - 1) < 1.3)
+            p -= 1;
+        return begins + p * period;
     };
     std::map<int, double> onAir;
     int first = -1;
@@ -258,9 +267,9 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
             first = int(std::lround(double(shown) / kFps)) - int(k);
         }
         const int second = first + int(k);
-        for (const Drawn& d : frames)
-            if (d.number >= (long long)second * kFps) {
-                onAir[second] = (double(onset) - periodOf(d.tick)) / 1000.0;
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].number >= (long long)second * kFps) {
+                onAir[second] = (double(onset) - periodOf(i)) / 1000.0;
                 break;
             }
     }

@@ -8,7 +8,11 @@
 // frame the engine missed later still leaves its own period empty. A tick late by most of a
 // period goes into its own period, and the one the pulse brings right after it into the next;
 // the engine's frame after a stall (drawn as it ends, mid-period) and the one right after it on
-// the pulse lie in one period.
+// the pulse lie in one period. Where the ticks have come late in their periods of late (a loaded
+// machine), a tick that lies just into the period after the first free one, no later in it than
+// they have come and a margin, takes the free one as its own tick come late: a period is made up
+// only when the next tick also shows it missed, so wakes that vary by up to a period neither
+// repeat a picture nor leave one out.
 //
 // Thread: one user at a time (the facade's, under its queue lock).
 
@@ -35,4 +39,8 @@ private:
     // Where the periods' ticks begin, in periods from the first tick (at most 0: the first tick
     // may have come late in its period, the others never count as late for their own).
     double m_from = 0.0;
+    // How late in their periods the ticks have come of late, in periods (fading), and whether
+    // the last tick took the period before the one it lies in, as a tick come late.
+    double m_late = 0.0;
+    bool m_letLate = false;
 };

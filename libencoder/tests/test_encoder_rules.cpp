@@ -354,7 +354,8 @@ TEST(EncoderRules, FaultTimeRules)
 // frame's: ticks a little after their period began, one late by most of a period, one the engine
 // missed (its period left to the last picture), the frame drawn as a stall ends and the next on
 // the pulse (one period), a first tick that came late in its period (the periods begin where the
-// other ticks show them), and wakes that got quicker.
+// other ticks show them), wakes that got quicker, and wakes of a loaded machine that vary by most
+// of a period.
 TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
 {
     constexpr double kPeriod = 40000.0; // 25 fps
@@ -370,6 +371,13 @@ TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
         {"AStallEnds", {0.01, 1.01, 8.53, 8.60, 9.01, 10.01}, {0, 1, 8, 8, 9, 10}},
         {"FirstTickLateInItsPeriod", {0.45, 1.01, 2.01, 3.01, 5.01}, {0, 1, 2, 3, 5}},
         {"WakesGetQuicker", {0.20, 1.20, 2.20, 3.05, 4.05, 5.05, 7.05}, {0, 1, 2, 3, 4, 5, 7}},
+        // wakes that vary by most of a period: one late by a period still takes its own, and
+        // the pulse's next frame, within the same period, the next
+        {"LoadedLateByAPeriod", {0.00, 1.70, 2.30, 3.80, 5.02, 5.05, 6.40, 7.10}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        // there a frame missed shows with the tick after it: the period between holds the
+        // picture of the one let in late
+        {"LoadedAFrameMissed", {0.00, 1.70, 2.30, 3.80, 5.02, 6.05, 7.30}, {0, 1, 2, 3, 4, 6, 7}},
+        {"LoadedAStallEnds", {0.00, 1.70, 2.30, 8.53, 8.60, 9.05, 10.40}, {0, 1, 2, 8, 8, 9, 10}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
