@@ -1,7 +1,8 @@
 #pragma once
 // The program on the engine's own pulse: a blank project (320 x 180 unless told) with the main
-// window, whose generated colour bars (of kind kKind, decoded every frame as a camera is) go into the first
-// camera slot and to program. TearDown() takes the bars off program and the slot.
+// window, whose generated colour bars (of kind kKind, decoded every frame as a camera is) go into
+// the first camera slot and to program (or a clip, taken off with takeOff()); TearDown() takes the
+// bars off program and the slot.
 
 #include "app/control/ModelData.h"
 #include "app/inputs/MediaGroup.h"
@@ -10,6 +11,7 @@
 #include "app/tests/AppTestSupport.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/MediaRegistry.h"
+#include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/GeneratedSource.h"
 
@@ -73,6 +75,36 @@ protected:
         if (bars)
             cameraSlot()->setMedia(bars);
         return bars;
+    }
+
+    // A clip opened as a movie in the first camera slot, that slot on program and the clip
+    // playing; null when it did not open within 20 s. Taken off again with takeOff().
+    Media* clipOnProgram(const QString& clip)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        p.mediaInfo()->url = clip;
+        Media* media = engine->createMedia(&owner, p, false);
+        auto* player = dynamic_cast<Movie*>(media);
+        if (!player)
+            return media;
+        player->createThread();
+        if (!waitUntil([&] { return player->isReady(); }, 20000))
+            return media;
+        cameraSlot()->setMedia(media);
+        engine->setProgram(0, cameraSlot());
+        player->play(false);
+        return media;
+    }
+    // Program and the first camera slot emptied and the source let go.
+    void takeOff(Media*& media)
+    {
+        if (!engine || !media)
+            return;
+        engine->setProgram(0, nullptr);
+        cameraSlot()->setMedia(nullptr);
+        engine->deleteMedia(&owner, media);
+        media = nullptr;
     }
 
     // The bars in the first camera slot and that slot on program; null when not made.

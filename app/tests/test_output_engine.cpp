@@ -27,6 +27,7 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/RtmpReceiver.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QApplication>
@@ -137,17 +138,7 @@ using tqtest::decodedFrames;
 // The helper a recording started: the x264encoder child of this program, 0 when there is none.
 pid_t helperOfThisProgram()
 {
-    pid_t helper = 0;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile status("/proc/" + entry + "/status");
-        if (entry.toInt() > 0 && status.open(QIODevice::ReadOnly)) {
-            const QByteArray text = status.readAll();
-            if (text.contains("Name:\tx264encoder") && !text.contains("State:\tZ")
-                && text.contains("PPid:\t" + QByteArray::number(getpid()) + "\n"))
-                helper = pid_t(entry.toInt());
-        }
-    }
-    return helper;
+    return pid_t(tqtest::childProcessNamed("x264encoder"));
 }
 
 QJsonObject firstStream(const QString& file)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-AudioQueue::AudioQueue(void* src, int size)
+AudioQueue::AudioQueue(void* src, int size, qint64 micros) : m_micros(micros)
 {
     if (size < 0) {
         qWarning("AudioQueue: negative block size %d", size);

@@ -792,6 +792,7 @@ void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int
     const double projectRate = m_settings.project.frameRate > 0 ? m_settings.project.frameRate : 25.0;
     m_sync.inputTime += 1.0 / projectRate;
     const int copies = pacedCopies(m_sync.inputTime, m_sync.videoFramesIn, m_settings.video.frameRate);
+    bool queued = false;
     if (stamp && stamp->highRate && format != TextureFormat && m_settings.video.field != 0 && m_interlacer) {
         // interlaced output from a high-rate project: pairs of frames woven into one
         Interlace& weave = *m_interlacer;
@@ -805,6 +806,7 @@ void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int
                 if (FrameBytes woven = HeldFrame::copyOf(weave.buffer, width, height, format)) {
                     m_videoQueue.push(new HeldFrame(std::move(woven), width, height, format, stamp));
                     m_sync.videoFramesIn += 1;
+                    queued = true;
                 }
             }
         }
@@ -814,14 +816,18 @@ void Encoder::enqueueHeldVideo(const FrameBytes& bytes, unsigned char* data, int
             m_videoQueue.push(bytes ? new HeldFrame(bytes, width, height, format, stamp)
                                     : new HeldFrame(data, width, height, format, stamp));
             m_sync.videoFramesIn += 1;
+            queued = true;
         }
     }
+    // The sound is taken from the first picture queued on: told by what was queued here, not by
+    // the queue's count, which the video thread, once woken, may already have emptied (the sound
+    // handed in the meantime was let go, and the file's sound ran early by that much for good).
+    if (queued)
+        m_videoStarted.store(1);
     if (!room)
         trimVideoQueue();
     if (m_videoThread)
         m_videoThread->wakeThread();
-    if (m_videoStarted.load() == 0 && m_videoQueue.count() > 0)
-        m_videoStarted.store(1);
 }
 
 void Encoder::enqueueAudio(unsigned char* data, int size)

@@ -3,6 +3,7 @@
 #include "libencoder/codecs/CodecTables.h"
 #include "libencoder/codecs/IVideoCodec.h"
 #include "libencoder/core/FFmpegLog.h"
+#include "libencoder/core/PeriodSlots.h"
 #include "libencoder/core/PresetValues.h"
 #include "libencoder/core/StopGuard.h"
 #include "libencoder/hardware/linux/AppleH264.h"
@@ -123,6 +124,8 @@ bool LibEncoder::start(int skipFrames)
         QMutexLocker lock(&m_enqueueLock);
         m_runsFromUs.store(-1);   // set when the outputs run
         m_clockStartUs.store(-1); // the clock starts with the first frame kept
+        m_timeZeroUs.store(-1);
+        m_endUs.store(-1);
         m_clockFrames = 0;
         for (unsigned long long& bytes : m_clockAudioBytes)
             bytes = 0;
@@ -147,6 +150,10 @@ void LibEncoder::stop()
 
 void LibEncoder::endTaking()
 {
+    // The recording ends at this moment (the operator's click): what the engine drew and mixed
+    // before it, and nothing after.
+    long long none = -1;
+    m_endUs.compare_exchange_strong(none, av_gettime_relative());
     if (m_keepTime)
         makeUpToTheClock();
     lowerEncodingFlag(true);
@@ -231,8 +238,7 @@ void LibEncoder::makeUpToTheClock()
     const long long start = m_clockStartUs.load();
     if (!m_encoding.load() || start < 0)
         return;
-    const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
-    const long long elapsed = (long long)std::floor(double(av_gettime_relative() - start) * fps / 1e6);
+    const long long elapsed = m_slots.periodsBefore(m_endUs.load());
     int limit = INT_MAX;
     for (int bus : m_buses)
         if (bus >= 0 && bus <= 2 && m_last[bus].bytes)
@@ -310,9 +316,12 @@ OutputFault LibEncoder::faultOf(int entry, OutputFaultKind kind, bool running) c
     const OutputSettings s = settingsFromPreset(*profile);
     fault.stream = s.stream.enabled;
     fault.target = fault.stream ? SecretMask::text(s.stream.url, StreamTarget::secrets(s.stream)) : s.local.path;
+    // a recording or stream that was stopped stopped at the stop, however long its files took
     const long long since = m_runningSinceUs.load();
+    const long long ended = m_endUs.load();
     if (running && since >= 0)
-        fault.atMs = (av_gettime_relative() - since) / 1000;
+        fault.atMs = ((ended >= 0 ? std::min<long long>(ended, av_gettime_relative()) : av_gettime_relative()) - since)
+                     / 1000;
     return fault;
 }
 
@@ -448,10 +457,11 @@ void LibEncoder::handedOn(int bus, HeldFrame* frame)
 int LibEncoder::clockRepeats(long long elapsedFrames, long long counted)
 {
     const long long late = elapsedFrames - counted;
-    if (late <= -3)
+    if (late <= -1)
         return -1;
-    if (late >= 2)
-        return int(late - 1); // one frame of slack for the read-back's jitter
+    // the periods no frame came for show the last picture: this one takes its own period
+    if (late >= 1)
+        return int(late);
     return 0;
 }
 
@@ -484,8 +494,15 @@ bool LibEncoder::hasQueuedWork() const
             continue;
         if (m_videoQueues[bus].count() > 0 || (hardware && m_hardwareQueues[bus].count() > 0))
             return true;
-        // sound before the first frame stays where it is until that frame comes
-        if (m_audioQueues[bus].count() > 0 && !(m_keepTime && !m_videoHanded))
+        if (m_audioQueues[bus].count() == 0)
+            continue;
+        if (!m_keepTime)
+            return true;
+        // sound before the first frame stays where it is until that frame comes; after it, a
+        // block waits for those that let it be placed, but for the end
+        if (m_videoHanded
+            && ((m_worker && m_worker->isExitThread()) || m_placement.empty()
+                || m_placement[size_t(bus)].canPlace(soundWindow(bus))))
             return true;
     }
     return false;
@@ -552,15 +569,26 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // the first frame drawn once it runs, and no earlier picture takes the place of one.
         if (now < m_runsFromUs.load())
             return;
+        // nor is one drawn once it ended
+        if (m_endUs.load() >= 0 && now >= m_endUs.load())
+            return;
         // The file's clock starts with the first frame it keeps, at that frame's tick: the
         // frames skipped at the start, and the time before the first one drawn, are no periods
         // of the file, which opens with that picture once and steps one period a frame from it.
-        if (m_clockStartUs.load() < 0)
+        if (m_clockStartUs.load() < 0) {
+            m_slots = PeriodSlots(fps);
+            m_slots.start(now);
             m_clockStartUs.store(now);
-        const long long elapsed = (long long)std::floor(double(now - m_clockStartUs.load()) * fps / 1e6);
+        }
+        // Each tick comes a little after its period began (the processing thread's wake): a
+        // frame goes into the period its tick lies in.
+        const long long elapsed = m_slots.slotOf(now, m_clockFrames);
+        m_timeZeroUs.store(m_slots.zeroMicros());
         const int repeats = clockRepeats(elapsed, m_clockFrames);
         if (repeats < 0) {
-            m_sync.inputDrops += 1; // ahead of the clock (a burst after a stall)
+            // its period has a frame already: the engine's second frame in one period, as it
+            // draws one as a stall ends and the next on the pulse
+            m_sync.inputDrops += 1;
             return;
         }
         // Made up a few at a time, so every bus's queue takes them (a recording's holds
@@ -636,8 +664,10 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     wakeWorker();
 }
 
-void LibEncoder::enqueueAudio(unsigned char** blocks, int size)
+void LibEncoder::enqueueAudio(unsigned char** blocks, int size, qint64 micros)
 {
+    if (micros <= 0)
+        micros = av_gettime_relative();
     QMutexLocker lock(&m_enqueueLock);
     if (!m_encoding.load() || !blocks || size <= 0)
         return;
@@ -648,7 +678,7 @@ void LibEncoder::enqueueAudio(unsigned char** blocks, int size)
     }
     for (int bus : m_buses)
         if (bus >= 0 && bus <= 2 && blocks[bus])
-            m_audioQueues[bus].push(new AudioQueue(blocks[bus], size));
+            m_audioQueues[bus].push(new AudioQueue(blocks[bus], size, micros));
     wakeWorker();
 }
 
@@ -835,61 +865,78 @@ void LibEncoder::putIntoTempo(int bus, const float* samples, unsigned frames, in
     m_stageSound[bus] += double(frames) * 2.0 * std::max(1, channels) / double(float(tempo));
 }
 
-LibEncoder::ClockTempo LibEncoder::clockTempoFor(double audioSeconds, double clockSeconds)
+std::vector<SoundPlacement::Block> LibEncoder::soundWindow(int bus) const
 {
-    ClockTempo t;
-    const double d = audioSeconds - clockSeconds;
-    if (d < -kSoundStallSeconds) {
-        // no sound came for this long: the gap is silence, up to the clock
-        t.silentSeconds = -d;
-        return t;
-    }
-    // Within a couple of blocks the sound is in step (blocks come in bursts); beyond, the
-    // tempo takes half the drift a second, at most 6 % (the pitch stays): a sound card's
-    // clock drifts by far less, a silent output paced by a loaded machine by about that, and
-    // the sound is never cut or padded.
-    constexpr double kInStep = 0.045;
-    if (std::abs(d) <= kInStep)
-        return t;
-    t.tempo = 1.0 + std::clamp(d * 0.5, -0.06, 0.06);
-    return t;
+    std::vector<SoundPlacement::Block> window;
+    const double enough = SoundPlacement::kLookAheadSeconds * m_bytesPerSecond;
+    long long after = 0;
+    m_audioQueues[bus].forEachWhile([&](const AudioQueue& block) {
+        window.push_back({block.micros(), std::max(0, block.size())});
+        if (window.size() > 1)
+            after += std::max(0, block.size());
+        return double(after) < enough;
+    });
+    return window;
 }
 
-double LibEncoder::clockSeconds() const
+void LibEncoder::putSilence(int bus, long long sampleFrames, int channels, double tempo)
 {
-    const long long start = m_clockStartUs.load();
-    return start < 0 ? -1.0 : double(av_gettime_relative() - start) / 1e6;
-}
-
-LibEncoder::ClockTempo LibEncoder::clockTempo(int bus, int bytesPerSecond)
-{
-    const double clock = clockSeconds();
-    if (clock < 0.0 || bytesPerSecond <= 0)
-        return {};
-    // The sound handed on is measured, not what the stage holds: the stage's own delay is
-    // taken up at the start, so the sound handed on is the sound of the clock's time.
-    return clockTempoFor(double(m_clockAudioBytes[bus]) / bytesPerSecond, clock);
-}
-
-void LibEncoder::addSilence(int bus, double seconds, int bytesPerSecond, int channels)
-{
-    const int frameBytes = 2 * std::max(1, channels);
-    const int block = 4096 - 4096 % frameBytes;
-    long long bytes = (long long)(seconds * bytesPerSecond);
-    bytes -= bytes % frameBytes;
-    if (bytes <= 0)
+    if (sampleFrames <= 0 || !m_tempo[bus])
         return;
-    qWarning() << "LibEncoder: no sound for" << seconds << "s; the gap is recorded as silence";
-    while (bytes > 0) {
-        const int n = int(std::min<long long>(bytes, block));
-        for (IEncoder* e : m_encoders)
-            if (e->codecPreset()->videoSource == bus)
-                e->enqueueAudio(nullptr, n);
-        m_clockAudioBytes[bus] += unsigned(n);
-        if (!m_buses.isEmpty() && bus == m_buses.front())
-            m_sync.audioBytesIn += uint64_t(n);
-        bytes -= n;
+    // what goes in at the tempo lasts the frames asked for
+    const long long in = std::llround(double(sampleFrames) * tempo);
+    const std::vector<float> silence(size_t(std::min<long long>(in, 4096)) * unsigned(channels), 0.0f);
+    for (long long done = 0; done < in;) {
+        const unsigned n = unsigned(std::min<long long>(in - done, 4096));
+        putIntoTempo(bus, silence.data(), n, channels, tempo);
+        done += n;
     }
+}
+
+bool LibEncoder::placeSound(int bus, int bytesPerSecond, int channels, double fps, bool ending)
+{
+    SoundPlacement& place = m_placement[size_t(bus)];
+    if (!place.started())
+        place.start(m_timeZeroUs.load());
+    const std::vector<SoundPlacement::Block> window = soundWindow(bus);
+    if (window.empty() || (!ending && !place.canPlace(window)))
+        return false;
+    const SoundPlacement::Decision d = place.place(window);
+    AudioQueue* block = m_audioQueues[bus].pop();
+    if (!block)
+        return false;
+    const int frameBytes = 2 * channels;
+    // sound mixed once the recording ended is not part of it
+    const long long end = m_endUs.load();
+    int length = block->size();
+    if (end >= 0) {
+        const long long before = (end - block->micros()) * bytesPerSecond / 1000000;
+        length = int(std::clamp<long long>(before - before % frameBytes, d.cutBytes, block->size()));
+    }
+    if (length <= d.cutBytes) {
+        delete block;
+        return true;
+    }
+    if (d.silenceBytes > 0) {
+        if (d.silenceBytes >= bytesPerSecond / 20)
+            qInfo() << "LibEncoder: no sound for" << double(d.silenceBytes) / bytesPerSecond
+                    << "s; the gap is recorded as silence";
+        putSilence(bus, d.silenceBytes / frameBytes, channels, d.tempo);
+    }
+    const int bytes = length - d.cutBytes;
+    const unsigned frames = unsigned(std::max(0, bytes) / frameBytes);
+    if (frames > 0) {
+        // the stage works on float samples
+        std::vector<float>& in = m_floatIn[bus];
+        in.resize(size_t(frames) * unsigned(channels));
+        const int16_t* samples = reinterpret_cast<const int16_t*>(block->data() + d.cutBytes);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = samples[i] / 32768.0f;
+        putIntoTempo(bus, in.data(), frames, channels, d.tempo);
+        handOnTempo(bus, unsigned(block->size() / frameBytes), channels, bytesPerSecond, fps);
+    }
+    delete block;
+    return true;
 }
 
 bool LibEncoder::recordsFile() const
@@ -1032,6 +1079,8 @@ void LibEncoder::threadCallback()
     const double fps = m_project.videoOutput()->frameRate > 0 ? m_project.videoOutput()->frameRate : 25.0;
     const int hwMode = m_project.processing()->encoderUsage;
     CodecPreset* master = masterCodecPreset();
+    m_bytesPerSecond = bytesPerSecond;
+    m_placement.assign(3, SoundPlacement(bytesPerSecond, 2 * channels));
 
     while (true) {
         takeSettledEntries();
@@ -1072,16 +1121,19 @@ void LibEncoder::threadCallback()
                     delete m_audioQueues[bus].pop();
                 continue;
             }
+            if (m_keepTime) {
+                // placed by its time once the blocks after it have come (all of them at the end)
+                if (m_tempo[bus])
+                    placeSound(bus, bytesPerSecond, channels, fps, m_worker->isExitThread());
+                else
+                    delete m_audioQueues[bus].pop();
+                continue;
+            }
             AudioQueue* block = m_audioQueues[bus].pop();
             soundtouch::SoundTouch* stage = m_tempo[bus];
             if (stage && block) {
                 double tempo = m_stageTempo[bus];
-                if (m_keepTime) {
-                    const ClockTempo t = clockTempo(bus, bytesPerSecond);
-                    tempo = t.tempo;
-                    if (t.silentSeconds > 0.0)
-                        addSilence(bus, t.silentSeconds, bytesPerSecond, channels);
-                } else if (master && !*master->transcoding()) {
+                if (master && !*master->transcoding()) {
                     // the block in hand has come, like those still queued
                     const int reference = m_buses.front();
                     const unsigned long long inHand = bus == reference ? unsigned(std::max(0, block->size())) : 0u;
@@ -1149,18 +1201,17 @@ void LibEncoder::handOnTempo(int bus, unsigned frames, int channels, int bytesPe
 
 void LibEncoder::flushTempo(int bytesPerSecond, int channels)
 {
-    // The sound the tempo stages still hold ends the recording: with the clock kept, up to the
-    // clock's time; else all of it (every sample that came is recorded).
+    // The sound the tempo stages still hold ends the recording, every sample that came: with the
+    // clock kept, as much as was placed (the stage's flush pads what it gives out).
     const int frameBytes = 2 * std::max(1, channels);
-    unsigned long long due = ULLONG_MAX;
-    if (m_keepTime) {
-        const double clock = clockSeconds();
-        if (clock < 0.0 || bytesPerSecond <= 0 || !m_videoHanded)
-            return;
-        due = (unsigned long long)(clock * bytesPerSecond) / unsigned(frameBytes) * unsigned(frameBytes);
-    }
+    if (m_keepTime && (bytesPerSecond <= 0 || !m_videoHanded))
+        return;
     for (int bus : m_buses) {
         soundtouch::SoundTouch* stage = bus >= 0 && bus <= 2 ? m_tempo[bus] : nullptr;
+        unsigned long long due = ULLONG_MAX;
+        if (stage && m_keepTime)
+            due = (unsigned long long)m_placement[size_t(bus)].placedBytes() / unsigned(frameBytes)
+                  * unsigned(frameBytes);
         if (!stage || m_clockAudioBytes[bus] >= due)
             continue;
         stage->flush();

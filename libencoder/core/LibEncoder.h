@@ -25,11 +25,13 @@
 // not a hung one), and what a stop cuts off is not told as a failure. With keepTime on (the engine's live recording and streaming) the outputs run on the
 // clock from the first frame they keep: one drawn before the moment they run is left out (as
 // are the frames the start skips), the first kept one is the file's time 0 and each frame after
-// it is placed by its tick, a frame the engine did not render in time is made up by repeating the
-// last picture (its hardware picture too), and the sound is held to the same clock
-// (clockTempoFor), so every file runs at its own rate for the time recorded with its sound
-// whole. With keepTime off (frame-by-frame drivers and exports) nothing counts the clock and a
-// recording must keep every frame: enqueueVideo() waits until the frames the facade and its
+// it goes into the period its tick lies in (PeriodSlots), a period the engine rendered no frame
+// for is made up by repeating the last picture (its hardware picture too), and the sound is
+// placed on the same clock by the moment each block of it stands for (SoundPlacement): a stall
+// is held by both alike, a sound card's drift taken up by a gentle tempo, so every file runs at
+// its own rate for the time recorded with its sound whole and in step; a stop ends the files at
+// its moment. With keepTime off (frame-by-frame drivers and exports) nothing counts the clock
+// and a recording must keep every frame: enqueueVideo() waits until the frames the facade and its
 // recording outputs still hold leave room, and those outputs wait for their video threads in
 // turn (Encoder::setBackPressure); streams still let frames go when they lag.
 
@@ -38,6 +40,8 @@
 #include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LockedFifo.h"
 #include "libencoder/core/OutputFault.h"
+#include "libencoder/core/PeriodSlots.h"
+#include "libencoder/core/SoundPlacement.h"
 
 #include "libcommon/interfaces/AVSync.h"
 #include "libcommon/media/AudioQueue.h"
@@ -81,8 +85,9 @@ public:
     // endTaking() and then finish().
     void stop();
     // The recording ends here: no frame or sound is taken any more (live, the frames the clock
-    // still owes are queued first) and a producer waiting for room is let go. Quick: nothing
-    // waits for an encoder.
+    // still owes up to this moment are queued first) and a producer waiting for room is let go;
+    // a running output's end is told at this moment, however long finish() takes. Quick:
+    // nothing waits for an encoder.
     void endTaking();
     // What is queued is encoded and the outputs are closed, so the files are whole when it
     // returns; an output that makes no progress for the grace time is aborted. Any thread may
@@ -98,7 +103,9 @@ public:
     void enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* formats, TimeStamp* stamp,
                       const FrameBytes* shares = nullptr);
     // blocks[bus]: one mixed block of size bytes (16-bit interleaved, project format) or null.
-    void enqueueAudio(unsigned char** blocks, int size);
+    // micros: the moment the blocks' first sample stands for, on the clock of the frames' ticks
+    // (the system's monotonic one); 0 takes the moment they come.
+    void enqueueAudio(unsigned char** blocks, int size, qint64 micros = 0);
     void encodingCallback(IEncodingCallback* callback);
 
     QVector<IEncoder*> encoders() override;
@@ -138,20 +145,8 @@ public:
     // never inside sound that came.
     double synchronizeAudio(unsigned long long cameBytes, unsigned long long blockBytes);
 
-    // With keepTime on, the sound is held to the clock the frames are counted against: for
-    // sound that reaches audioSeconds (what was handed on and what the tempo stage holds)
-    // after clockSeconds, a small tempo change takes up the drift of the sound's own clock
-    // (a slow or fast device) and late sound is placed at its time; silence is added only
-    // when no sound came for longer than kSoundStallSeconds (the sound stopped), up to the
-    // clock.
-    struct ClockTempo {
-        double tempo = 1.0;
-        double silentSeconds = 0.0;
-    };
-    static constexpr double kSoundStallSeconds = 0.5;
     // Blocks of sound kept while the first frame has not come yet (about 2 s of mixer blocks).
     static constexpr int kSoundBeforeFrameBlocks = 100;
-    static ClockTempo clockTempoFor(double audioSeconds, double clockSeconds);
 
     // The stream-host probe's connect time limit (milliseconds); tests shorten it.
     void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
@@ -166,9 +161,10 @@ public:
     // before start().
     using BeforeTaking = std::function<void(const std::function<bool()>& stopped)>;
     void setBeforeTaking(BeforeTaking prepare) { m_beforeTaking = std::move(prepare); }
-    // Frames that would have to be made up for a frame arriving elapsedFrames project frames
-    // after the first, when counted frames were handed on so far: -1 drops it (the input ran
-    // ahead of the clock), 0 hands it on once, n > 0 repeats it n times more.
+    // Frames that would have to be made up for a frame whose tick lies in period elapsedFrames
+    // (from the first one's), when counted frames were handed on so far: -1 leaves it out (its
+    // period has a frame), 0 hands it on once, n > 0 repeats the last picture n times before
+    // it, so it takes its own period.
     static int clockRepeats(long long elapsedFrames, long long counted);
 
 signals:
@@ -218,7 +214,7 @@ private:
     void releaseEntries();
     int entryOf(const IEncoder* encoder) const;
     void clearQueue();
-    // Live use, at stop: the frames the clock still owes, as repeats of the last one.
+    // Live use, at stop: the frames the clock still owes up to the stop, as the last picture.
     void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);
@@ -258,12 +254,14 @@ private:
     void waitForRoom();
     void wakeProducer();
     // The worker's side: the oldest frame of a bus, and that frame handed to every encoder.
-    // Seconds since the tick of the first frame kept; -1 before it.
-    double clockSeconds() const;
-    ClockTempo clockTempo(int bus, int bytesPerSecond);
-    // At the end: what the tempo stages hold is handed on, up to the clock's time (with the
-    // clock kept), else all of it.
+    // At the end: what the tempo stages hold is handed on, all of it (up to what was placed,
+    // with the clock kept).
     void flushTempo(int bytesPerSecond, int channels);
+    // With the clock kept: the bus's oldest block of sound placed on the file's time line, when
+    // the blocks queued after it let it be judged (or the worker ends); false when it waits.
+    bool placeSound(int bus, int bytesPerSecond, int channels, double fps, bool ending);
+    // The bus's oldest block and those queued after it, up to the look-ahead.
+    std::vector<SoundPlacement::Block> soundWindow(int bus) const;
     // The sound of a bus that came, as the recording will hold it: what its tempo stage gives
     // out or will, and its queued blocks, in bytes (worker).
     unsigned long long cameAudioBytes(int bus) const;
@@ -272,8 +270,9 @@ private:
     // What a bus's tempo stage gives out, in whole blocks of frames sample frames, to the
     // bus's encoders, counted as handed on (worker).
     void handOnTempo(int bus, unsigned frames, int channels, int bytesPerSecond, double fps);
-    // Silent blocks of the bus's encoders for seconds of sound that never came.
-    void addSilence(int bus, double seconds, int bytesPerSecond, int channels);
+    // Silence into a bus's tempo stage, after what it holds: sampleFrames as the recording
+    // holds them at tempo (worker).
+    void putSilence(int bus, long long sampleFrames, int channels, double tempo);
     HeldFrame* takeFrame(int bus);
     // The frame to one output: an output of this library shares the facade's copy.
     void handTo(IEncoder* encoder, HeldFrame* frame);
@@ -325,6 +324,10 @@ private:
     bool m_keepTime = false;
     std::atomic<long long> m_runsFromUs{-1};   // the outputs run: frames drawn before are left out
     std::atomic<long long> m_clockStartUs{-1}; // the tick of the first frame kept: the file's time 0
+    PeriodSlots m_slots{25.0}; // the periods of the file's places (under m_enqueueLock)
+    // where the ticks of the file's first period come: the sound's time 0
+    std::atomic<long long> m_timeZeroUs{-1};
+    std::atomic<long long> m_endUs{-1}; // the moment the recording was stopped (endTaking)
     long long m_clockFrames = 0; // frames handed on, repeats included
     struct Last {
         FrameBytes bytes;
@@ -348,9 +351,11 @@ private:
     std::atomic<unsigned long long> m_handed{0};   // frames the worker handed to encoders
     bool m_stalled = false; // the last wait ended for want of progress (producer thread)
     unsigned long long m_stallProgress = 0;
-    // the worker's sound against the clock (keepTime): bytes of each bus handed on since the
-    // first frame was
+    // bytes of each bus's sound handed on to its encoders (worker)
     unsigned long long m_clockAudioBytes[3] = {0, 0, 0};
+    // with the clock kept: where each bus's sound goes (worker; made once the project is known)
+    std::vector<SoundPlacement> m_placement;
+    int m_bytesPerSecond = 0; // of the project's sound (worker)
     // Bytes of sound each bus's tempo stage gives out, or will, for all put into it: each put
     // counts its length over the tempo it went in at, as the stage itself does (worker).
     double m_stageSound[3] = {0.0, 0.0, 0.0};

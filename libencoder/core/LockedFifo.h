@@ -41,6 +41,15 @@ public:
         for (const T* e : m_items)
             f(*e);
     }
+    // Calls f with the entries, oldest first, under the mutex, until f returns false.
+    template <typename F>
+    void forEachWhile(F f) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const T* e : m_items)
+            if (!f(*e))
+                return;
+    }
     void clear()
     {
         QMutexLocker lock(&m_mutex);

@@ -59,6 +59,16 @@ CodecPreset* makePreset(const QString& container, const QString& videoCodec, con
     return p;
 }
 
+void keepFirstResult(LibEncoder& encoder, std::atomic<int>& first)
+{
+    QObject::connect(&encoder, &LibEncoder::encoderResult, &encoder,
+                     [&first](int code) {
+                         int expected = -99;
+                         first.compare_exchange_strong(expected, code);
+                     },
+                     Qt::DirectConnection);
+}
+
 RunResult runEncoder(const std::vector<CodecPreset*>& presets, int frames, int format,
                      const std::function<bool(int)>& during, int probeTimeoutMs, int resultTimeoutMs, int skipFrames,
                      const std::function<std::vector<unsigned char>(int)>& picture)

@@ -7,12 +7,17 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <vector>
 
 class LibEncoder;
 
 namespace enctest {
+
+// The facade's first encoderResult goes into first (which holds -99 until then); later ones
+// leave it as it is.
+void keepFirstResult(::LibEncoder& encoder, std::atomic<int>& first);
 
 // A profile: container, codecs, size and rate; recording into folder (or streaming when url is
 // given).

@@ -4,6 +4,7 @@
 #include "libencoder/codecs/x264/HelperAnswers.h"
 #include "libencoder/core/Encoder.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libencoder/core/PeriodSlots.h"
 #include "libencoder/core/StopGuard.h"
 #include "libencoder/mux/SrtSink.h"
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -317,9 +319,9 @@ TEST(EncoderRules, FaultTimeRules)
         int result;
     };
     const Repeat repeats[] = {
-        {0, 0, 0}, {1, 0, 0},    // on time, or one frame late: the read-back's jitter
-        {2, 0, 1}, {30, 5, 24},  // late: the picture is repeated, one frame of slack kept
-        {5, 7, 0}, {5, 8, -1},   // ahead by two is jitter, by three a burst: dropped
+        {0, 0, 0}, {1, 0, 1},    // in its period; a period later (the engine missed one): filled
+        {2, 0, 2}, {30, 5, 25},  // late: the picture is repeated for every period it missed
+        {5, 6, -1}, {5, 8, -1},  // its period has a frame already: left out
     };
     for (const Repeat& r : repeats)
         EXPECT_EQ(LibEncoder::clockRepeats(r.elapsed, r.counted), r.result) << r.elapsed << " " << r.counted;
@@ -348,21 +350,48 @@ TEST(EncoderRules, FaultTimeRules)
     EXPECT_EQ(SrtSink::peerIdleTimeoutFor(2000), 2500);
 }
 
-// Sound against the clock the frames keep: in step within a couple of blocks, a drift taken up
-// by the tempo (at most 6 %), silence only for a gap of more than half a second without sound.
-TEST(EncoderRules, SoundFollowsTheClockWithoutHoles)
+// A live recording's frames go into the periods their ticks lie in, counted from the first
+// frame's: ticks a little after their period began, one late by most of a period, one the engine
+// missed (its period left to the last picture), the frame drawn as a stall ends and the next on
+// the pulse (one period), a first tick that came late in its period (the periods begin where the
+// other ticks show them), wakes that got quicker, and wakes of a loaded machine that vary by most
+// of a period.
+TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
 {
+    constexpr double kPeriod = 40000.0; // 25 fps
     struct Case {
-        double audio, clock, tempo, silence;
-    } cases[] = {
-        {10.00, 10.00, 1.0, 0.0},  {10.04, 10.00, 1.0, 0.0},   {9.96, 10.00, 1.0, 0.0},
-        {9.90, 10.00, 0.95, 0.0},  {10.10, 10.00, 1.05, 0.0},  {9.60, 10.00, 0.94, 0.0},
-        {10.40, 10.00, 1.06, 0.0}, {9.45, 10.00, 1.0, 0.55},   {0.0, 2.0, 1.0, 2.0},
+        const char* name;
+        std::vector<double> ticks; // in periods from the first tick's period
+        std::vector<long long> places;
+    };
+    const std::vector<Case> cases = {
+        {"OnThePulse", {0.01, 1.01, 2.02, 3.01, 4.01}, {0, 1, 2, 3, 4}},
+        {"LateByMostOfAPeriod", {0.01, 1.01, 2.97, 3.01, 4.01}, {0, 1, 2, 3, 4}},
+        {"AFrameMissed", {0.01, 1.01, 3.01, 4.01}, {0, 1, 3, 4}},
+        {"AStallEnds", {0.01, 1.01, 8.53, 8.60, 9.01, 10.01}, {0, 1, 8, 8, 9, 10}},
+        {"FirstTickLateInItsPeriod", {0.45, 1.01, 2.01, 3.01, 5.01}, {0, 1, 2, 3, 5}},
+        {"WakesGetQuicker", {0.20, 1.20, 2.20, 3.05, 4.05, 5.05, 7.05}, {0, 1, 2, 3, 4, 5, 7}},
+        // wakes that vary by most of a period: one late by a period still takes its own, and
+        // the pulse's next frame, within the same period, the next
+        {"LoadedLateByAPeriod", {0.00, 1.70, 2.30, 3.80, 5.02, 5.05, 6.40, 7.10}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        // there a frame missed shows with the tick after it: the period between holds the
+        // picture of the one let in late
+        {"LoadedAFrameMissed", {0.00, 1.70, 2.30, 3.80, 5.02, 6.05, 7.30}, {0, 1, 2, 3, 4, 6, 7}},
+        {"LoadedAStallEnds", {0.00, 1.70, 2.30, 8.53, 8.60, 9.05, 10.40}, {0, 1, 2, 8, 8, 9, 10}},
     };
     for (const Case& c : cases) {
-        const LibEncoder::ClockTempo t = LibEncoder::clockTempoFor(c.audio, c.clock);
-        EXPECT_NEAR(t.tempo, c.tempo, 1e-9) << c.audio << " against " << c.clock;
-        EXPECT_NEAR(t.silentSeconds, c.silence, 1e-9) << c.audio << " against " << c.clock;
+        SCOPED_TRACE(c.name);
+        PeriodSlots periods(25.0);
+        const qint64 origin = 1000000000;
+        periods.start(origin + std::llround(c.ticks.front() * kPeriod));
+        long long next = 0;
+        std::vector<long long> got;
+        for (double t : c.ticks) {
+            const long long place = periods.slotOf(origin + std::llround(t * kPeriod), next);
+            got.push_back(place);
+            next = std::max(next, place + 1);
+        }
+        EXPECT_EQ(got, c.places);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/timing/MonotonicClock.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -152,26 +153,8 @@ QByteArray decodedGreys(const QString& file, const QTemporaryDir& dir)
 // when there is none or more than one.
 qint64 helperOfThisProcess()
 {
-    qint64 found = 0;
-    int count = 0;
-    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid)
-            continue;
-        QFile status("/proc/" + entry + "/status");
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = status.readAll();
-        if (text.contains("Name:\tx264encoder") && !text.contains("State:\tZ")
-            && text.contains(QByteArray("PPid:\t") + QByteArray::number(getpid()) + '\n')) {
-            found = pid;
-            ++count;
-        }
-    }
-    return count == 1 ? found : 0;
+    return tqtest::childProcessNamed("x264encoder");
 }
-
 
 // Holds up this process's x264 helper (stopped, as a burst of load holds it) and lets it go on
 // after heldMs, from letGo: the helper held, 0 when there was none to hold.
@@ -546,6 +529,8 @@ TEST(FaultTable, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndBlamesNoEncoder)
     EXPECT_FALSE(closed.nothingRecorded);
     EXPECT_EQ(closed.file, r.files[0]);
     EXPECT_NEAR(closed.recordedMs / 1000.0, length, 0.041) << "the length told is the file's";
+    // told stopped at the stop, however long the late helper kept its file from being finished
+    EXPECT_NEAR(closed.atMs / 1000.0, o.seconds, 0.25) << "the stop took " << r.stopMs << " ms";
     expectPlayable(r.files[0], kFrames);
 }
 

@@ -68,12 +68,7 @@ QString record(const QString& folder, const Feed& feed)
     const int burst = feed.burst;
     auto encoder = std::make_unique<LibEncoder>();
     std::atomic<int> result{-99};
-    QObject::connect(encoder.get(), &LibEncoder::encoderResult, encoder.get(),
-                     [&](int code) {
-                         int expected = -99;
-                         result.compare_exchange_strong(expected, code);
-                     },
-                     Qt::DirectConnection);
+    enctest::keepFirstResult(*encoder.get(), result);
     encoder->addCodecProfile(enctest::makePreset("mov", "MJPEG", "PCM", kW, kH, 25, folder));
     if (!encoder->start(0) || !waitUntil([&] { return result.load() != -99; }, 20000) || result.load() != 0)
         return QString();

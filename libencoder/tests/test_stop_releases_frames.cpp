@@ -150,12 +150,7 @@ TEST(StopReleasesFrames, RingFreedRightAfterFacadeStop)
     const int frames = 20, w = 64, h = 36;
     auto facade = std::make_unique<LibEncoder>();
     std::atomic<int> first{-99};
-    QObject::connect(facade.get(), &LibEncoder::encoderResult, facade.get(),
-                     [&](int code) {
-                         int expected = -99;
-                         first.compare_exchange_strong(expected, code);
-                     },
-                     Qt::DirectConnection);
+    enctest::keepFirstResult(*facade.get(), first);
     facade->addCodecProfile(smallVp8(dirA->path()));
     facade->addCodecProfile(smallVp8(dirB->path()));
     ASSERT_TRUE(facade->start(0));

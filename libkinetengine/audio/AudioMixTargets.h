@@ -6,6 +6,7 @@
 #include "libingest/output/OutputInfo.h"
 
 #include <QList>
+#include <QtGlobal>
 
 class AudioMixTargets {
 public:
@@ -21,11 +22,12 @@ public:
     virtual bool deviceOutputsWantAudio() = 0;
     virtual void enqueueDeviceAudio(const QList<AudioOutputData>& list, int size) = 0;
 
-    // Encoders; blocks are program, clean program, preview.
+    // Encoders; blocks are program, clean program, preview, mixed for the moment micros (on the
+    // system's monotonic clock, as the frames' ticks are).
     virtual bool recordingActive() = 0;
-    virtual void enqueueRecordingAudio(unsigned char** blocks, int size) = 0;
+    virtual void enqueueRecordingAudio(unsigned char** blocks, int size, qint64 micros) = 0;
     virtual bool streamingActive() = 0;
-    virtual void enqueueStreamingAudio(unsigned char** blocks, int size) = 0;
+    virtual void enqueueStreamingAudio(unsigned char** blocks, int size, qint64 micros) = 0;
 
     // Peer bridge.
     virtual bool peerActive() = 0;

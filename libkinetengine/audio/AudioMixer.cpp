@@ -3,6 +3,7 @@
 #include "libcommon/audio/AudioMonitor.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/MediaPreset.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libkinetengine/audio/AudioMixTargets.h"
 #include "libkinetengine/audio/IAudioMixBus.h"
@@ -43,7 +44,7 @@ int headphoneVolume(const AudioMonitor* monitor)
 AudioMixer::AudioMixer() = default;
 AudioMixer::~AudioMixer() = default;
 
-void AudioMixer::callback(void* userData, unsigned char* stream, int size)
+void AudioMixer::callback(void* userData, unsigned char* stream, int size, qint64 blockMicros)
 {
     if (!stream || size <= 0)
         return;
@@ -51,7 +52,7 @@ void AudioMixer::callback(void* userData, unsigned char* stream, int size)
         std::memset(stream, 0, size_t(size));
         return;
     }
-    static_cast<AudioMixer*>(userData)->mix(stream, size);
+    static_cast<AudioMixer*>(userData)->mix(stream, size, blockMicros);
 }
 
 void AudioMixer::setRegistry(MediaRegistry* registry)
@@ -109,6 +110,12 @@ void AudioMixer::setChannels(int channels)
     m_frameBytes = std::max(1, channels) * 2;
 }
 
+void AudioMixer::setSampleRate(int rate)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_sampleRate = std::max(1, rate);
+}
+
 void AudioMixer::setMaxBlockBytes(int bytes)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -140,10 +147,12 @@ void AudioMixer::ensureBuffers(int size)
         buffer->fill(0, size);
 }
 
-void AudioMixer::mix(unsigned char* stream, int size)
+void AudioMixer::mix(unsigned char* stream, int size, qint64 blockMicros)
 {
     if (!stream || size <= 0)
         return;
+    if (blockMicros <= 0)
+        blockMicros = MonotonicClock::system().nowMicros();
     std::memset(stream, 0, size_t(size));
     if (!m_initialized.load(std::memory_order_acquire) || !m_frameMixed.load(std::memory_order_acquire))
         return;
@@ -165,14 +174,17 @@ void AudioMixer::mix(unsigned char* stream, int size)
         const int whole = length - length % m_frameBytes;
         if (whole <= 0)
             break;
+        // a piece stands for the moment its first sample does
+        const qint64 micros = blockMicros + qint64(double(offset / m_frameBytes) * 1e6 / m_sampleRate);
+        m_pieceMicros = micros;
         if (m_studioMode.load(std::memory_order_acquire))
-            studioPiece(stream + offset, whole);
+            studioPiece(stream + offset, whole, micros);
         else
-            mixPiece(stream + offset, whole);
+            mixPiece(stream + offset, whole, micros);
     }
 }
 
-void AudioMixer::studioPiece(unsigned char* stream, int size)
+void AudioMixer::studioPiece(unsigned char* stream, int size, qint64 micros)
 {
     unsigned char* program = m_program.data();
     std::memset(program, 0, size_t(size));
@@ -190,9 +202,9 @@ void AudioMixer::studioPiece(unsigned char* stream, int size)
     if (m_targets) {
         unsigned char* blocks[3] = {program, m_silence.data(), m_silence.data()};
         if (m_targets->recordingActive())
-            m_targets->enqueueRecordingAudio(blocks, size);
+            m_targets->enqueueRecordingAudio(blocks, size, micros);
         if (m_targets->streamingActive())
-            m_targets->enqueueStreamingAudio(blocks, size);
+            m_targets->enqueueStreamingAudio(blocks, size, micros);
     }
 }
 
@@ -226,7 +238,7 @@ void AudioMixer::buildProgram(unsigned char* buffer, int size, int mode, bool he
     }
 }
 
-void AudioMixer::mixPiece(unsigned char* stream, int size)
+void AudioMixer::mixPiece(unsigned char* stream, int size, qint64 micros)
 {
     if (m_analysis)
         m_analysis->startTimer(kAnalysisAudioTimer);
@@ -295,9 +307,9 @@ void AudioMixer::mixPiece(unsigned char* stream, int size)
             m_targets->enqueueDeviceAudio(list, size);
         }
         if (m_targets->recordingActive())
-            m_targets->enqueueRecordingAudio(blocks, size);
+            m_targets->enqueueRecordingAudio(blocks, size, micros);
         if (m_targets->streamingActive())
-            m_targets->enqueueStreamingAudio(blocks, size);
+            m_targets->enqueueStreamingAudio(blocks, size, micros);
         if (m_targets->peerActive())
             m_targets->enqueuePeerAudio(blocks[0], size);
     }

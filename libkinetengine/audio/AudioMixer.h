@@ -23,6 +23,7 @@
 
 #include <QList>
 #include <QVector>
+#include <QtGlobal>
 
 #include <atomic>
 #include <mutex>
@@ -46,10 +47,12 @@ public:
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
 
-    // SDL callback form: userData is the mixer.
-    static void callback(void* userData, unsigned char* stream, int size);
-    // Fills stream with size bytes (a trailing partial sample is left silent).
-    void mix(unsigned char* stream, int size);
+    // The sound output's callback form: userData is the mixer.
+    static void callback(void* userData, unsigned char* stream, int size, qint64 blockMicros);
+    // Fills stream with size bytes (a trailing partial sample is left silent) for the moment
+    // blockMicros (microseconds on the system's monotonic clock; 0: now). The recording and
+    // streaming encoders get each piece with the moment it stands for.
+    void mix(unsigned char* stream, int size, qint64 blockMicros = 0);
 
     // Held by the audio thread for each block; hold it to delete something the lists point to.
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(m_mutex); }
@@ -65,6 +68,8 @@ public:
     void setAnalysis(RenderAnalysis* analysis);
     // Channels of the engine format; pieces are whole sample frames.
     void setChannels(int channels);
+    // Sample rate of the engine format (48000 until set): a piece's moment after its block's.
+    void setSampleRate(int rate);
     void setMaxBlockBytes(int bytes);
     int maxBlockBytes() const { return m_maxBlockBytes; }
 
@@ -80,14 +85,16 @@ public:
     const unsigned char* previewBuffer() const { return m_preview.constData(); }
     const unsigned char* programHeadphoneBuffer() const { return m_programHeadphone.constData(); }
     const unsigned char* previewHeadphoneBuffer() const { return m_previewHeadphone.constData(); }
+    // The moment the last piece mixed stands for (as the encoders are told it).
+    qint64 pieceMicros() const { return m_pieceMicros; }
 
     // Does the source qualify for decoding this block (plays or is live, audio on).
     static bool sourcePlays(Media* media);
     static bool isScene(Media* media);
 
 private:
-    void mixPiece(unsigned char* stream, int size);
-    void studioPiece(unsigned char* stream, int size);
+    void mixPiece(unsigned char* stream, int size, qint64 micros);
+    void studioPiece(unsigned char* stream, int size, qint64 micros);
     void ensureBuffers(int size);
     void buildProgram(unsigned char* buffer, int size, int mode, bool headphone);
 
@@ -102,6 +109,8 @@ private:
     AudioMixTargets* m_targets = nullptr;
     RenderAnalysis* m_analysis = nullptr;
     int m_frameBytes = 4;
+    int m_sampleRate = 48000;
+    qint64 m_pieceMicros = 0;
     int m_maxBlockBytes = kDefaultMaxBlockBytes;
 
     std::atomic<bool> m_initialized{false};

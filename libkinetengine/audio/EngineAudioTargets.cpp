@@ -37,10 +37,10 @@ bool EngineAudioTargets::recordingActive()
     return m_recording && m_recording->isEncoding();
 }
 
-void EngineAudioTargets::enqueueRecordingAudio(unsigned char** blocks, int size)
+void EngineAudioTargets::enqueueRecordingAudio(unsigned char** blocks, int size, qint64 micros)
 {
     if (m_recording)
-        m_recording->enqueueAudio(blocks, size);
+        m_recording->enqueueAudio(blocks, size, micros);
 }
 
 bool EngineAudioTargets::streamingActive()
@@ -48,10 +48,10 @@ bool EngineAudioTargets::streamingActive()
     return m_streaming && m_streaming->isEncoding();
 }
 
-void EngineAudioTargets::enqueueStreamingAudio(unsigned char** blocks, int size)
+void EngineAudioTargets::enqueueStreamingAudio(unsigned char** blocks, int size, qint64 micros)
 {
     if (m_streaming)
-        m_streaming->enqueueAudio(blocks, size);
+        m_streaming->enqueueAudio(blocks, size, micros);
 }
 
 bool EngineAudioTargets::peerActive()

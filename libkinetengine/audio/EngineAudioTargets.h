@@ -30,9 +30,9 @@ public:
     bool deviceOutputsWantAudio() override;
     void enqueueDeviceAudio(const QList<AudioOutputData>& list, int size) override;
     bool recordingActive() override;
-    void enqueueRecordingAudio(unsigned char** blocks, int size) override;
+    void enqueueRecordingAudio(unsigned char** blocks, int size, qint64 micros) override;
     bool streamingActive() override;
-    void enqueueStreamingAudio(unsigned char** blocks, int size) override;
+    void enqueueStreamingAudio(unsigned char** blocks, int size, qint64 micros) override;
     bool peerActive() override;
     void enqueuePeerAudio(unsigned char* buffer, int size) override;
 

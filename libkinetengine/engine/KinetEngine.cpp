@@ -286,6 +286,7 @@ bool KinetEngine::initializeAudio()
     m_audioMixer = new AudioMixer;
     m_audioMixer->setRegistry(m_registry.get());
     m_audioMixer->setChannels(m_projectPreset.audioOutput()->channels);
+    m_audioMixer->setSampleRate(m_projectPreset.audioOutput()->sampleRate);
     m_audioMixer->setMonitors(m_previewMonitor, m_programMonitor);
     m_audioMixer->setTargets(m_audioTargets);
     m_audioMixer->setAnalysis(m_renderAnalysis);
@@ -382,11 +383,11 @@ int KinetEngine::startAudio()
     return m_audioOutput ? m_audioOutput->play() : -1;
 }
 
-void KinetEngine::audioMixerCallback(void* userData, unsigned char* stream, int size)
+void KinetEngine::audioMixerCallback(void* userData, unsigned char* stream, int size, qint64 blockMicros)
 {
     auto* engine = static_cast<KinetEngine*>(userData);
     if (engine && engine->m_audioMixer)
-        engine->m_audioMixer->mix(stream, size);
+        engine->m_audioMixer->mix(stream, size, blockMicros);
 }
 
 QStringList KinetEngine::audioDevices() const

@@ -109,7 +109,8 @@ public:
     // Starts the audio output's callbacks; -1 without an audio output.
     int startAudio();
     // The audio output's callback: userData is the engine; runs the audio mixer for one block.
-    static void audioMixerCallback(void* userData, unsigned char* stream, int size);
+    // blockMicros: the moment the block stands for (0: now).
+    static void audioMixerCallback(void* userData, unsigned char* stream, int size, qint64 blockMicros = 0);
 
     // The pulse tick: wakes the processing thread; lost while a frame is still rendering.
     void timerCallback() override;

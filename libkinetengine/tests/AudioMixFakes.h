@@ -29,6 +29,7 @@ public:
     std::vector<Block> delayIn;
     std::vector<Device> deviceIn;
     std::vector<std::vector<Block>> recordingIn; // [call][program, clean, preview]
+    std::vector<qint64> recordingMicros;         // [call]: the moment the blocks stand for
     std::vector<std::vector<Block>> streamingIn;
     std::vector<Block> peerIn;
     int largestBlock = 0;
@@ -49,9 +50,16 @@ public:
         deviceIn.push_back(d);
     }
     bool recordingActive() override { return recording; }
-    void enqueueRecordingAudio(unsigned char** blocks, int size) override { recordingIn.push_back(copy3(blocks, size)); }
+    void enqueueRecordingAudio(unsigned char** blocks, int size, qint64 micros) override
+    {
+        recordingIn.push_back(copy3(blocks, size));
+        recordingMicros.push_back(micros);
+    }
     bool streamingActive() override { return streaming; }
-    void enqueueStreamingAudio(unsigned char** blocks, int size) override { streamingIn.push_back(copy3(blocks, size)); }
+    void enqueueStreamingAudio(unsigned char** blocks, int size, qint64) override
+    {
+        streamingIn.push_back(copy3(blocks, size));
+    }
     bool peerActive() override { return peer; }
     void enqueuePeerAudio(unsigned char* buffer, int size) override { peerIn.push_back(copy(buffer, size)); }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "libcommon/timing/MonotonicClock.h"
+
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -476,6 +478,33 @@ TEST(AudioMixer, LargerDeviceBlocksAreMixedInEngineSizedPieces)
     }
 }
 
+// The recordings get each piece with the moment it stands for: the block's own (when the sound
+// output asked for it), and a piece after the first the moment its first sample comes after
+// that; a block the output gives no moment for stands for the moment it is mixed.
+TEST(AudioMixer, EachPieceGoesToTheRecordingsWithTheMomentItStandsFor)
+{
+    MixerRig rig;
+    rig.mixer.setSampleRate(48000);
+    ToneSource tone(12000, 750.0);
+    OneSourceBus bus;
+    bus.program = &tone;
+    rig.mixer.setSources({&tone});
+    rig.mixer.setBuses({&bus});
+    rig.targets.recording = true;
+    std::vector<unsigned char> stream(16384, 0);
+    const qint64 asked = 5000000000LL;
+    rig.mixer.mix(stream.data(), int(stream.size()), asked);
+    ASSERT_EQ(rig.targets.recordingMicros.size(), 4u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(rig.targets.recordingMicros[i], asked + qint64(i * 1024 * 1e6 / 48000)) << "piece " << i;
+    const qint64 before = MonotonicClock::system().nowMicros();
+    rig.mixer.mix(stream.data(), 4096);
+    const qint64 after = MonotonicClock::system().nowMicros();
+    ASSERT_EQ(rig.targets.recordingMicros.size(), 5u);
+    EXPECT_GE(rig.targets.recordingMicros.back(), before);
+    EXPECT_LE(rig.targets.recordingMicros.back(), after);
+}
+
 // Sources are removed and deleted while the audio thread mixes; holding the mixer's lock for the
 // deletion keeps the audio thread away from a half-deleted source.
 TEST(AudioMixer, SourcesRemovedUnderTheLockAreNeverUsedAfterDeletion)
@@ -618,7 +647,7 @@ namespace {
 class RecordedEngineTargets : public EngineAudioTargets {
 public:
     bool recordingActive() override { return true; }
-    void enqueueRecordingAudio(unsigned char** blocks, int size) override
+    void enqueueRecordingAudio(unsigned char** blocks, int size, qint64) override
     {
         program.push_back(tqtest::samplesOf(blocks[0], size));
         clean.push_back(tqtest::samplesOf(blocks[1], size));

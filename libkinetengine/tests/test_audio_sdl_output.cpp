@@ -3,6 +3,7 @@
 
 #include "libcommon/audio/AudioMonitor.h"
 #include "libkinetengine/audio/AudioMixer.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/audio/linux/AudioRenderSDL.h"
 #include <sched.h>
 #include <QThread>
@@ -81,10 +82,21 @@ void useDiskDriver(const QString& file)
 struct CallbackLog {
     std::mutex mutex;
     std::vector<int> sizes;
+    std::vector<qint64> micros; // the moment each block stands for
     int workMs = 0; // each block takes this long to mix, as with sources decoding
-    static void callback(void* user, unsigned char* stream, int size)
+    // the blocks at which the mixer stands still for a while (0: none)
+    size_t catchUpAt = 0;
+    int catchUpMs = 0;
+    size_t stallAt = 0;
+    int stallMs = 0;
+    static void callback(void* user, unsigned char* stream, int size, qint64 blockMicros)
     {
         auto* log = static_cast<CallbackLog*>(user);
+        const size_t n = log->count();
+        if (log->catchUpAt > 0 && n == log->catchUpAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(log->catchUpMs));
+        if (log->stallAt > 0 && n == log->stallAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(log->stallMs));
         if (log->workMs > 0) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(log->workMs);
             while (std::chrono::steady_clock::now() < until) {
@@ -93,6 +105,7 @@ struct CallbackLog {
         std::memset(stream, 0, size_t(size));
         std::lock_guard<std::mutex> guard(log->mutex);
         log->sizes.push_back(size);
+        log->micros.push_back(blockMicros);
     }
     size_t count()
     {
@@ -138,10 +151,10 @@ size_t leadingSilentBlocks(const std::vector<int16_t>& samples, size_t blockSamp
 struct CountedMixer {
     AudioMixer* mixer;
     std::atomic<int> calls{0};
-    static void callback(void* user, unsigned char* stream, int size)
+    static void callback(void* user, unsigned char* stream, int size, qint64 blockMicros)
     {
         auto* self = static_cast<CountedMixer*>(user);
-        AudioMixer::callback(self->mixer, stream, size);
+        AudioMixer::callback(self->mixer, stream, size, blockMicros);
         self->calls.fetch_add(1);
     }
     bool waitFor(int count)
@@ -199,7 +212,8 @@ TEST(AudioRenderSDL, EveryBitDepthOpensTheFormatTheMixerWrites)
 }
 
 // The silent driver is paced by the clock: ticks that come early mix nothing, late ones the
-// blocks due since, and a stall of more than half a second starts the schedule again.
+// blocks due since (a late wake of its own), and a stall starts the schedule again, the time
+// that passed left unmixed as a card leaves it.
 TEST(AudioRenderSDL, TheSilentDriverMixesTheBlocksTheClockAsksFor)
 {
     const long long block = 1024LL * 1000000000LL / 48000; // 21.33 ms in ns
@@ -210,8 +224,9 @@ TEST(AudioRenderSDL, TheSilentDriverMixesTheBlocksTheClockAsksFor)
         {block - 1000, 1, 0},      // a tick before the next block's time
         {block + 1000, 1, 1},      // on time
         {3 * block + 10, 1, 3},    // late by two blocks: three now
-        {20 * block + 1000, 1, 20}, // within the half second: caught up
-        {40 * block, 1, -1},       // a stall: start again
+        {5 * block + 1000, 1, 5},  // late by four: caught up
+        {6 * block + 1000, 1, -1}, // a stall: start again
+        {40 * block, 1, -1},
         {5 * block, 9, 0},         // ahead of the clock
     };
     for (const Case& c : cases)
@@ -257,6 +272,48 @@ TEST(AudioRenderSDL, TheSilentDriverKeepsTheClockWhileTheMachineIsBusy)
     sched_setaffinity(0, sizeof(all), &all);
     const double expected = seconds * 48000.0 / 1024.0;
     EXPECT_NEAR(double(made), expected, 8.0) << "blocks mixed in " << seconds << " s";
+}
+
+// Every block the silent driver mixes is told its place in the schedule, one block's time after
+// the one before, also the blocks a late tick makes up after the mixer stood still for 50 ms;
+// after a stall (the mixer held for 300 ms) the schedule starts again at the late tick and the
+// blocks' moments jump by the time that passed.
+TEST(AudioRenderSDL, TheSilentDriverTellsEachBlockItsPlaceInTheSchedule)
+{
+    IsolatedSettings settings;
+    useDummyDriver();
+    CallbackLog log;
+    log.catchUpAt = 20;
+    log.catchUpMs = 50;
+    log.stallAt = 60;
+    log.stallMs = 300;
+    AudioRenderSDL render;
+    ASSERT_TRUE(render.initialize(2, 48000, 16, &CallbackLog::callback, &log));
+    const qint64 before = MonotonicClock::system().nowMicros();
+    render.play();
+    for (int i = 0; i < 1000 && log.count() < 100; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(log.count(), 100u);
+    std::vector<qint64> micros;
+    {
+        std::lock_guard<std::mutex> guard(log.mutex);
+        micros = log.micros;
+    }
+    const double block = 1024 * 1e6 / 48000;
+    EXPECT_GE(micros.front(), before) << "on the system's monotonic clock";
+    EXPECT_LT(micros.front(), before + 2000000);
+    // (a loaded machine may hold the driver up longer than a late wake too)
+    int stalls = 0;
+    for (size_t i = 1; i < micros.size(); ++i) {
+        const double step = double(micros[i] - micros[i - 1]);
+        if (step > 2 * block) {
+            EXPECT_GE(step, AudioRenderSDL::kCatchUpBlocks * block) << "only a stall starts again, at " << i;
+            stalls += step >= 300000.0 && i == log.stallAt + 1 ? 1 : 0;
+            continue;
+        }
+        EXPECT_NEAR(step, block, 1.5) << "block " << i;
+    }
+    EXPECT_EQ(stalls, 1) << "the stall's time passed unmixed";
 }
 
 TEST(AudioRenderSDL, CaptureCardEndpointsAreNeverOffered)

@@ -85,8 +85,8 @@ bool AudioRenderSDL::initialize(int channels, int sampleRate, int bitsPerSample,
     desired.channels = Uint8(channels);
     desired.silence = 0;
     desired.samples = kSamplesPerBlock;
-    desired.callback = callback;
-    desired.userdata = userData;
+    m_client = callback;
+    m_clientData = userData;
     if (!m_sdlStarted) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             qWarning() << "Could not initialize SDL audio:" << SDL_GetError();
@@ -145,23 +145,20 @@ bool AudioRenderSDL::deviceOpen(const QString& name, SDL_AudioSpec* desired)
         closeDevice();
     }
     SDL_AudioSpec wanted = desired ? *desired : m_obtained;
-    if (!wanted.callback || wanted.freq <= 0 || wanted.channels == 0 || wanted.samples == 0) {
+    if (!m_client || wanted.freq <= 0 || wanted.channels == 0 || wanted.samples == 0) {
         qWarning() << "Failed to open audio: no format to open with";
         return false;
     }
-    // SDL's silent driver is paced by the clock through pacedCallback.
+    // SDL's silent driver is paced by the clock through pacedCallback; a device's callback
+    // tells the client when the device asked for the block.
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool paced = driver && std::strcmp(driver, "dummy") == 0;
-    const Callback client = wanted.callback;
-    void* const clientData = wanted.userdata;
     if (paced) {
-        m_client = client;
-        m_clientData = clientData;
         m_pacedStartNs = -1;
         m_pacedMade = 0;
-        wanted.callback = &AudioRenderSDL::pacedCallback;
-        wanted.userdata = this;
     }
+    wanted.callback = paced ? &AudioRenderSDL::pacedCallback : &AudioRenderSDL::deviceCallback;
+    wanted.userdata = this;
     SDL_AudioSpec obtained{};
     const QByteArray local = name.toLocal8Bit();
     const char* deviceName = m_deviceNames.contains(name) ? local.constData() : nullptr;
@@ -179,8 +176,6 @@ bool AudioRenderSDL::deviceOpen(const QString& name, SDL_AudioSpec* desired)
         SDL_CloseAudioDevice(id);
         return false;
     }
-    obtained.callback = client;
-    obtained.userdata = clientData;
     m_obtained = obtained;
     m_device = id;
     m_currentDevice = name;
@@ -205,11 +200,29 @@ long long AudioRenderSDL::pacedBlocks(long long elapsedNs, long long made, int s
     // blocks whose time has begun, this tick's included
     const long long due = (long long)(double(elapsedNs) * sampleRate / (1e9 * samplesPerBlock)) + 1;
     const long long n = due - made;
-    // More than about half a second behind: the machine stalled; what was missed stays missed.
-    const long long stall = std::max(8LL, (long long)sampleRate / 2 / samplesPerBlock);
-    if (n > stall)
+    // Further behind than a late wake: the machine stalled, and what was missed stays missed,
+    // as a card's time goes on while nobody mixes.
+    if (n > kCatchUpBlocks + 1)
         return -1;
     return std::max(0LL, n);
+}
+
+namespace {
+
+long long steadyNanos()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void AudioRenderSDL::deviceCallback(void* self, Uint8* stream, int len)
+{
+    auto* out = static_cast<AudioRenderSDL*>(self);
+    if (!out || !out->m_client || len <= 0)
+        return;
+    out->m_client(out->m_clientData, stream, len, steadyNanos() / 1000);
 }
 
 void AudioRenderSDL::pacedCallback(void* self, Uint8* stream, int len)
@@ -217,9 +230,7 @@ void AudioRenderSDL::pacedCallback(void* self, Uint8* stream, int len)
     auto* out = static_cast<AudioRenderSDL*>(self);
     if (!out || !out->m_client || len <= 0)
         return;
-    const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count();
+    const long long now = steadyNanos();
     if (out->m_pacedStartNs < 0) {
         out->m_pacedStartNs = now;
         out->m_pacedMade = 0;
@@ -236,12 +247,16 @@ void AudioRenderSDL::pacedCallback(void* self, Uint8* stream, int len)
         return; // ahead of the clock: this tick mixes nothing
     if (out->m_pacedScratch.size() < size_t(len))
         out->m_pacedScratch.assign(size_t(len), 0);
+    const int rate = std::max(1, out->m_obtained.freq);
     for (long long i = 0; i < n; ++i) {
         // the blocks nobody hears are mixed for the mixer's other receivers only
         unsigned char* into = i + 1 == n ? stream : out->m_pacedScratch.data();
         if (into != stream)
             std::memset(into, 0, size_t(len));
-        out->m_client(out->m_clientData, into, len);
+        // each block stands for its place in the schedule
+        const long long due =
+            out->m_pacedStartNs + (long long)(double(out->m_pacedMade) * out->m_obtained.samples * 1e9 / rate);
+        out->m_client(out->m_clientData, into, len, due / 1000);
         ++out->m_pacedMade;
     }
 }

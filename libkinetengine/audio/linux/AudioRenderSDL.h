@@ -13,12 +13,20 @@
 // isSilent() tells so. That driver (also when chosen by SDL_AUDIODRIVER) only sleeps a block's
 // time after each callback, so on a busy machine it falls behind the clock: on it the mixer is
 // paced by the clock instead, a late tick mixing the blocks due since, so the sound that
-// recordings and streams get lasts as long as the time that passed.
+// recordings and streams get lasts as long as the time that passed. A longer stall (the engine
+// held up) is taken as a card takes it: the time passed unmixed, and the schedule starts again
+// from the late tick, so a clip's sound stands for the stall as its pictures do.
+//
+// Every block the client mixes comes with the moment it stands for, in microseconds on the
+// system's monotonic clock (the clock of the engine's frame ticks): when the device asked for
+// it, and on the silent driver its place in the schedule (the blocks a late tick makes up stand
+// for the times they were due). Recordings place the sound by it.
 //
 // Threads: every operation on the user-interface thread; the callback on SDL's audio thread from
 // the first play() until the device is closed.
 
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 
 #include <SDL.h>
@@ -27,7 +35,8 @@
 
 class AudioRenderSDL {
 public:
-    using Callback = void (*)(void* userData, unsigned char* stream, int size);
+    // Fills stream with size bytes for the moment blockMicros.
+    using Callback = void (*)(void* userData, unsigned char* stream, int size, qint64 blockMicros);
     // The call that opens a device (SDL_OpenAudioDevice's signature); replaceable for tests.
     using OpenFunction = SDL_AudioDeviceID (*)(const char* name, int capture, const SDL_AudioSpec* desired,
                                                SDL_AudioSpec* obtained, int allowedChanges);
@@ -70,10 +79,15 @@ public:
     // Blocks to mix at a tick of the silent driver that comes elapsedNs after the first one,
     // when made blocks were mixed so far (this tick's included in the count it returns): 0
     // when the driver runs ahead of the clock, more than 1 when it fell behind; -1 when it is
-    // so far behind (a stall) that the schedule starts again from this tick.
+    // so far behind (a stall: more than kCatchUpBlocks) that the schedule starts again from
+    // this tick.
     static long long pacedBlocks(long long elapsedNs, long long made, int sampleRate, int samplesPerBlock);
+    // The most blocks a late tick of the silent driver makes up: its own late wakes on a busy
+    // machine, under a tenth of a second; more is a stall.
+    static constexpr long long kCatchUpBlocks = 4;
 
 private:
+    static void deviceCallback(void* self, Uint8* stream, int len);
     static void pacedCallback(void* self, Uint8* stream, int len);
     void closeDevice();
     // Restarts SDL's audio on its silent driver and opens its output with desired.
@@ -86,9 +100,10 @@ private:
     bool m_sdlStarted = false;
     bool m_silent = false;
     OpenFunction m_open = SDL_OpenAudioDevice;
-    // the clock-paced silent driver (SDL's audio thread only)
+    // the client's callback, called by the device's or the silent driver's
     Callback m_client = nullptr;
     void* m_clientData = nullptr;
+    // the clock-paced silent driver (SDL's audio thread only)
     long long m_pacedStartNs = -1;
     long long m_pacedMade = 0;
     std::vector<unsigned char> m_pacedScratch;

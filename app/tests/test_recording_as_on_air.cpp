@@ -1,0 +1,371 @@
+// A recording is what went on air, on the engine's own pulse and sound output: a clip whose
+// pictures show their number, with a beep at the start of each second, on program.
+// - Recorded while the test holds the whole engine (its frame lock and its sound mixer) for 0.1
+//   to 0.5 s now and then, between beeps: both files decoded (MJPEG with PCM in MOV, the x264
+//   helper with AAC in MP4), each beep's offset from its picture is the offset it had on air
+//   (the engine's pictures as drawn, for the periods of its pulse; its program sound as mixed,
+//   at the moments the sound output asked for it), through every stall. The sound output is
+//   SDL's silent one, which asks for each block at its time; a sound card's callbacks come late
+//   by their jitter, and what a recording makes of that is the encoding library's test.
+// - Stopped while the x264 helper is held (as a burst of load holds it): both files end with a
+//   picture the engine drew before the click, hold no picture drawn after it and no more time,
+//   and the stop is told at the click's time, not when the files were done.
+#include "app/inputs/MediaGroup.h"
+#include "app/tests/ProgramFrames.h"
+#include "app/tests/PulsedProgramFixture.h"
+#include "libcommon/presets/CodecPreset.h"
+#include "libcommon/timing/MonotonicClock.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/audio/AudioMixer.h"
+#include "libkinetengine/audio/IAudioRender.h"
+#include "libkinetengine/engine/KinetEngine.h"
+#include "testsupport/BeepsAndPictures.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/MediaFixtures.h"
+
+#include <QDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kFps = 25;
+// How far a beep's offset from its picture in a file may move against its offset on air from
+// the first beep's (a file's codec may hold its sound back by a constant delay of its own).
+constexpr double kAsOnAirMs = 5.0;
+
+// The program's sound as the mixer hands it on, listened to for the beeps: the moments they
+// begin, as the outputs are told them. Adds nothing to the speakers.
+class BeepsOnAir : public IAudioRender {
+public:
+    explicit BeepsOnAir(AudioMixer* mixer) : m_mixer(mixer) {}
+    void audioMixerCallback(unsigned char*, int size) override
+    {
+        const auto* s = reinterpret_cast<const int16_t*>(m_mixer->programBuffer());
+        const qint64 micros = m_mixer->pieceMicros();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_silence.size() < size_t(size))
+            m_silence.assign(size_t(size), 0);
+        for (int i = 0; i < size / 4; ++i) {
+            if (std::abs(int(s[2 * i])) > 4000) {
+                if (m_quiet > 48000 / 5)
+                    m_onsets.push_back(micros + qint64(i * 1e6 / 48000));
+                m_quiet = 0;
+            } else {
+                ++m_quiet;
+            }
+        }
+    }
+    unsigned char* audioBuffer() override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_silence.size() < 65536)
+            m_silence.assign(65536, 0);
+        return m_silence.data();
+    }
+    int volume() override { return 0; }
+    std::vector<qint64> onsets() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_onsets;
+    }
+
+private:
+    AudioMixer* m_mixer;
+    mutable std::mutex m_mutex;
+    std::vector<unsigned char> m_silence;
+    std::vector<qint64> m_onsets;
+    int m_quiet = 48000;
+};
+
+struct Drawn {
+    long long number; // the clip's picture on program, -1 for none of its
+    qint64 tick;      // the frame's tick
+};
+
+class RecordingAsOnAir : public apptest::PulsedProgramTest {
+protected:
+    void TearDown() override
+    {
+        if (engine && tap)
+            engine->removeAudioRender(tap.get());
+        takeOff(movie);
+        apptest::PulsedProgramTest::TearDown();
+    }
+
+    // The numbered clip with its beeps playing on program, its fade-in over.
+    void beepsOnProgram(const QString& folder, double seconds)
+    {
+        const QString clip = folder + "/beeps.mp4";
+        ASSERT_TRUE(tqtest::makeBeepClip(clip, seconds, 320, 180, kFps));
+        movie = clipOnProgram(clip);
+        ASSERT_TRUE(movie && cameraSlot()->media() == movie) << "the clip did not open";
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] { return engine->framesRendered() > 10 && !engine->isFading() && engine->programOpacity() >= 1.0; },
+            20000));
+    }
+
+    // The two entries the operator records with: MJPEG with PCM in MOV, the x264 helper with AAC
+    // in MP4 (every picture a key frame, so each decodes to the grey drawn).
+    void addEntries(const QString& folder)
+    {
+        for (const bool mp4 : {false, true}) {
+            auto* profile = new CodecPreset;
+            *profile->container() = mp4 ? "mp4" : "mov";
+            profile->videoCodec()->codec = mp4 ? "X264" : "MJPEG";
+            profile->videoCodec()->preset = "ultrafast";
+            profile->videoCodec()->width = 320;
+            profile->videoCodec()->height = 180;
+            profile->videoCodec()->frameRate = kFps;
+            profile->videoCodec()->bitRate = 8000;
+            profile->videoCodec()->keyFrame = 1;
+            profile->audioCodec()->enabled = true;
+            profile->audioCodec()->codec = mp4 ? "AAC" : "PCM";
+            profile->audioCodec()->bitRate = 192;
+            profile->audioCodec()->sampleRate = 48000;
+            *profile->processing() = *engine->projectPreset()->processing();
+            *profile->videoOutput() = *engine->projectPreset()->videoOutput();
+            *profile->audioOutput() = *engine->projectPreset()->audioOutput();
+            profile->local()->enabled = true;
+            profile->local()->path = folder;
+            profile->local()->fileTag = mp4 ? "helper %C" : "mjpeg %C";
+            profile->presetName = mp4 ? "Helper" : "Mjpeg";
+            engine->addRecordingProfile(profile);
+        }
+    }
+
+    // The two entries' files in folder, each decoded (its name first); an empty list when there
+    // are not two.
+    static std::vector<std::pair<QString, tqtest::DecodedRecording>> decodedFiles(const QString& folder)
+    {
+        std::vector<std::pair<QString, tqtest::DecodedRecording>> decoded;
+        const QStringList files = QDir(folder).entryList({"mjpeg *", "helper *"}, QDir::Files);
+        if (files.size() != 2)
+            return decoded;
+        for (const QString& name : files) {
+            auto scratch = tqtest::scratchDir();
+            decoded.push_back({name, tqtest::decodeRecording(folder + "/" + name, scratch->path())});
+        }
+        return decoded;
+    }
+
+    // Every frame's program as drawn: the clip's number and the frame's tick.
+    std::unique_ptr<apptest::ProgramFrames<Drawn>> watchProgram()
+    {
+        KinetEngine* e = engine;
+        return std::make_unique<apptest::ProgramFrames<Drawn>>(
+            e,
+            [e](const QImage& image) {
+                const auto digit = [&](int x) {
+                    const double d = (qGreen(image.pixel(x, image.height() / 2)) - 16) / 8.0;
+                    return std::abs(d - std::round(d)) < 0.3 ? int(std::lround(d)) : -1;
+                };
+                const int lo = digit(image.width() / 4), hi = digit(image.width() * 3 / 4);
+                return Drawn{lo < 0 || hi < 0 ? -1 : hi * tqtest::kDigitLevels + lo, e->frameStamp().tickMicros};
+            },
+            QSize(64, 36));
+    }
+
+    Media* movie = nullptr;
+    std::unique_ptr<BeepsOnAir> tap;
+};
+
+class RecordingThroughStalls : public RecordingAsOnAir {};
+
+TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("stalls.tqprj", kFps));
+    auto dir = tqtest::scratchDir();
+    ASSERT_NO_FATAL_FAILURE(beepsOnProgram(dir->path(), 28));
+    tap = std::make_unique<BeepsOnAir>(engine->audioMixer());
+    engine->addAudioRender(tap.get());
+    const auto drawn = watchProgram();
+    addEntries(dir->path());
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+
+    // The engine held whole, half a second into one of the clip's seconds, five times.
+    const auto number = [&] {
+        const std::vector<Drawn> d = drawn->frames();
+        return d.empty() ? -1LL : d.back().number;
+    };
+    long long last = number();
+    for (int ms : {300, 100, 500, 200, 400}) {
+        const long long from = last + 2 * kFps;
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] {
+                const long long n = number();
+                return n >= from && n % kFps >= 10 && n % kFps <= 13;
+            },
+            30000));
+        {
+            QMutexLocker frame(engine->canvasChangeMutex());
+            auto sound = engine->audioMixer()->lock();
+            QThread::msleep(ms);
+        }
+        last = number();
+    }
+    const long long until = number() + 2 * kFps;
+    ASSERT_TRUE(apptest::waitUntil([&] { return number() >= until; }, 30000));
+    engine->stopRecording();
+    drawn->stop();
+    engine->removeAudioRender(tap.get());
+
+    // On air: each beep's sound less the first picture of its frame, on program for the period
+    // of the engine's pulse its tick lies in (a tick comes a wake after its period begins: the
+    // least late of the ticks around their usual lateness show where the periods begin; a tick
+    // far from them is one drawn as a stall ends).
+    const std::vector<Drawn> frames = drawn->frames();
+    ASSERT_FALSE(frames.empty());
+    const double period = 1e6 / kFps;
+    std::vector<double> phases;
+    for (const Drawn& d : frames) {
+        const double r = std::fmod(double(d.tick - frames.front().tick), period);
+        phases.push_back(r > period / 2 ? r - period : r);
+    }
+    std::sort(phases.begin(), phases.end());
+    const double usualPhase = phases[phases.size() / 2];
+    const double leastLate = *std::find_if(phases.begin(), phases.end(),
+                                           [&](double r) { return r >= usualPhase - 0.3 * period; });
+    const double begins = double(frames.front().tick) + leastLate;
+    const auto gridOf = [&](qint64 tick) { return std::floor((double(tick) - begins) / period + 0.01); };
+    // A tick just into the period after the one its frame before left free, with the pulse's
+    // next frame within the same period, is that free period's own tick come late (a loaded
+    // machine's wake): its picture was on program for that period.
+    const auto periodOf = [&](size_t i) {
+        double p = gridOf(frames[i].tick);
+        if (i > 0 && i + 1 < frames.size() && gridOf(frames[i - 1].tick) == p - 2 &&
+            gridOf(frames[i + 1].tick) == p && double(frames[i + 1].tick - frames[i].tick) < period / 2 &&
+            (double(frames[i].tick) - begins) / period - (p - 1) < 1.3)
+            p -= 1;
+        return begins + p * period;
+    };
+    std::map<int, double> onAir;
+    int first = -1;
+    const std::vector<qint64> onsets = tap->onsets();
+    for (size_t k = 0; k < onsets.size(); ++k) {
+        const qint64 onset = onsets[k];
+        // the clip's second whose beep this is: the first one's of the picture on program as it
+        // sounded, each after it the next second's
+        if (first < 0) {
+            long long shown = -1;
+            for (const Drawn& d : frames)
+                if (d.tick <= onset && d.number >= 0)
+                    shown = d.number;
+            if (shown < 0)
+                continue;
+            first = int(std::lround(double(shown) / kFps)) - int(k);
+        }
+        const int second = first + int(k);
+        for (size_t i = 0; i < frames.size(); ++i)
+            if (frames[i].number >= (long long)second * kFps) {
+                onAir[second] = (double(onset) - periodOf(i)) / 1000.0;
+                break;
+            }
+    }
+    const auto decoded = decodedFiles(dir->path());
+    ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";
+    for (const auto& [name, r] : decoded) {
+        SCOPED_TRACE(qPrintable(name));
+        const std::vector<tqtest::BeepOffset> offsets = tqtest::beepOffsets(r, kFps);
+        const double within = kAsOnAirMs;
+        int judged = 0;
+        double first = 0.0;
+        QString seen, off;
+        for (const tqtest::BeepOffset& o : offsets) {
+            const auto air = onAir.find(o.second);
+            if (o.pictureAt < 0 || air == onAir.end())
+                continue;
+            const double apart = o.offsetMs - air->second;
+            if (judged++ == 0)
+                first = apart;
+            seen += QString(" %1:%2(%3)").arg(o.second).arg(o.offsetMs, 0, 'f', 1).arg(air->second, 0, 'f', 1);
+            if (std::abs(apart - first) > within)
+                off += QString(" %1").arg(o.second);
+        }
+        std::printf("  %s: beep offsets in the file (on air), ms:%s\n", qPrintable(name), qPrintable(seen));
+        EXPECT_GE(judged, 10) << "beeps found with their pictures";
+        EXPECT_TRUE(off.isEmpty()) << "beeps whose offset moved more than " << within
+                                   << " ms against its offset on air:" << off.toStdString()
+                                   << "; second:file(on air):" << seen.toStdString();
+    }
+}
+
+class RecordingStop : public RecordingAsOnAir {};
+
+TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("stop.tqprj", kFps));
+    auto dir = tqtest::scratchDir();
+    ASSERT_NO_FATAL_FAILURE(beepsOnProgram(dir->path(), 20));
+    const auto drawn = watchProgram();
+    addEntries(dir->path());
+    std::vector<OutputFault> closed;
+    QObject::connect(engine, &KinetEngine::recordingClosed, engine,
+                     [&closed](const OutputFault& fault) { closed.push_back(fault); });
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+    const qint64 running = MonotonicClock::system().nowMicros();
+    // The helper held for 2 s from a second before the click, the click at about 4 s.
+    ASSERT_TRUE(apptest::waitUntil([&] { return MonotonicClock::system().nowMicros() - running >= 3000000; }, 10000));
+    const pid_t helper = pid_t(tqtest::childProcessNamed("x264encoder"));
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(::kill(helper, SIGSTOP), 0);
+    std::thread letGo([helper] {
+        // the hold itself, not a wait for a state: the helper answers nothing for this long
+        QThread::msleep(2000);
+        ::kill(helper, SIGCONT);
+    });
+    ASSERT_TRUE(apptest::waitUntil([&] { return MonotonicClock::system().nowMicros() - running >= 4000000; }, 10000));
+    const qint64 click = MonotonicClock::system().nowMicros();
+    engine->stopRecording(OutputStop::InBackground);
+    letGo.join();
+    ASSERT_TRUE(apptest::outputsFinished(60000));
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return closed.size() >= 2;
+        },
+        10000));
+    drawn->stop();
+
+    // the pictures the engine drew before the click, and after it
+    std::vector<long long> before, after;
+    for (const Drawn& d : drawn->frames())
+        (d.tick < click ? before : after).push_back(d.number);
+    ASSERT_FALSE(before.empty());
+    const auto decoded = decodedFiles(dir->path());
+    ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";
+    for (const auto& [name, r] : decoded) {
+        SCOPED_TRACE(qPrintable(name));
+        ASSERT_FALSE(r.numbers.empty());
+        const long long lastInFile = r.numbers.back();
+        std::printf("  %s: %zu pictures, the last %lld; the last drawn before the click %lld, the first after %lld\n",
+                    qPrintable(name), r.numbers.size(), lastInFile, before.back(),
+                    after.empty() ? -1LL : after.front());
+        EXPECT_NE(std::find(before.begin(), before.end(), lastInFile), before.end())
+            << "the file's last picture is one the engine drew before the click";
+        EXPECT_LE(lastInFile, before.back()) << "no picture drawn after the click";
+        // the file lasts no longer than the recording ran
+        EXPECT_LE(double(r.numbers.size()) / kFps, double(click - running) / 1e6 + 0.1);
+    }
+    for (const OutputFault& f : closed) {
+        SCOPED_TRACE(qPrintable(f.entry));
+        std::printf("  %s told stopped at %lld ms; clicked at %lld ms of the recording\n", qPrintable(f.entry),
+                    (long long)f.atMs, (long long)((click - running) / 1000));
+        EXPECT_EQ(f.kind, OutputFaultKind::None);
+        EXPECT_NEAR(double(f.atMs), double(click - running) / 1000.0, 200.0) << "told at the click's time";
+    }
+}
+
+} // namespace
