@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -179,6 +180,59 @@ TEST(MediaPlayer, FiveSecondFileShowsEveryFrameInStepWithItsSound)
     EXPECT_GT(loudBlocks, 200); // the tone is heard throughout
     EXPECT_LT(largestGap, 0.125);
     EXPECT_LT(std::fabs(player.syncInfo()->avgDiff), 0.1);
+}
+
+// A paced step that holds its picture back for the sound raises the hold before it compares the
+// picture it stands on with the sound the mix has taken: the mix, which takes the sound on a
+// thread of its own, may bring it up to that picture right after the comparison, and that audio
+// call finds the picture due (the source then wakes its decoding for it) rather than nothing
+// held, which would leave the picture for the next frame.
+TEST(MediaPlayer, SoundTakenRightAfterAStepHeldItsPictureFindsThePictureDue)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "held.mp4", 3.0, 25, true);
+    ASSERT_FALSE(path.isEmpty());
+    MpegDecoder player;
+    const int blockBytes = 48000 / 25 * 4; // a frame's sound
+    std::vector<unsigned char> block(blockBytes);
+    std::atomic<bool> armed{false};
+    int holds = 0;
+    bool due = false;
+    player.setOnHeldForSound([&] {
+        if (!armed.exchange(false))
+            return;
+        ++holds;
+        // Two frames' sound, taken by the mix meanwhile.
+        std::thread mix([&] {
+            player.decodeAudio(block.data(), blockBytes, 2, 48000, 16);
+            player.decodeAudio(block.data(), blockBytes, 2, 48000, 16);
+        });
+        mix.join();
+        due = player.heldPictureDue();
+    });
+    ASSERT_TRUE(startPlaying(player, path, true));
+    // In step: each frame's sound, then the frame.
+    for (int tick = 0; tick < 10; ++tick) {
+        settle(player, 1);
+        player.decodeAudio(block.data(), blockBytes, 2, 48000, 16);
+        VideoQueue queue;
+        int ms = 0;
+        ASSERT_TRUE(player.decodeVideo(25.0, &queue, ms)) << tick;
+    }
+    // Frames without their sound, until one holds its picture for it.
+    armed = true;
+    for (int tick = 0; tick < 5 && holds == 0; ++tick) {
+        settle(player, 1);
+        VideoQueue queue;
+        int ms = 0;
+        player.decodeVideo(25.0, &queue, ms);
+    }
+    ASSERT_EQ(holds, 1) << "a frame held its picture back for the sound";
+    const double shown = player.getVideoData()->videoClock;
+    EXPECT_TRUE(due) << "the sound that reached the held picture finds it due";
+    VideoQueue queue;
+    EXPECT_TRUE(player.decodeHeldPicture(&queue));
+    EXPECT_NEAR(player.getVideoData()->videoClock, shown + 1 / 25.0, 1e-3) << "the held picture is the next one";
 }
 
 TEST(MediaPlayer, FrameAccurateAccessSeeksOnlyForJumps)

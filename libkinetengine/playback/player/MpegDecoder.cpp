@@ -446,20 +446,14 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
             if (!ended)
                 return false;
             // The codec's last pictures keep step with the sound still queued.
-            if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-                && m_video.videoClock > m_audio.audioClock) {
-                m_heldBySound = true;
+            if (waitsForSound(byTheSound, accurate))
                 return false;
-            }
             return drainVideo(queue, accurate, reached);
         }
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
-        if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-            && m_video.videoClock > m_audio.audioClock) {
-            m_heldBySound = true;
+        if (waitsForSound(byTheSound, accurate))
             return false;
-        }
         m_videoPacket = m_demuxer->getVideoPacket();
         if (m_videoPacket.isEmpty())
             continue;
@@ -495,6 +489,22 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
         if (accurate)
             return false;
     }
+}
+
+bool MpegDecoder::waitsForSound(bool byTheSound, bool accurate)
+{
+    if (!byTheSound || accurate || !m_audioDecoder || m_demuxer->getAudioPacketSize() == 0)
+        return false;
+    // Raised before the times are compared: an audio call that moves the sound past the
+    // picture right after the comparison finds the hold and wakes the decoding for the picture.
+    m_heldBySound = true;
+    if (m_video.videoClock > m_audio.audioClock) {
+        if (m_onHeldForSound)
+            m_onHeldForSound();
+        return true;
+    }
+    m_heldBySound = false;
+    return false;
 }
 
 // Hands the decoder's last picture (time in m_videoPacket.pts) to queue and ends play at

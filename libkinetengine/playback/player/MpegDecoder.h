@@ -140,7 +140,8 @@ public:
     bool decodeVideo(VideoQueue* queue, double unused = 0.0, bool unusedFlag = false);
     // Whether the last decode of a picture stopped short of it for the sound (the picture it
     // stood on was ahead of the sound decoded then), and the sound decoded since has caught up
-    // with that picture: the next one may come now. Any thread.
+    // with that picture: the next one may come now. Any thread. A step raises the hold before
+    // it compares the times, so an audio call that moves the sound on meanwhile finds it raised.
     bool heldPictureDue() const { return m_heldBySound.load() && m_video.videoClock <= m_audio.audioClock; }
     // Paced playback: the picture a step held back for the sound (that step counted it), into
     // queue; false while it is still held, or when none was.
@@ -229,6 +230,9 @@ public:
 
     // Replaces the pauses of the frame-accurate decode (tests).
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    // Tests: runs on the decoding thread each time a paced step holds its picture back for the
+    // sound, right after it compared the times (set before the play starts).
+    void setOnHeldForSound(std::function<void()> hook) { m_onHeldForSound = std::move(hook); }
 
     void seekingCallback() override;
     void endOfFileCallback() override;
@@ -242,6 +246,9 @@ private:
     // byTheSound: a picture ahead of the sound decoded so far waits for it (the paced play's
     // next frame).
     bool decodeNext(VideoQueue* queue, bool accurate, bool& reached, bool byTheSound);
+    // Whether the paced step's next picture waits for the sound: the picture shown is ahead of
+    // the sound decoded so far while more sound is queued. Raises the hold first.
+    bool waitsForSound(bool byTheSound, bool accurate);
     bool drainVideo(VideoQueue* queue, bool accurate, bool& reached);
     void finishPlay();
     bool deliver(VideoQueue* queue);
@@ -348,4 +355,5 @@ private:
     int m_audioSeeksSeen = 0;
     // The sound ended with its pass after the repeat was turned off: silence until play ends.
     bool m_audioPassEnded = false;
+    std::function<void()> m_onHeldForSound;
 };
