@@ -1,5 +1,6 @@
 #include "testsupport/MediaFixtures.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -51,6 +52,15 @@ int decodedFrames(const QString& path)
                  kHungToolMs, &out))
         return -1;
     return out.trimmed().toInt();
+}
+
+QByteArray rawPictures(const QString& file, const QString& filter, const QString& pixelFormat, const QString& raw)
+{
+    if (!ffmpeg({"-i", file, "-fps_mode", "passthrough", "-vf", filter, "-f", "rawvideo", "-pix_fmt", pixelFormat,
+                 raw}))
+        return QByteArray();
+    QFile f(raw);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QVector<QPair<double, double>> silences(const QString& file)

@@ -1,6 +1,7 @@
 #pragma once
 // Media fixtures made at test time with the ffmpeg tool, and a scratch folder per test.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -30,6 +31,10 @@ bool ffmpeg(const QStringList& args, int timeoutMs = kHungToolMs);
 QString ffprobeJson(const QString& path);
 // The video frames of a file, counted by decoding; -1 when it does not decode.
 int decodedFrames(const QString& path);
+// A file's pictures as decoded, each once and in order (no picture made up or dropped), put
+// through the filter and laid one after the other as raw bytes of pixelFormat ("yuv444p",
+// "gray"); raw is the scratch file they pass through. Empty when the file does not decode.
+QByteArray rawPictures(const QString& file, const QString& filter, const QString& pixelFormat, const QString& raw);
 
 // The silences of at least 40 ms in a file's sound (below -40 dB), as (start, end) seconds; a
 // silence still open at the end ends at 1e9.

@@ -7,6 +7,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libingest/devices/DeviceManager.h"
 
+#include <QCoreApplication>
 #include <QJsonValue>
 
 namespace {
@@ -14,6 +15,11 @@ namespace {
 QString account(const QString& slotName)
 {
     return QStringLiteral("CAMERA/") + slotName;
+}
+
+QString secretLabel(const QString& slotName)
+{
+    return QCoreApplication::translate("CameraSetting", "the address of %1").arg(slotName);
 }
 
 void audioMembers(QJsonObject& entry, const MediaPreset& preset, bool withFormat)
@@ -149,10 +155,10 @@ QJsonObject entryOf(const MediaPreset& preset)
 QString storeAddress(const QString& slotName, const QString& address)
 {
     if (!SourcePath::hasSecrets(address)) {
-        CredentialStore::remove(Identity::product(), account(slotName));
+        CredentialStore::remove(Identity::product(), account(slotName), secretLabel(slotName));
         return address;
     }
-    CredentialStore::write(Identity::product(), account(slotName), address);
+    CredentialStore::write(Identity::product(), account(slotName), address, secretLabel(slotName));
     return SourcePath::withoutSecrets(address);
 }
 
@@ -166,7 +172,7 @@ QString loadAddress(const QString& slotName, const QString& address)
 
 void forgetAddress(const QString& slotName)
 {
-    CredentialStore::remove(Identity::product(), account(slotName));
+    CredentialStore::remove(Identity::product(), account(slotName), secretLabel(slotName));
 }
 
 void lookUpAudio(const QJsonObject& entry, MediaPreset& preset, DeviceManager* devices, bool inputFallback, bool all)

@@ -2,6 +2,7 @@
 
 #include "app/system/CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,10 +70,11 @@ SpeechClient::Settings SpeechClient::storedSettings()
 
 void SpeechClient::storeSubscriptionKey(const QString& key)
 {
+    const QString label = QCoreApplication::translate("SpeechClient", "the dictation service");
     if (key.isEmpty())
-        CredentialStore::remove(QLatin1String(KeyService), QLatin1String(KeyAccount));
+        CredentialStore::remove(QLatin1String(KeyService), QLatin1String(KeyAccount), label);
     else
-        CredentialStore::write(QLatin1String(KeyService), QLatin1String(KeyAccount), key);
+        CredentialStore::write(QLatin1String(KeyService), QLatin1String(KeyAccount), key, label);
 }
 
 QString SpeechClient::defaultLanguage()

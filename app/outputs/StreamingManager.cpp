@@ -254,18 +254,23 @@ bool StreamingManager::write(const Channel& channel, const OAuth& auth)
         qWarning() << "Couldn't write save file.";
         return false;
     }
-    storeSecret(keyAccount(base), info.channel.streamKey);
-    storeSecret(passwordAccount(base), info.auth.password);
+    storeSecret(keyAccount(base), info.channel.streamKey, channel.title);
+    storeSecret(passwordAccount(base), info.auth.password, channel.title);
     return true;
 }
 
-void StreamingManager::storeSecret(const QString& account, const QString& secret)
+QString StreamingManager::secretLabel(const QString& title)
+{
+    return tr("the custom server “%1”").arg(title);
+}
+
+void StreamingManager::storeSecret(const QString& account, const QString& secret, const QString& title)
 {
     if (!secret.isEmpty())
-        CredentialStore::write(credentialService(), account, secret);
+        CredentialStore::write(credentialService(), account, secret, secretLabel(title));
     // An empty value of a secret the store has not told is no wish to remove it.
     else if (CredentialStore::lookUp(credentialService(), account).known())
-        CredentialStore::remove(credentialService(), account);
+        CredentialStore::remove(credentialService(), account, secretLabel(title));
 }
 
 bool StreamingManager::remove(const QString& title)
@@ -274,7 +279,7 @@ bool StreamingManager::remove(const QString& title)
     if (base.isEmpty())
         return true;
     QFile::remove(folder() + QLatin1Char('/') + base + QStringLiteral(".json"));
-    CredentialStore::remove(credentialService(), keyAccount(base));
-    CredentialStore::remove(credentialService(), passwordAccount(base));
+    CredentialStore::remove(credentialService(), keyAccount(base), secretLabel(title));
+    CredentialStore::remove(credentialService(), passwordAccount(base), secretLabel(title));
     return true;
 }

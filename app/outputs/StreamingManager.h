@@ -70,6 +70,9 @@ public:
     static QString safeFileName(const QString& title);
     // The service the secrets are filed under in the credential store.
     static QString credentialService();
+    // What the secrets of the custom server of that title are to the operator, in the
+    // credential store's words.
+    static QString secretLabel(const QString& title);
 
     QList<ServerInfo> m_serverInfos;
 
@@ -81,7 +84,7 @@ public:
     QList<ChatProvider*> chatProviders;
 
 private:
-    void storeSecret(const QString& account, const QString& secret);
+    void storeSecret(const QString& account, const QString& secret, const QString& title);
     // The folder's preset files by their title.
     QMap<QString, QString> listedFiles() const;
     QString folder() const;

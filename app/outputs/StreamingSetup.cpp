@@ -870,7 +870,8 @@ void StreamingSetup::loadSetting()
                 s->key = CredentialStore::read(StreamingManager::credentialService(), presetAccount(preset, QStringLiteral("Key")));
             if (s->password.isEmpty())
                 s->password = CredentialStore::read(StreamingManager::credentialService(), presetAccount(preset, QStringLiteral("Password")));
-            m_storedAccounts << presetAccount(preset, QStringLiteral("Key")) << presetAccount(preset, QStringLiteral("Password"));
+            m_storedAccounts.insert(presetAccount(preset, QStringLiteral("Key")), secretLabel(preset.presetName));
+            m_storedAccounts.insert(presetAccount(preset, QStringLiteral("Password")), secretLabel(preset.presetName));
             m_ui->presetList->addItem(presetItem(preset, s->provider));
         }
     }
@@ -888,38 +889,54 @@ void StreamingSetup::saveSetting()
 {
     if (!m_outputInterface)
         return;
-    QStringList accounts;
+    QHash<QString, QString> accounts;
     for (int i = 0; i < m_ui->presetList->count(); ++i) {
         const CodecPreset preset = m_ui->presetList->item(i)->data(Qt::UserRole).value<CodecPreset>();
         const QString key = presetAccount(preset, QStringLiteral("Key"));
         const QString password = presetAccount(preset, QStringLiteral("Password"));
-        storeSecret(key, preset.streaming()->key);
-        storeSecret(password, preset.streaming()->password);
-        accounts << key << password;
+        const QString label = secretLabel(preset.presetName);
+        storeSecret(key, preset.streaming()->key, label);
+        storeSecret(password, preset.streaming()->password, label);
+        accounts.insert(key, label);
+        accounts.insert(password, label);
         QJsonArray array = m_outputInterface->jsonObject().value(QStringLiteral("STREAMING")).toArray();
         array.append(jsonFromPreset(preset));
         m_outputInterface->write(QStringLiteral("STREAMING"), array);
     }
-    // A removed preset loses its secrets (those the store has told: one it has not may be the
-    // secret of an entry whose account changed while it was unknown).
+    // An entry whose account changed loses the secrets of the old one (those the store has
+    // told: one it has not may be the secret the entry still needs, its new account empty
+    // until the operator types it again). A removed entry's go whatever the store has told
+    // (removeSecrets).
     const QString service = StreamingManager::credentialService();
-    for (const QString& account : qAsConst(m_storedAccounts))
-        if (!accounts.contains(account) && CredentialStore::lookUp(service, account).known())
-            CredentialStore::remove(service, account);
+    for (auto it = m_storedAccounts.cbegin(); it != m_storedAccounts.cend(); ++it)
+        if (!accounts.contains(it.key()) && CredentialStore::lookUp(service, it.key()).known())
+            CredentialStore::remove(service, it.key(), it.value());
     m_storedAccounts = accounts;
 }
 
-void StreamingSetup::storeSecret(const QString& account, const QString& secret)
+QString StreamingSetup::secretLabel(const QString& presetName)
+{
+    return tr("the streaming entry “%1”").arg(presetName);
+}
+
+void StreamingSetup::storeSecret(const QString& account, const QString& secret, const QString& label)
 {
     const QString service = StreamingManager::credentialService();
     const StoredSecret stored = CredentialStore::lookUp(service, account);
     if (!secret.isEmpty()) {
         if (stored.state != SecretState::Read || stored.value != secret)
-            CredentialStore::write(service, account, secret);
+            CredentialStore::write(service, account, secret, label);
     } else if (stored.state == SecretState::Read) {
         // An empty value is a removal only of a secret the store has told.
-        CredentialStore::remove(service, account);
+        CredentialStore::remove(service, account, label);
     }
+}
+
+void StreamingSetup::removeSecrets(const CodecPreset& preset)
+{
+    const QString service = StreamingManager::credentialService();
+    for (const QString& field : {QStringLiteral("Key"), QStringLiteral("Password")})
+        CredentialStore::remove(service, presetAccount(preset, field), secretLabel(preset.presetName));
 }
 
 void StreamingSetup::fillInSecrets()
@@ -1065,6 +1082,9 @@ void StreamingSetup::updatePreset()
         if (QMessageBoxEx::question(this, tr("Preset"), tr("Are you sure you want to remove this item?"),
                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes || !alive)
             return;
+        // The entry's secrets go with it, also those the store has not told yet (they wait
+        // for it as a typed secret does).
+        removeSecrets(item->data(Qt::UserRole).value<CodecPreset>());
         delete list->takeItem(list->row(item));
         if (list->count() == 0)
             m_ui->removePreset->setEnabled(false);

@@ -12,6 +12,7 @@
 #include "libcommon/presets/CodecPreset.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 
 class BandwidthWidget;
@@ -69,6 +70,8 @@ public:
 
     // The credential-store account of a preset's secret ("Key" or "Password").
     static QString presetAccount(const CodecPreset& preset, const QString& field);
+    // What a preset's secrets are to the operator, in the credential store's words.
+    static QString secretLabel(const QString& presetName);
     // Names provider.name() orders by.
     static bool caseCompare(Provider* a, Provider* b);
 
@@ -96,7 +99,9 @@ private:
     void removeSetting();
     // Writes a preset's secret when the store does not hold it already; an empty one removes
     // only a secret the store has told (one it has not is left as it is).
-    void storeSecret(const QString& account, const QString& secret);
+    void storeSecret(const QString& account, const QString& secret, const QString& label);
+    // Removes the secrets of a preset the operator removed, told by the store or not.
+    void removeSecrets(const CodecPreset& preset);
     // Takes the secrets the credential store has told since into the presets, the custom
     // servers and the fixed-list destinations that lack them; asks again for those it has not.
     void fillInSecrets();
@@ -125,6 +130,6 @@ private:
     QNetworkAccessManager* m_networkAccessManager = nullptr;
     QList<Provider*> m_providers;
     OutputInterface* m_outputInterface;
-    // Credential-store accounts of the secrets written at the last save.
-    QStringList m_storedAccounts;
+    // Credential-store accounts of the secrets written at the last save, with their labels.
+    QHash<QString, QString> m_storedAccounts;
 };

@@ -27,7 +27,42 @@ GLTexture* pictureOf(Media* source)
     GLTexture* texture = source ? source->texture() : nullptr;
     return texture && texture->textureFbo() && !texture->rect().isEmpty() ? texture : nullptr;
 }
+
+// The keyers' still layers over the program's standing source, the lowest first. Under the
+// engine's canvas-change mutex.
+QVector<Layer> layersOf(KinetEngine* engine)
+{
+    Media* layers[KinetEngine::kLayersMax];
+    QRect covers[KinetEngine::kLayersMax];
+    const int count = engine->programLayers(layers, KinetEngine::kLayersMax, covers);
+    QVector<Layer> found;
+    for (int i = 0; i < count; ++i)
+        if (GLTexture* texture = pictureOf(layers[i]))
+            found.append({texture, covers[i]});
+    return found;
+}
 } // namespace
+
+void drawLayers(QPainter& painter, const QVector<Layer>& layers, const QRect& frame, const QRect& target,
+                const QPoint& offset, bool mirror, int quarterTurns)
+{
+    for (const Layer& layer : layers) {
+        const QSize picture = layer.texture->rect().size();
+        // Only where the layer covers anything: a lower third costs its own part of the tile.
+        const bool clip = !layer.cover.isEmpty() && !mirror && quarterTurns == 0 && !picture.isEmpty();
+        if (clip) {
+            const double sx = double(target.width()) / picture.width(), sy = double(target.height()) / picture.height();
+            const QRectF part(target.x() + layer.cover.x() * sx, target.y() + layer.cover.y() * sy,
+                              layer.cover.width() * sx, layer.cover.height() * sy);
+            painter.save();
+            painter.setClipRect(part.toAlignedRect().adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+        }
+        layer.texture->drawItemTexture(&painter, frame, target.translated(offset), layer.texture->rect(), mirror,
+                                       quarterTurns);
+        if (clip)
+            painter.restore();
+    }
+}
 
 void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const std::function<void()>& background,
           const QPoint& offset)
@@ -46,6 +81,9 @@ void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const s
                 background();
             texture->drawItemTexture(&painter, rect, rect.translated(offset), texture->rect(), false, 0,
                                      opaque ? TextureDrawer::Blend::Opaque : TextureDrawer::Blend::Premultiplied);
+            // The keyers' layers over it, each the canvas's size drawn over the whole tile.
+            if (mix == Mix::Program)
+                drawLayers(painter, layersOf(engine), rect, rect, offset, false, 0);
             return;
         }
     }
@@ -77,7 +115,7 @@ bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin)
     QMutexLocker canvas(engine->canvasChangeMutex());
     Media* source = engine->programSource();
     GLTexture* texture = source == engine->previewSource() ? pictureOf(source) : nullptr;
-    if (!texture || !texture->opaquePicture())
+    if (!texture || !texture->opaquePicture() || !layersOf(engine).isEmpty())
         return false;
     texture->drawItemTexture(&painter, rect, rect, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
     // The painter's frame-buffer is bound while it paints: the copy reads and writes it, rows
@@ -107,7 +145,7 @@ bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin)
     return true;
 }
 
-GLTexture* delayStandIn(Media* media, QRect& crop)
+GLTexture* delayStandIn(Media* media, QRect& crop, QVector<Layer>* layers)
 {
     KinetEngine* engine = KinetEngine::instance();
     OutputDelay* delay = engine ? engine->outputDelay() : nullptr;
@@ -121,6 +159,8 @@ GLTexture* delayStandIn(Media* media, QRect& crop)
     if (!texture)
         return nullptr;
     crop = texture->rect();
+    if (layers)
+        *layers = layersOf(engine);
     return texture;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The program and preview tiles of a view. On frames where the engine lets a source stand for
 // a mix (KinetEngine::programSource() and previewSource(): a lone source filling the canvas)
-// the tile draws that source's texture, its whole picture scaled to the tile, which is the
+// the tile draws that source's texture, its whole picture scaled to the tile, and over the
+// program's the keyers' still layers the engine offers with it (programLayers()), which is the
 // picture the mix would have given; otherwise the mix frame-buffer. Views that draw their
 // program and preview tiles here say IVideoRender::MixFromSource. Display threads, with a
 // context of the engine's share group current.
 
 #include <QPoint>
 #include <QRect>
+#include <QVector>
 
 #include <functional>
 
@@ -19,6 +21,13 @@ class QPainter;
 namespace MixSource {
 
 enum class Mix { Program, Preview };
+
+// A keyer's still layer over the program's standing source: its texture (the canvas's size)
+// and the part of the canvas it covers (empty: not known, the whole is drawn).
+struct Layer {
+    GLTexture* texture = nullptr;
+    QRect cover;
+};
 
 // Draws the mix into rect through item (the frame-buffer road) or from its standing source.
 // background draws what shows through the picture's transparent parts (the checkerboard); it
@@ -36,9 +45,16 @@ void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const s
 bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin);
 
 // For a tile of the switched-off output delay, whose picture is the live program: the texture
-// of the source standing for the program and, in crop, its whole picture; null when the delay's
-// own texture is to be drawn (no source stands for the program, the delay runs, or the tile
-// shows a part of it). Under the engine's canvas-change mutex.
-GLTexture* delayStandIn(Media* media, QRect& crop);
+// of the source standing for the program and, in crop, its whole picture, with in layers (when
+// given) the keyers' still layers to draw over it, the lowest first, each over the whole of
+// that picture; null when the delay's own texture is to be drawn (no source stands for the
+// program, the delay runs, or the tile shows a part of it). Under the engine's canvas-change
+// mutex.
+GLTexture* delayStandIn(Media* media, QRect& crop, QVector<Layer>* layers = nullptr);
+
+// Draws the layers over a picture drawn into target (frame as GLTexture::drawItemTexture takes
+// it, offset the painter's translation), each where it covers.
+void drawLayers(QPainter& painter, const QVector<Layer>& layers, const QRect& frame, const QRect& target,
+                const QPoint& offset, bool mirror, int quarterTurns);
 
 } // namespace MixSource

@@ -27,7 +27,8 @@ void draw(QPainter& painter, const NormalItem* item, const std::optional<QSize>&
         return;
     GLTexture* texture = group->media() ? group->texture() : nullptr;
     QRect crop = group->renderCropRect();
-    if (GLTexture* live = MixSource::delayStandIn(group->media(), crop))
+    QVector<MixSource::Layer> layers;
+    if (GLTexture* live = MixSource::delayStandIn(group->media(), crop, &layers))
         texture = live;
     if (!texture || !texture->textureFbo())
         return;
@@ -42,6 +43,8 @@ void draw(QPainter& painter, const NormalItem* item, const std::optional<QSize>&
     target.setHeight(std::max(0, std::min(target.height(), tile.height())));
     const QRect fitted = Utility::calculateDimensions(target, crop.size()).translated(offset);
     texture->drawItemTexture(&painter, tile, fitted, crop, group->flip(), group->rotate());
+    // The switched-off delay's live program: the keyers' layers over its source.
+    MixSource::drawLayers(painter, layers, tile, fitted.translated(-offset), offset, group->flip(), group->rotate());
 }
 
 } // namespace SourceTile

@@ -7,12 +7,16 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // How long a request may go unanswered before the operator is told the store does not answer.
 constexpr int kLateMs = 5000;
 // How long the application's end gives the store to take what is queued.
 constexpr int kEndMs = 3000;
+// How long a change the store refused waits before it is given again.
+constexpr int kRetryMs = 5000;
 
 QString keyOf(const QString& service, const QString& account)
 {
@@ -85,44 +89,111 @@ QString CredentialStore::lateText()
 {
     return QCoreApplication::translate("CredentialStore",
                                        "The credential store did not answer in time: stream keys and passwords are "
-                                       "filled in once it answers, and nothing stored is changed meanwhile.");
+                                       "filled in once it answers, and what is entered meanwhile is stored then.");
 }
 
-void CredentialStore::setNotice(std::function<void(const QString&)> notice)
+QString CredentialStore::waitingText(const QStringList& labels)
+{
+    return QCoreApplication::translate("CredentialStore",
+                                       "Not stored yet: the changes to the secrets of %1 count for this run and reach "
+                                       "the credential store once it answers.")
+        .arg(listed(labels));
+}
+
+QString CredentialStore::listed(const QStringList& labels)
+{
+    if (labels.size() < 2)
+        return labels.value(0);
+    return QCoreApplication::translate("CredentialStore", "%1 and %2")
+        .arg(QStringList(labels.mid(0, labels.size() - 1)).join(QStringLiteral(", ")), labels.last());
+}
+
+void CredentialStore::setNotice(std::function<void(const QString&)> tell, std::function<void(const QString&)> withdraw)
 {
     CredentialStore& store = self();
-    store.m_notice = std::move(notice);
-    if (store.m_notice && !store.m_untold.isEmpty()) {
-        const QString text = store.m_untold;
-        store.m_untold.clear();
-        store.m_notice(text);
+    store.m_tell = std::move(tell);
+    store.m_withdraw = std::move(withdraw);
+    if (store.m_tell && store.m_untold) {
+        store.m_untold = false;
+        store.m_tell(store.m_told);
     }
 }
 
-void CredentialStore::tell(bool& told, const QString& text)
+QStringList CredentialStore::waiting() const
 {
-    if (told)
+    QStringList labels;
+    const auto add = [&labels](const Request& request) {
+        if (request.change() && !labels.contains(request.label))
+            labels << request.label;
+    };
+    if (m_sent)
+        add(m_inFlight);
+    for (const Request& request : m_queue)
+        add(request);
+    return labels;
+}
+
+void CredentialStore::tellState()
+{
+    const QStringList labels = waiting();
+    QString text;
+    if (m_late || m_refused) {
+        if (!labels.isEmpty())
+            text = waitingText(labels);
+        else if (m_told.isEmpty())
+            text = m_refused ? unreachableText() : lateText();
+        else
+            return; // what was told stands until the store answers
+    } else if (labels.isEmpty()) {
+        // The store answers and has taken every change: what was told is over.
+        if (!m_told.isEmpty()) {
+            const QString told = m_told;
+            m_told.clear();
+            if (m_untold)
+                m_untold = false;
+            else if (m_withdraw)
+                m_withdraw(told);
+        }
         return;
-    told = true;
-    if (m_notice)
-        m_notice(text);
+    } else {
+        return; // the store answers: the changes are on their way
+    }
+    if (text == m_told)
+        return;
+    m_told = text;
+    if (m_tell)
+        m_tell(text);
     else
-        m_untold = text;
+        m_untold = true;
 }
 
 void CredentialStore::refused()
 {
     if (!m_warned)
-        qWarning() << "The credential store cannot be reached: secrets are kept for this run only.";
+        qWarning() << "The credential store cannot be reached: secrets are kept for this run and stored once it answers.";
     m_warned = true;
-    tell(m_toldUnreachable, unreachableText());
+    m_refused = true;
+    tellState();
 }
 
 void CredentialStore::late()
 {
-    if (!m_toldLate)
+    if (!m_warnedLate)
         qWarning() << "The credential store has not answered in time: secrets it holds are filled in once it does.";
-    tell(m_toldLate, lateText());
+    m_warnedLate = true;
+    m_late = true;
+    tellState();
+}
+
+bool CredentialStore::stalled()
+{
+    const CredentialStore& store = self();
+    return store.m_late || store.m_refused;
+}
+
+QStringList CredentialStore::waitingChanges()
+{
+    return self().waiting();
 }
 
 StoredSecret CredentialStore::lookUp(const QString& service, const QString& account)
@@ -132,7 +203,7 @@ StoredSecret CredentialStore::lookUp(const QString& service, const QString& acco
     auto known = store.m_known.constFind(key);
     if (known != store.m_known.constEnd())
         return known.value();
-    store.enqueue({RequestKind::Read, service, account, QString()});
+    store.enqueue({RequestKind::Read, service, account, QString(), QString()});
     // A backend that needs no other thread has answered already.
     known = store.m_known.constFind(key);
     return known != store.m_known.constEnd() ? known.value() : StoredSecret();
@@ -143,18 +214,22 @@ QString CredentialStore::read(const QString& service, const QString& account)
     return lookUp(service, account).value;
 }
 
-void CredentialStore::write(const QString& service, const QString& account, const QString& secret)
+void CredentialStore::write(const QString& service, const QString& account, const QString& secret, const QString& label)
 {
     CredentialStore& store = self();
     store.m_known.insert(keyOf(service, account), {SecretState::Read, secret});
-    store.enqueue({RequestKind::Write, service, account, secret});
+    store.enqueue({RequestKind::Write, service, account, secret, label});
 }
 
-void CredentialStore::remove(const QString& service, const QString& account)
+void CredentialStore::remove(const QString& service, const QString& account, const QString& label)
 {
     CredentialStore& store = self();
-    store.m_known.insert(keyOf(service, account), {SecretState::Absent, QString()});
-    store.enqueue({RequestKind::Remove, service, account, QString()});
+    const QString key = keyOf(service, account);
+    // The store said it holds nothing there, or takes (or has taken) a removal of it already.
+    if (store.m_known.value(key).state == SecretState::Absent)
+        return;
+    store.m_known.insert(key, {SecretState::Absent, QString()});
+    store.enqueue({RequestKind::Remove, service, account, QString(), label});
 }
 
 bool CredentialStore::idle()
@@ -166,9 +241,10 @@ bool CredentialStore::idle()
 void CredentialStore::enqueue(Request request)
 {
     const QString key = keyOf(request.service, request.account);
-    const bool change = request.kind != RequestKind::Read;
+    const bool change = request.change();
     if (!change && m_sent && keyOf(m_inFlight.service, m_inFlight.account) == key)
         return;
+    bool placed = false;
     for (auto it = m_queue.begin(); it != m_queue.end();) {
         if (keyOf(it->service, it->account) != key) {
             ++it;
@@ -182,19 +258,46 @@ void CredentialStore::enqueue(Request request)
         }
         // An earlier change the store has not been given: this one takes its place.
         *it = std::move(request);
-        return;
+        placed = true;
+        break;
     }
-    m_queue.append(std::move(request));
+    if (!placed)
+        m_queue.append(std::move(request));
+    if (change) {
+        emit notifier()->waitingChanged();
+        tellState();
+    }
     sendNext();
+}
+
+void CredentialStore::retryLater()
+{
+    m_paused = true;
+    const quint64 pause = ++m_pause;
+    if (QCoreApplication::instance())
+        QTimer::singleShot(kRetryMs, notifier(), [pause] {
+            CredentialStore& store = self();
+            if (store.m_pause != pause || !store.m_paused)
+                return;
+            store.m_paused = false;
+            store.sendNext();
+        });
 }
 
 void CredentialStore::sendNext()
 {
-    if (m_taking)
-        return; // the loop below goes on
+    if (m_taking || m_paused)
+        return; // the loop below goes on, or the retry's time comes
     m_taking = true;
-    while (!m_sent && !m_queue.isEmpty()) {
-        m_inFlight = m_queue.takeFirst();
+    while (!m_sent && !m_paused && !m_queue.isEmpty()) {
+        // Changes first: they are the operator's, and a read of an account changed is not asked.
+        int next = 0;
+        for (int i = 0; i < m_queue.size(); ++i)
+            if (m_queue.at(i).change()) {
+                next = i;
+                break;
+            }
+        m_inFlight = m_queue.takeAt(next);
         m_sent = true;
         const quint64 serial = ++m_serial;
         CredentialNotifier* n = notifier();
@@ -270,13 +373,35 @@ void CredentialStore::apply(const Answer& answer)
     m_sent = false;
     const Request request = m_inFlight;
     if (!answer.done) {
-        refused();
-    } else if (request.kind == RequestKind::Read) {
-        // A change made since the read was asked is what the account holds now.
         const QString key = keyOf(request.service, request.account);
-        if (!m_known.contains(key))
-            m_known.insert(key, answer.read);
+        const bool replaced = std::any_of(m_queue.cbegin(), m_queue.cend(), [&key](const Request& queued) {
+            return queued.change() && keyOf(queued.service, queued.account) == key;
+        });
+        if (!request.change() || replaced) {
+            // Nothing to give again: a read is asked again at the next look-up.
+        } else if (m_ending || m_ended) {
+            // The program ends without it.
+            if (!m_lostAtEnd.contains(request.label))
+                m_lostAtEnd << request.label;
+        } else {
+            // Given again later.
+            m_queue.prepend(request);
+            retryLater();
+        }
+        refused();
+    } else {
+        m_late = false;
+        m_refused = false;
+        if (request.kind == RequestKind::Read) {
+            // A change made since the read was asked is what the account holds now.
+            const QString key = keyOf(request.service, request.account);
+            if (!m_known.contains(key))
+                m_known.insert(key, answer.read);
+        }
     }
+    if (request.change())
+        emit notifier()->waitingChanged();
+    tellState();
     sendNext();
 }
 
@@ -285,29 +410,47 @@ bool CredentialStore::finish(int timeoutMs)
     CredentialStore& store = self();
     // Only changes matter now: reads still queued are dropped.
     for (auto it = store.m_queue.begin(); it != store.m_queue.end();)
-        it = it->kind == RequestKind::Read ? store.m_queue.erase(it) : it + 1;
-    const auto changesLeft = [&store] {
-        return !store.m_queue.isEmpty() || (store.m_sent && store.m_inFlight.kind != RequestKind::Read);
-    };
-    if (store.m_ended || !changesLeft())
-        return !changesLeft();
-    const QDeadlineTimer deadline(timeoutMs);
-    store.sendNext();
-    while (changesLeft() && !deadline.hasExpired()) {
-        {
-            QMutexLocker lock(&store.m_inboxMutex);
-            if (store.m_inbox.isEmpty())
-                store.m_inboxFilled.wait(&store.m_inboxMutex, deadline);
+        it = it->change() ? it + 1 : store.m_queue.erase(it);
+    if (!store.m_ended && !store.waiting().isEmpty()) {
+        store.m_ending = true;
+        store.m_paused = false;
+        const QDeadlineTimer deadline(timeoutMs);
+        store.sendNext();
+        while (!store.waiting().isEmpty() && !deadline.hasExpired()) {
+            {
+                QMutexLocker lock(&store.m_inboxMutex);
+                if (store.m_inbox.isEmpty())
+                    store.m_inboxFilled.wait(&store.m_inboxMutex, deadline);
+            }
+            store.takeAnswers();
         }
-        store.takeAnswers();
+        store.m_ending = false;
+        // A store that does not answer is not waited for again.
+        store.m_ended = !store.waiting().isEmpty();
     }
-    if (!changesLeft())
+    QStringList lost = store.m_lostAtEnd;
+    for (const QString& label : store.waiting())
+        if (!lost.contains(label))
+            lost << label;
+    if (lost.isEmpty())
         return true;
-    // A store that does not answer is not waited for again.
-    store.m_ended = true;
-    qWarning() << "The credential store did not take every change before the end:"
-               << store.m_queue.size() + (store.m_sent ? 1 : 0) << "left.";
+    if (!store.m_toldEnd)
+        qWarning().noquote() << "The credential store did not take every change before the end; not kept: the secrets of"
+                             << listed(lost);
+    store.m_toldEnd = true;
     return false;
+}
+
+void CredentialStore::giveUp()
+{
+    CredentialStore& store = self();
+    for (const QString& label : store.waiting())
+        if (!store.m_lostAtEnd.contains(label))
+            store.m_lostAtEnd << label;
+    store.m_ended = true;
+    for (auto it = store.m_queue.begin(); it != store.m_queue.end();)
+        it = it->change() ? store.m_queue.erase(it) : it + 1;
+    emit notifier()->waitingChanged();
 }
 
 void CredentialStore::setBackend(std::unique_ptr<Backend> backend)
@@ -322,10 +465,17 @@ void CredentialStore::setBackend(std::unique_ptr<Backend> backend)
         store.m_inbox.clear();
     }
     store.m_warned = false;
-    store.m_toldUnreachable = false;
-    store.m_toldLate = false;
+    store.m_warnedLate = false;
+    store.m_late = false;
+    store.m_refused = false;
+    store.m_told.clear();
+    store.m_untold = false;
     store.m_ended = false;
-    store.m_untold.clear();
+    store.m_ending = false;
+    store.m_toldEnd = false;
+    store.m_lostAtEnd.clear();
+    store.m_paused = false;
+    ++store.m_pause;
 }
 
 std::unique_ptr<CredentialStore::Backend> CredentialStore::memoryBackend()

@@ -1,6 +1,6 @@
 #pragma once
-// The program on the engine's own pulse: a blank 320 x 180 project with the main window, whose
-// generated colour bars (of kind kKind, decoded every frame as a camera is) go into the first
+// The program on the engine's own pulse: a blank project (320 x 180 unless told) with the main
+// window, whose generated colour bars (of kind kKind, decoded every frame as a camera is) go into the first
 // camera slot and to program. TearDown() takes the bars off program and the slot.
 
 #include "app/control/ModelData.h"
@@ -14,6 +14,7 @@
 #include "libkinetengine/tests/GeneratedSource.h"
 
 #include <QJsonObject>
+#include <QSize>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -25,27 +26,27 @@ class PulsedProgramTest : public ::testing::Test {
 protected:
     static constexpr int kKind = 128;
 
-    // Loads the blank project (saved as fileName in the home folder) at frameRate and lets the
-    // registry make the bars.
-    void startProgram(const QString& fileName, int frameRate)
+    // Loads the blank project (saved as fileName in the home folder) at frameRate and size and
+    // lets the registry make the bars at that size.
+    void startProgram(const QString& fileName, int frameRate, const QSize& size = QSize(320, 180))
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ModelData defaults(nullptr);
         QJsonObject document = defaults.defaultJson();
         document.insert("APPLICATION", QJsonObject{{"APPNAME", "TornquilTest"},
-                                                   {"RESOLUTION", "320x180"},
+                                                   {"RESOLUTION", QString("%1x%2").arg(size.width()).arg(size.height())},
                                                    {"FRAMERATE", QString::number(frameRate)}});
-        preset.videoOutput()->width = 320;
-        preset.videoOutput()->height = 180;
+        preset.videoOutput()->width = size.width();
+        preset.videoOutput()->height = size.height();
         preset.videoOutput()->frameRate = frameRate;
         manager.setJsonObject(document);
         ASSERT_TRUE(manager.initializeEngine(preset));
         manager.projectLoad(home.path() + "/" + fileName, preset, true);
         engine = KinetEngine::instance();
         ASSERT_NE(engine, nullptr);
-        engine->registry()->setCreator(kKind, [](MediaPreset& p) -> Media* {
+        engine->registry()->setCreator(kKind, [size](MediaPreset& p) -> Media* {
             auto* source = new tqtest::GeneratedSource(p);
-            source->setSize(320, 180);
+            source->setSize(size.width(), size.height());
             return source;
         });
     }

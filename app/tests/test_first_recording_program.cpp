@@ -1,12 +1,13 @@
-// The program's first recording of a run against its later ones: a blank project with the main
-// window, on the engine's own pulse, a clip whose frames show their number (as a grey) with a
-// tone on program, recorded three times in a row (H.264 in MP4 and MJPEG in MOV, with sound).
-// Each file decoded is one run of the frames the engine drew (read back from program each frame)
-// and opens with the clip's pictures one after the other, where the engine drew every frame in
-// time; and the engine's frames go on through the first start as through a later one (the
-// longest pause between two frames in the second after the click).
+// The program's first recording of a run against its later ones, at the project's own size: a
+// blank 1080p project at 30 frames a second with the main window, on the engine's own pulse, a
+// 1080p clip whose pictures carry their own number, with a tone, on program, recorded three
+// times in a row, each time into two files at once (MJPEG with PCM sound in MOV, the x264
+// helper's H.264 with AAC in MP4). Each file decoded holds the clip's pictures one after the
+// other from its first one on, each once, wherever the engine drew one new picture of the clip
+// each period and handed its frames out in time; and the engine's frames go on through the first
+// start as through a later one (the longest pause between two frames in the second after the
+// click).
 #include "app/inputs/MediaGroup.h"
-#include "app/tests/ProgramFrames.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/timing/MonotonicClock.h"
@@ -18,43 +19,96 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int kLevels = 28; // greys 8 apart in video range: a number names a frame within 14
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kRate = 30;
+constexpr double kPeriodMicros = 1e6 / kRate;
+constexpr int kStarts = 3;
+constexpr int kRecordedFrames = 120; // 4 s of Record per start
+// The clip's number is written over its top band in three digits of base kBase, one per third
+// of the band (the lowest on the left), each as the grey 16 + kStep * digit.
+constexpr int kBase = 16;
+constexpr int kStep = 12;
+constexpr int kBand = kHeight / 8;
+constexpr int kClipSeconds = 60; // longer than the three starts take on a loaded machine
 // A first start may pause the engine this many periods longer than a later one: the costs of a
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
+// A place of the file is judged where the engine kept its frames' time from this many periods
+// before it to this many after: its frame was drawn a period or two before the moment the
+// recording was seen to take its first frame tells, and a picture late or missed moves the
+// clip's pictures for a frame or two after it.
+constexpr int kJudgedBefore = 5;
+constexpr int kJudgedAfter = 3;
 
-// The clip's number a frame of program shows, from its middle (-1 for a grey that is none of the
-// clip's): the engine keeps the clip's video range, its grey 16 + 8n.
-int programNumber(const QImage& program)
+// A moving test picture under the number, made small and scaled up: each third of the band is
+// one flat grey.
+QString numberedClipFilter()
 {
-    if (program.isNull())
-        return -1;
-    const double n = (qGreen(program.pixel(program.width() / 2, program.height() / 2)) - 16) / 8.0;
-    if (std::abs(n - std::round(n)) < 0.3 && n > -0.5 && n < kLevels - 0.5)
-        return int(std::round(n));
-    return -1;
+    const QString digit = "16+%1*mod(floor(N/%2),%3)";
+    const QString lum = QString("if(lt(X,W/3),%1,if(lt(X,2*W/3),%2,%3))")
+                            .arg(digit.arg(kStep).arg(1).arg(kBase), digit.arg(kStep).arg(kBase).arg(kBase),
+                                 digit.arg(kStep).arg(kBase * kBase).arg(kBase));
+    return QString("testsrc2=s=480x270:r=%1:d=%2,scale=%4:%5[moving];color=black:s=96x12:r=%1:d=%2,format=yuv420p,"
+                   "geq=lum='%3':cb=128:cr=128,scale=%4:%6:flags=neighbor[number];[moving][number]overlay=0:0")
+        .arg(kRate)
+        .arg(kClipSeconds)
+        .arg(lum)
+        .arg(kWidth)
+        .arg(kHeight)
+        .arg(kBand);
 }
 
-struct Case {
+// The clip's number of every picture of a file, in the order decoded (-1 where a third is far
+// from every digit's grey); empty when it does not decode.
+std::vector<int> clipNumbers(const QString& file, const QString& raw)
+{
+    const QByteArray bytes =
+        tqtest::rawPictures(file, QString("crop=iw:%1:0:0,scale=3:1:flags=area").arg(kBand - 8), "yuv444p", raw);
+    std::vector<int> numbers;
+    for (int i = 0; i + 8 < bytes.size(); i += 9) { // the three lumas, then the chromas
+        int n = 0, scale = 1;
+        for (int d = 0; d < 3 && n >= 0; ++d, scale *= kBase) {
+            const double digit = (uchar(bytes[i + d]) - 16) / double(kStep);
+            const int nearest = int(std::lround(digit));
+            n = std::abs(digit - nearest) < 0.35 && nearest >= 0 && nearest < kBase ? n + nearest * scale : -1;
+        }
+        numbers.push_back(n);
+    }
+    return numbers;
+}
+
+struct Entry {
     const char* name;
     const char* container;
-    const char* codec;
+    const char* videoCodec;
+    const char* audioCodec;
+};
+constexpr Entry kEntries[] = {{"MJPEG in MOV", "mov", "MJPEG", "PCM"}, {"x264 in MP4", "mp4", "X264", "AAC"}};
+
+// One start: its files, when it was clicked and when its first frame was taken.
+struct Start {
+    std::unique_ptr<QTemporaryDir> folder;
+    qint64 clicked = 0;
+    qint64 firstTaken = 0;
 };
 
-class FirstProgramRecording : public apptest::PulsedProgramTest, public ::testing::WithParamInterface<Case> {
+class FirstProgramRecording : public apptest::PulsedProgramTest {
 protected:
     void TearDown() override
     {
@@ -69,53 +123,48 @@ protected:
         }
         apptest::PulsedProgramTest::TearDown();
     }
+
+    CodecPreset* profile(const Entry& entry, const QString& folder, const QString& tag) const
+    {
+        auto* p = new CodecPreset;
+        *p->container() = entry.container;
+        p->videoCodec()->codec = entry.videoCodec;
+        p->videoCodec()->width = kWidth;
+        p->videoCodec()->height = kHeight;
+        p->videoCodec()->frameRate = kRate;
+        p->videoCodec()->bitRate = 4000;
+        p->videoCodec()->keyFrame = 2;
+        p->videoCodec()->preset = "veryfast";
+        p->audioCodec()->enabled = true;
+        p->audioCodec()->codec = entry.audioCodec;
+        p->audioCodec()->bitRate = 128;
+        p->audioCodec()->sampleRate = 48000;
+        *p->processing() = *engine->projectPreset()->processing();
+        *p->videoOutput() = *engine->projectPreset()->videoOutput();
+        *p->audioOutput() = *engine->projectPreset()->audioOutput();
+        p->local()->enabled = true;
+        p->local()->path = folder;
+        p->local()->fileTag = tag;
+        p->presetName = entry.name;
+        return p;
+    }
+
     Media* movie = nullptr;
-    enginetest::FrameTimes times;
+    // a monitor of program that draws on a display of its own: the engine's frame only tells it
+    // when each frame was drawn and handed out
+    enginetest::FrameTimes times{IVideoRender::ProgramPicture};
 };
 
-std::vector<int> rawGreys(const QString& file, const QString& raw)
+TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanALaterOne)
 {
-    if (!tqtest::ffmpeg({"-i", file, "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt",
-                         "gray", raw}))
-        return {};
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<int> g;
-    for (char c : f.readAll())
-        g.push_back(uchar(c));
-    return g;
-}
-
-// Each picture's number: the nearest of the clip's first kLevels greys.
-std::vector<int> greys(const QString& file, const QString& raw, const std::vector<int>& reference)
-{
-    std::vector<int> numbers;
-    for (int g : rawGreys(file, raw)) {
-        int best = -1, distance = 4;
-        for (int n = 0; n < kLevels && n < int(reference.size()); ++n)
-            if (std::abs(g - reference[size_t(n)]) < distance) {
-                distance = std::abs(g - reference[size_t(n)]);
-                best = n;
-            }
-        numbers.push_back(best);
-    }
-    return numbers;
-}
-
-TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanALaterOne)
-{
-    const Case c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(startProgram("first.tqprj", 25));
+    ASSERT_NO_FATAL_FAILURE(startProgram("first.tqprj", kRate, QSize(kWidth, kHeight)));
     auto dir = tqtest::scratchDir();
     const QString clip = dir->filePath("numbered.mp4");
-    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i",
-                                "color=black:s=320x180:r=25:d=60,format=gray,geq=lum='16+8*mod(N,28)'", "-f", "lavfi",
-                                "-i", "sine=frequency=1000:sample_rate=48000:duration=60", "-c:v", "libx264", "-crf",
-                                "4", "-g", "25", "-pix_fmt", "yuv420p", "-color_range", "tv", "-c:a", "aac", clip},
+    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i", numberedClipFilter(), "-f", "lavfi", "-i",
+                                QString("sine=frequency=1000:sample_rate=48000:duration=%1").arg(kClipSeconds),
+                                "-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-g", "30", "-pix_fmt",
+                                "yuv420p", "-color_range", "tv", "-c:a", "aac", clip},
                                120000));
-    const std::vector<int> reference = rawGreys(clip, dir->filePath("clip.raw"));
-    ASSERT_GE(reference.size(), size_t(kLevels));
     MediaPreset p(preset);
     p.mediaInfo()->kind = EnumType::MediaStream;
     p.mediaInfo()->url = clip;
@@ -127,97 +176,87 @@ TEST_P(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
     cameraSlot()->setMedia(movie);
     engine->setProgram(0, cameraSlot());
     player->play(false);
+    times.watch(movie);
     engine->addVideoRender(&times);
-    // every frame's program, read back as the engine draws it
-    apptest::ProgramFrames<int> drawn(engine, programNumber);
     const auto playing = [&] {
         return engine->framesRendered() > 50 && !engine->isFading() && engine->programOpacity() >= 1.0;
     };
     ASSERT_TRUE(apptest::waitUntil(playing, 20000)) << "the start's fade-in ends";
-    double pauses[3] = {0, 0, 0};
-    for (int s = 0; s < 3; ++s) {
+
+    // The recordings one after the other, the clip playing on; their files are read at the end.
+    Start starts[kStarts];
+    for (int s = 0; s < kStarts; ++s) {
         SCOPED_TRACE(s);
-        auto folder = tqtest::scratchDir();
-        // every frame a key frame at a high rate: each decoded grey is the one drawn
-        auto* profile = new CodecPreset;
-        *profile->container() = c.container;
-        profile->videoCodec()->codec = c.codec;
-        profile->videoCodec()->width = 320;
-        profile->videoCodec()->height = 180;
-        profile->videoCodec()->frameRate = 25;
-        profile->videoCodec()->bitRate = 8000;
-        profile->videoCodec()->keyFrame = 1;
-        profile->audioCodec()->enabled = true;
-        profile->audioCodec()->codec = "AAC";
-        profile->audioCodec()->bitRate = 128;
-        profile->audioCodec()->sampleRate = 48000;
-        *profile->processing() = *engine->projectPreset()->processing();
-        *profile->videoOutput() = *engine->projectPreset()->videoOutput();
-        *profile->audioOutput() = *engine->projectPreset()->audioOutput();
-        profile->local()->enabled = true;
-        profile->local()->path = folder->path();
-        profile->local()->fileTag = QString("first%1 %C").arg(s);
-        profile->presetName = "First";
-        engine->addRecordingProfile(profile);
-        const qint64 clicked = MonotonicClock::system().nowMicros();
-        const size_t drawnBefore = drawn.count();
-        ASSERT_TRUE(engine->startRecording());
-        ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
-        ASSERT_TRUE(apptest::waitUntil([&] { return engine->libEncoder()->syncInfo()->videoFramesIn >= 75; }, 30000));
+        Start& start = starts[s];
+        start.folder = tqtest::scratchDir();
+        for (const Entry& entry : kEntries)
+            engine->addRecordingProfile(
+                profile(entry, start.folder->path(), QString("start%1 %2 %C").arg(s).arg(entry.container)));
+        LibEncoder* recording = engine->libEncoder();
+        ASSERT_NE(recording, nullptr);
+        // The moment the first frame is taken, looked for closely on a thread of its own: the
+        // file's places are judged against the engine's frames from there on.
+        std::atomic<bool> watching{true};
+        std::thread firstTaken([&] {
+            while (watching.load() && recording->syncInfo()->videoFramesIn < 1)
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            start.firstTaken = MonotonicClock::system().nowMicros();
+        });
+        start.clicked = MonotonicClock::system().nowMicros();
+        const bool started = engine->startRecording();
+        const auto took = [&](unsigned long long frames) { return recording->syncInfo()->videoFramesIn >= frames; };
+        const bool taking = started && apptest::waitUntil([&] { return took(1); }, 20000);
+        watching.store(false);
+        firstTaken.join();
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(taking) << "the recording takes its first frame";
+        ASSERT_TRUE(apptest::waitUntil([&] { return took(kRecordedFrames); }, 60000));
         engine->stopRecording();
-        pauses[s] = times.longestPause(clicked, 1000000, 40000.0);
-        const QStringList files = QDir(folder->path()).entryList(QDir::Files);
-        ASSERT_EQ(files.size(), 1);
-        const std::vector<int> n = greys(folder->filePath(files.first()), folder->filePath("g.raw"), reference);
-        ASSERT_GE(n.size(), 60u);
-        // The file is the engine's program from the click on: one run of the frames it drew,
-        // each once, from the first one the outputs took to the stop.
-        const std::vector<int> d = drawn.frames();
-        const std::vector<int> drawnSince(d.begin() + std::ptrdiff_t(std::min(drawnBefore, d.size())), d.end());
-        const auto run = std::search(drawnSince.begin(), drawnSince.end(), n.begin(), n.end());
-        const auto numbers = [](std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
-            QString text;
-            for (auto i = from; i != to; ++i)
-                text += QString(" %1").arg(*i);
-            return text.toStdString();
-        };
-        EXPECT_TRUE(run != drawnSince.end()) << "the file's pictures" << numbers(n.begin(), n.end())
-                                             << "\nare no run of the engine's frames since the click"
-                                             << numbers(drawnSince.begin(), drawnSince.end());
-        // The places of the first second each hold the picture after the one before, where the
-        // engine drew every frame in time meanwhile (a loaded machine that holds the engine up
-        // makes the clip, which plays by its clock, move on meanwhile: that is judged by the pause).
-        // No picture is missing. The file shows a picture twice only where the engine drew it
-        // twice: a clip keeps its pictures with its sound, each waiting for the sound the mix has
-        // taken, and on a loaded machine the mix's pull now and then comes just after the frame
-        // that was to show the picture, at any time of the play and at a first start no more
-        // than at a later one: one such is let pass.
-        QString shown, wrong, repeated;
-        for (size_t i = 0; i < 25; ++i) {
-            shown += QString(" %1").arg(n[i]);
-            if (i == 0)
-                continue;
-            const QString place = QString(" %1:%2->%3").arg(i).arg(n[i - 1]).arg(n[i]);
-            if (n[i] >= 0 && n[i] == n[i - 1])
-                repeated += place;
-            else if (n[i] < 0 || n[i - 1] < 0 || (n[i] - n[i - 1] + kLevels) % kLevels != 1)
-                wrong += place;
-        }
-        std::printf("  start %d: first pictures%s, longest pause %.2f periods\n", s, qPrintable(shown), pauses[s]);
-        if (pauses[s] < 1.5) {
-            EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on (place:before->shown):" << wrong.toStdString()
-                                         << "; first pictures" << shown.toStdString();
-            EXPECT_LE(repeated.count(':'), 1) << "pictures shown again (place:before->shown):"
-                                              << repeated.toStdString() << "; first pictures" << shown.toStdString();
+    }
+
+    double pauses[kStarts] = {0, 0, 0};
+    for (int s = 0; s < kStarts; ++s) {
+        SCOPED_TRACE(s);
+        const Start& start = starts[s];
+        pauses[s] = times.longestPause(start.clicked, 1000000, kPeriodMicros);
+        const QStringList files = QDir(start.folder->path()).entryList(QDir::Files);
+        ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            const std::vector<int> n = clipNumbers(start.folder->filePath(name), start.folder->filePath("numbers.raw"));
+            ASSERT_GE(n.size(), size_t(kRecordedFrames) - 10);
+            // Each place holds the picture after the one before, wherever the engine drew one
+            // new picture of the clip each period around it and handed every frame out in time:
+            // a period the engine missed shows the picture before again and the clip, which
+            // keeps its time, moves on meanwhile; a clip whose decoding a loaded machine holds up
+            // shows its picture a frame late. The places after the frames taken before the stop
+            // are the stop's, which fills the clock's time to the click with the last picture.
+            QString wrong, excused;
+            for (size_t i = 1; i < n.size() && i < size_t(kRecordedFrames); ++i) {
+                if (n[i] >= 0 && n[i - 1] >= 0 && n[i] == n[i - 1] + 1)
+                    continue;
+                const QString place = QString(" %1:%2->%3").arg(i).arg(n[i - 1]).arg(n[i]);
+                const qint64 at = start.firstTaken + qint64(double(i) * kPeriodMicros);
+                const bool kept = times.keptTime(at - qint64(kJudgedBefore * kPeriodMicros),
+                                                 qint64((kJudgedBefore + kJudgedAfter) * kPeriodMicros), kPeriodMicros);
+                (kept ? wrong : excused) += place;
+            }
+            QString shown;
+            for (size_t i = 0; i < 8 && i < n.size(); ++i)
+                shown += QString(" %1").arg(n[i]);
+            std::printf("  start %d %s: %zu pictures%s ..., opened %.0f ms after the click, longest pause %.2f "
+                        "periods; wrong%s; excused%s\n",
+                        s, qPrintable(name), n.size(), qPrintable(shown), (start.firstTaken - start.clicked) / 1000.0,
+                        pauses[s], qPrintable(wrong.isEmpty() ? QString(" none") : wrong),
+                        qPrintable(excused.isEmpty() ? QString(" none") : excused));
+            EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on where the engine kept its frames' time "
+                                            "(place:before->shown):"
+                                         << wrong.toStdString() << "; first pictures" << shown.toStdString();
         }
     }
     const double later = std::max(pauses[1], pauses[2]);
     EXPECT_LE(pauses[0], later + kPauseSlack)
         << "the first start holds the program " << pauses[0] << " periods, a later one " << later;
 }
-
-INSTANTIATE_TEST_SUITE_P(Files, FirstProgramRecording,
-                         ::testing::Values(Case{"H264InMp4", "mp4", "H264"}, Case{"MjpegInMov", "mov", "MJPEG"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

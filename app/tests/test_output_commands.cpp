@@ -355,11 +355,13 @@ TEST_F(OutputCommandsTest, ASecretTypedWithoutACredentialStoreIsToldOnceInTheWin
     QTest::keyClicks(base->streamKey, "live_1");
     QTest::keyClicks(base->streamKey, "23");
     setup->hide();
-    EXPECT_EQ(window->statusBar()->currentMessage(), CredentialStore::unreachableText());
-    EXPECT_TRUE(CredentialStore::unreachableText().contains("this run only"));
+    const QString waiting = CredentialStore::waitingText({"the Twitch destination"});
+    EXPECT_EQ(window->statusBar()->currentMessage(), waiting);
+    EXPECT_TRUE(waiting.contains("Not stored yet")) << qPrintable(waiting);
+    EXPECT_TRUE(waiting.contains("the Twitch destination")) << qPrintable(waiting);
     int shown = 0;
     for (const QList<QVariant>& message : told)
-        shown += message.first().toString() == CredentialStore::unreachableText();
+        shown += message.first().toString() == waiting;
     EXPECT_EQ(shown, 1) << "said once, not at every key";
 }
 

@@ -8,81 +8,19 @@
 #include "app/outputs/providers/StreamKeys.h"
 #include "app/system/CredentialStore.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/KeyringSession.h"
 #include "testsupport/EventWait.h"
 #include "testsupport/LogCapture.h"
 
 #include <QDirIterator>
-#include <QProcess>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// A session bus with gnome-keyring's secret service on it, its login keyring made and unlocked
-// (the default collection secrets go to), for as long as it lives.
-class SecretServiceSession {
-public:
-    SecretServiceSession()
-    {
-        // The script waits on its input; closing it ends the daemon and the bus.
-        const QString script = QStringLiteral(
-            "printf 'tq-test-keyring' | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &\n"
-            "daemon=$!\n"
-            // Only once the daemon owns its name is it asked anything: a message to a name
-            // nobody owns would have the bus start a second daemon.
-            "owned() { dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus "
-            "org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q true; }\n"
-            "for i in $(seq 200); do\n"
-            "  if owned && dbus-send --session --print-reply --dest=org.freedesktop.secrets /org/freedesktop/secrets "
-            "org.freedesktop.Secret.Service.ReadAlias string:default 2>/dev/null | grep -q collection/login; then\n"
-            "    echo \"BUS $DBUS_SESSION_BUS_ADDRESS\"; break\n"
-            "  fi\n"
-            "  sleep 0.05\n"
-            "done\n"
-            "cat >/dev/null\n"
-            "kill $daemon 2>/dev/null; wait $daemon 2>/dev/null\n");
-        m_session.setProcessChannelMode(QProcess::SeparateChannels);
-        m_session.start(QStringLiteral("dbus-run-session"), {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script});
-        if (!m_session.waitForStarted(10000)) {
-            m_error = "dbus-run-session could not be started: " + m_session.errorString();
-            return;
-        }
-        QByteArray out;
-        tqtest::pumpUntil([&] {
-            out += m_session.readAllStandardOutput();
-            return out.contains('\n') || m_session.state() == QProcess::NotRunning;
-        }, 20000);
-        const int start = out.indexOf("BUS ");
-        if (start < 0) {
-            m_error = "no secret service came up on the session bus: " + QString::fromLocal8Bit(out + m_session.readAllStandardError());
-            return;
-        }
-        m_address = QString::fromLocal8Bit(out.mid(start + 4, out.indexOf('\n', start) - start - 4)).trimmed();
-    }
-    ~SecretServiceSession()
-    {
-        // The script ends the daemon, and with it dbus-run-session its bus, once its input closes.
-        m_session.closeWriteChannel();
-        if (!m_session.waitForFinished(15000))
-            m_session.kill();
-        m_session.waitForFinished(2000);
-    }
-    const QString& address() const { return m_address; }
-    const QString& error() const { return m_error; }
-
-private:
-    QProcess m_session;
-    QString m_address;
-    QString m_error;
-};
-
-} // namespace
-
 TEST(SecretService, SecretsLiveInTheDesktopsSecretServiceAndNowhereElse)
 {
     apptest::TempHome home;
-    SecretServiceSession session;
+    apptest::KeyringSession session;
     ASSERT_FALSE(session.address().isEmpty()) << qPrintable(session.error());
     // This process talks to the private bus only (each test runs in a process of its own).
     qputenv("DBUS_SESSION_BUS_ADDRESS", session.address().toLocal8Bit());
@@ -98,7 +36,7 @@ TEST(SecretService, SecretsLiveInTheDesktopsSecretServiceAndNowhereElse)
     };
     const QString streams = StreamingManager::credentialService();
 
-    CredentialStore::write("Tornquil", "CAMERA/CAM 1", "rtmp://u:cam-secret@h/live");
+    CredentialStore::write("Tornquil", "CAMERA/CAM 1", "rtmp://u:cam-secret@h/live", "CAMERA/CAM 1");
     StreamKeys::write("Twitch", "live_twitch_secret");
     ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }, 20000));
     CredentialStore::setBackend(CredentialStore::systemBackend());
@@ -109,7 +47,7 @@ TEST(SecretService, SecretsLiveInTheDesktopsSecretServiceAndNowhereElse)
     EXPECT_EQ(StreamKeys::read("twitch"), "");
     EXPECT_EQ(int(stored("Other", "CAMERA/CAM 1").state), int(SecretState::Absent));
 
-    CredentialStore::remove("Tornquil", "CAMERA/CAM 1");
+    CredentialStore::remove("Tornquil", "CAMERA/CAM 1", "CAMERA/CAM 1");
     ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }, 20000));
     CredentialStore::setBackend(CredentialStore::systemBackend());
     EXPECT_EQ(int(stored("Tornquil", "CAMERA/CAM 1").state), int(SecretState::Absent));

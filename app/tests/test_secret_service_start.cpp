@@ -6,8 +6,9 @@
 // nothing queued before it until it has ended (no event loop inside it, where a timer, a socket
 // or a late answer would reach a half-made window) and waits for no answer; the destinations
 // take the store's keys when its answers come, late ones too; a store that does not answer in
-// time is told in the status bar; a store that cannot be had keeps a typed secret for the run
-// and says so there; a bus that stops under the running program leaves it running.
+// time is told in the status bar, and the words go once it has answered; a store that cannot
+// be had keeps a typed secret for the run and says there at once whose secret waits for it; a
+// bus that stops under the running program leaves it running.
 #include "app/outputs/StreamingManager.h"
 #include "app/outputs/StreamingSetup.h"
 #include "app/outputs/providers/SimpleProvider.h"
@@ -125,13 +126,14 @@ TEST_P(SecretServiceStart, TheWindowComesUpAndNoAnswerReachesTheStartOrTheWindow
         // The control: the fake's answers reach the destinations.
         EXPECT_TRUE(tqtest::pumpUntil([&] { return allKeysAre(kServiceSecret); }, 20000))
             << qPrintable(destinationKeys(window).join(", "));
-        // The bus stops under the running program: the store can no longer be reached, and
-        // the program goes on (GLib's connection would end the process on its own).
+        // The bus stops under the running program: the store can no longer be reached, the
+        // key typed then waits for it, and the program goes on (GLib's connection would end
+        // the process on its own).
         secrets.reset();
         bus.reset();
         StreamKeys::write("Twitch", "typed_after_the_bus");
-        EXPECT_TRUE(tqtest::pumpUntil(
-            [window] { return window->statusBar()->currentMessage() == CredentialStore::unreachableText(); }, 20000))
+        const QString waiting = CredentialStore::waitingText({"the Twitch destination"});
+        EXPECT_TRUE(tqtest::pumpUntil([&] { return window->statusBar()->currentMessage() == waiting; }, 20000))
             << qPrintable(window->statusBar()->currentMessage());
         EXPECT_EQ(StreamKeys::read("Twitch"), "typed_after_the_bus");
         EXPECT_TRUE(keepsShowing()) << "the view shows the engine's pictures";
@@ -145,11 +147,13 @@ TEST_P(SecretServiceStart, TheWindowComesUpAndNoAnswerReachesTheStartOrTheWindow
     EXPECT_TRUE(tqtest::pumpUntil([window, &told] { return window->statusBar()->currentMessage() == told; }, 20000))
         << qPrintable(window->statusBar()->currentMessage());
 
-    // A key typed now counts at once; a store that cannot be reached keeps it for the run only.
+    // A key typed now counts at once, and the status bar says at once whose secret waits for
+    // the store.
     const QString typedAccount = QStringLiteral("tq.stream.key/Vimeo");
-    CredentialStore::write(StreamingManager::credentialService(), typedAccount, "typed_vimeo_key");
+    CredentialStore::write(StreamingManager::credentialService(), typedAccount, "typed_vimeo_key", "the Vimeo destination");
     EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(), typedAccount), "typed_vimeo_key");
-    EXPECT_EQ(window->statusBar()->currentMessage(), told);
+    const QString waiting = CredentialStore::waitingText({"the Vimeo destination"});
+    EXPECT_EQ(window->statusBar()->currentMessage(), waiting);
 
     if (service != Service::AnswersLate)
         return;
@@ -167,6 +171,9 @@ TEST_P(SecretServiceStart, TheWindowComesUpAndNoAnswerReachesTheStartOrTheWindow
         [&] { return secrets->secret(StreamingManager::credentialService(), typedAccount) == QString("typed_vimeo_key"); },
         20000));
     EXPECT_EQ(CredentialStore::read(StreamingManager::credentialService(), typedAccount), "typed_vimeo_key");
+    // The store has answered and taken the key: the words about it go.
+    EXPECT_TRUE(tqtest::pumpUntil([window] { return window->statusBar()->currentMessage().isEmpty(); }, 20000))
+        << qPrintable(window->statusBar()->currentMessage());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(keepsShowing()) << "the view shows the engine's pictures";
 }

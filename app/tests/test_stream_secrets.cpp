@@ -9,6 +9,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -42,11 +43,11 @@ TEST(StreamSecrets, AddressesLoseExactlyTheirSecrets)
 TEST(StreamSecrets, TheStoreKeepsSecretsByServiceAndAccount)
 {
     CredentialStore::setBackend(CredentialStore::memoryBackend());
-    CredentialStore::write("Tornquil", "CAMERA/CAM 1", "rtmp://u:p@h/live");
-    CredentialStore::write("Tornquil", "CAMERA/CAM 2", "srt://h?passphrase=x");
+    CredentialStore::write("Tornquil", "CAMERA/CAM 1", "rtmp://u:p@h/live", "CAMERA/CAM 1");
+    CredentialStore::write("Tornquil", "CAMERA/CAM 2", "srt://h?passphrase=x", "CAMERA/CAM 2");
     EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 1"), "rtmp://u:p@h/live");
     EXPECT_EQ(CredentialStore::read("Other", "CAMERA/CAM 1"), "");
-    CredentialStore::remove("Tornquil", "CAMERA/CAM 1");
+    CredentialStore::remove("Tornquil", "CAMERA/CAM 1", "CAMERA/CAM 1");
     EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 1"), "");
     EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 2"), "srt://h?passphrase=x");
     CredentialStore::setBackend(nullptr);
@@ -61,7 +62,7 @@ TEST(StreamSecrets, AnUnreachableStoreKeepsSecretsInMemoryForTheRun)
         void remove(const QString&, const QString&, ChangeDone done) override { done(false); }
     };
     CredentialStore::setBackend(std::make_unique<Unreachable>());
-    CredentialStore::write("Tornquil", "CAMERA/CAM 3", "rtmp://u:p@h/live");
+    CredentialStore::write("Tornquil", "CAMERA/CAM 3", "rtmp://u:p@h/live", "CAMERA/CAM 3");
     EXPECT_EQ(CredentialStore::read("Tornquil", "CAMERA/CAM 3"), "rtmp://u:p@h/live");
     CredentialStore::setBackend(nullptr);
 }
@@ -162,12 +163,12 @@ TEST(StreamSecrets, AStoreThatHasNotAnsweredIsUnknownAndItsAnswerFillsIn)
 TEST(StreamSecrets, ChangesReachTheStoreInOrderAndALaterOneTakesTheUnsentOnesPlace)
 {
     HeldStore store;
-    CredentialStore::write("S", "a", "1");
-    CredentialStore::write("S", "b", "1");
-    CredentialStore::write("S", "c", "1");
-    CredentialStore::write("S", "b", "2");
-    CredentialStore::remove("S", "c");
-    CredentialStore::write("S", "a", "2");
+    CredentialStore::write("S", "a", "1", "a");
+    CredentialStore::write("S", "b", "1", "b");
+    CredentialStore::write("S", "c", "1", "c");
+    CredentialStore::write("S", "b", "2", "b");
+    CredentialStore::remove("S", "c", "c");
+    CredentialStore::write("S", "a", "2", "a");
     // What the program gave counts at once, before the store has taken any of it.
     EXPECT_EQ(CredentialStore::read("S", "a"), "2");
     EXPECT_EQ(CredentialStore::read("S", "b"), "2");
@@ -186,8 +187,8 @@ TEST(StreamSecrets, ChangesReachTheStoreInOrderAndALaterOneTakesTheUnsentOnesPla
 TEST(StreamSecrets, TheEndWaitsABoundedTimeForQueuedChanges)
 {
     HeldStore store;
-    CredentialStore::write("S", "a", "1");
-    CredentialStore::write("S", "b", "1");
+    CredentialStore::write("S", "a", "1", "a");
+    CredentialStore::write("S", "b", "1", "b");
     // Answers each request once it is asked, within a bound: a store never asked leaves the
     // thread (and the test) waiting no longer than that.
     std::thread answerer([&store] {
@@ -204,7 +205,91 @@ TEST(StreamSecrets, TheEndWaitsABoundedTimeForQueuedChanges)
     answerer.join();
     EXPECT_EQ(store.asked(), (QStringList{"write a=1", "write b=1"}));
     // A store that does not answer is given up on once, and not waited for again.
-    CredentialStore::write("S", "c", "1");
+    CredentialStore::write("S", "c", "1", "c");
     EXPECT_FALSE(CredentialStore::finish(50));
     EXPECT_FALSE(CredentialStore::finish(20000)) << "at once";
+}
+
+// A change the store refuses (or leaves unanswered until the session bus gives up on it) waits
+// for it: it counts for the run, is given again a few seconds later, and reaches the store once
+// it takes it, however late; a later change of the account takes its place meanwhile.
+TEST(StreamSecrets, ARefusedChangeIsGivenAgainUntilTheStoreTakesIt)
+{
+    HeldStore store;
+    CredentialStore::write("S", "a", "1", "A");
+    ASSERT_EQ(store.asked(), QStringList{"write a=1"});
+    store.answer(0, false);
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::stalled(); }));
+    EXPECT_EQ(CredentialStore::read("S", "a"), "1");
+    EXPECT_EQ(CredentialStore::waitingChanges(), QStringList{"A"});
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return store.asked().size() == 2; }, 30000)) << "given again";
+    EXPECT_EQ(store.asked().last(), "write a=1");
+    // The operator types another value while it is given again, and the store refuses that
+    // one too: the new value takes its place.
+    CredentialStore::write("S", "a", "2", "A");
+    store.answer(1, false);
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return store.asked().size() == 3; }, 30000));
+    EXPECT_EQ(store.asked().last(), "write a=2");
+    store.answer(2, true);
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }));
+    EXPECT_FALSE(CredentialStore::stalled());
+    EXPECT_TRUE(CredentialStore::waitingChanges().isEmpty());
+    EXPECT_EQ(store.asked().size(), 3) << "nothing given twice once taken";
+}
+
+// While the store does not answer, what waits for it is told by name, again whenever that
+// changes (a removal of a secret the store has not told included), and taken back once the
+// store has answered and taken it all; a removal of a secret the store told is absent asks it
+// nothing.
+TEST(StreamSecrets, WhatWaitsForAStalledStoreIsToldByNameUntilTheStoreHasTakenIt)
+{
+    HeldStore store;
+    QStringList told;
+    QStringList withdrawn;
+    CredentialStore::setNotice([&told](const QString& text) { told << text; },
+                               [&withdrawn](const QString& text) { withdrawn << text; });
+    auto noNotice = qScopeGuard([] { CredentialStore::setNotice(nullptr); });
+    EXPECT_EQ(int(CredentialStore::lookUp("S", "a").state), int(SecretState::Unknown));
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return !told.isEmpty(); }, 30000)) << "the late read is told";
+    EXPECT_EQ(told, QStringList{CredentialStore::lateText()});
+
+    CredentialStore::write("S", "b", "1", "B");
+    EXPECT_EQ(told.last(), CredentialStore::waitingText({"B"})) << "at once";
+    CredentialStore::write("S", "b", "2", "B");
+    CredentialStore::remove("S", "c", "C");
+    EXPECT_EQ(told.last(), CredentialStore::waitingText({"B", "C"}));
+    EXPECT_EQ(told.size(), 3) << "told again only when what waits differs";
+    EXPECT_TRUE(withdrawn.isEmpty());
+
+    // The store answers the read: the changes are on their way, and told until they are taken.
+    store.answer(0, true, "secret-a");
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return store.asked().size() == 2; }));
+    EXPECT_FALSE(CredentialStore::stalled());
+    EXPECT_TRUE(withdrawn.isEmpty());
+    EXPECT_EQ(store.asked().last(), "write b=2");
+    store.answer(1, true);
+    ASSERT_TRUE(tqtest::pumpUntil([&] { return store.asked().size() == 3; }));
+    EXPECT_EQ(store.asked().last(), "remove c");
+    store.answer(2, true);
+    ASSERT_TRUE(tqtest::pumpUntil([] { return CredentialStore::idle(); }));
+    EXPECT_EQ(withdrawn, QStringList{CredentialStore::waitingText({"B", "C"})});
+    EXPECT_TRUE(CredentialStore::waitingChanges().isEmpty());
+
+    // c is known to be absent now: its removal asks the store nothing.
+    CredentialStore::remove("S", "c", "C");
+    EXPECT_TRUE(CredentialStore::idle());
+    EXPECT_EQ(store.asked().size(), 3);
+}
+
+// The operator quits without the changes the store has not taken: the end waits for nothing
+// and gives the store nothing more.
+TEST(StreamSecrets, AQuitWithoutTheWaitingChangesWaitsForNothing)
+{
+    HeldStore store;
+    CredentialStore::write("S", "a", "1", "A");
+    CredentialStore::write("S", "b", "1", "B");
+    EXPECT_EQ(CredentialStore::waitingChanges(), (QStringList{"A", "B"}));
+    CredentialStore::giveUp();
+    EXPECT_FALSE(CredentialStore::finish(600000)) << "at once: the hang watchdog ends a wait of minutes";
+    EXPECT_EQ(store.asked(), QStringList{"write a=1"});
 }

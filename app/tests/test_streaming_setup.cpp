@@ -20,6 +20,7 @@
 #include "app/tests/CodecPresetSupport.h"
 #include "app/tests/ProviderTestSupport.h"
 #include "app/tests/SecretServiceFake.h"
+#include "app/tests/StreamingHands.h"
 #include "app/tests/WindowPulse.h"
 #include "testsupport/MockHttpService.h"
 #include "libencoder/core/LibEncoder.h"
@@ -87,42 +88,6 @@ CodecPreset x264Preset()
     return p;
 }
 
-// What the operator's hands do in the dialog.
-struct Hands {
-    StreamingSetup& setup;
-    Ui_StreamingSetup& ui() { return *setup.form(); }
-    BaseWidget* base() { return ui().baseWidget; }
-
-    static void type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, text);
-    }
-    // "+" of the custom servers, the server dialog filled and accepted.
-    void addServer(const QString& title, const QString& url, const QString& key)
-    {
-        apptest::answerNextModal([=](QWidget* modal) {
-            auto* dialog = qobject_cast<ServerDialog*>(modal);
-            if (!dialog) {
-                ADD_FAILURE() << "no server dialog";
-                modal->close();
-                return;
-            }
-            type(dialog->form().title, title);
-            type(dialog->form().streamUrlInput, url);
-            type(dialog->form().streamKeyInput, key);
-            click(dialog->form().buttonBox->button(QDialogButtonBox::Ok));
-        });
-        click(base()->customAdd);
-    }
-    void addPreset(const QString& name)
-    {
-        type(ui().presetName, name);
-        click(ui().addPreset);
-    }
-};
 
 class StreamingSetupTest : public PresetHome {
 protected:
@@ -904,8 +869,14 @@ protected:
         EXPECT_EQ(secrets->secret(service(), "StreamingProfiles/S2/StreamKey"), QString("key-e2")) << "the server's key";
         EXPECT_TRUE(secrets->unhandled().isEmpty()) << qPrintable(secrets->unhandled().join(", "));
         // The entries hold what the service holds.
-        EXPECT_TRUE(waitUntil([&] { return setup.codecPresets()[0].streaming()->key == "key-e1"; }, 30000));
-        EXPECT_EQ(setup.codecPresets()[0].streaming()->password, "pw-e1");
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const CodecPreset first = setup.codecPresets()[0];
+                return first.streaming()->key == "key-e1" && first.streaming()->password == "pw-e1";
+            },
+            30000))
+            << qPrintable(setup.codecPresets()[0].streaming()->key) << " "
+            << qPrintable(setup.codecPresets()[0].streaming()->password);
     }
 
     std::unique_ptr<apptest::PrivateSessionBus> bus;

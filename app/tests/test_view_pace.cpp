@@ -13,6 +13,8 @@
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/sources/image/Image.h"
+#include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
 #include "testsupport/MediaFixtures.h"
@@ -24,9 +26,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutexLocker>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -96,12 +100,20 @@ TEST(ViewPaceRule, ABusChangeGoesAtOnceWithTheFramesThatCanFirstShowIt)
     }
 }
 
+bool makeClip(const QString& path, int seconds, const QString& quadrant = QStringLiteral("160x90"));
+
 class ViewPaceLive : public apptest::PulsedProgramTest {
 protected:
     static constexpr int kRate = 30;
 
     void TearDown() override
     {
+        if (engine && layer) {
+            engine->setProgram(1, nullptr);
+            engine->setPreview(1, nullptr, false);
+            engine->deleteMedia(&owner, layer);
+            layer = nullptr;
+        }
         if (engine && movie) {
             engine->setProgram(0, nullptr);
             cameraSlot()->setMedia(nullptr);
@@ -129,6 +141,25 @@ protected:
         return true;
     }
 
+    // The main window's switcher view and its tiled renderer (view set when given); null where
+    // the window has none.
+    static NormalRenderer* switcherTiles(RenderViewGL** view = nullptr)
+    {
+        RenderViewGL* shown = WindowManager::instance() ? WindowManager::instance()->renderer() : nullptr;
+        if (view)
+            *view = shown;
+        return shown && !shown->renderers().isEmpty() ? dynamic_cast<NormalRenderer*>(shown->renderers().first())
+                                                      : nullptr;
+    }
+
+    // A 1280x720 clip of the quadrants, seconds long, in folder, on program: an HD picture, as the
+    // encoders' pictures are packed (the direct road takes no other), scaled to the canvas.
+    bool hdClipOnProgram(const QTemporaryDir& folder, int seconds)
+    {
+        const QString clip = folder.filePath("quadrants720.mp4");
+        return makeClip(clip, seconds, QStringLiteral("640x360")) && clipOnProgram(clip);
+    }
+
     CodecPreset* profile(const QString& folder)
     {
         auto* p = new CodecPreset;
@@ -153,10 +184,11 @@ protected:
     }
 
     Media* movie = nullptr;
+    Media* layer = nullptr;
 };
 
 // Quadrants (red, green / blue, white) of quadrant's size with a 1 kHz tone.
-bool makeClip(const QString& path, int seconds, const QString& quadrant = QStringLiteral("160x90"))
+bool makeClip(const QString& path, int seconds, const QString& quadrant)
 {
     // The quadrants' colours coded with the HD matrix the engine reads the clip with, so that
     // each comes out as it went in (the default matrix would give colours outside what RGB holds).
@@ -277,15 +309,11 @@ TEST_F(ViewPaceLive, TheRecordingKeepsEveryFrameWhileTheViewDrawsAtItsPaceAndACu
 TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram("standing.tqprj", kRate));
-    WindowManager* window = WindowManager::instance();
-    RenderViewGL* view = window->renderer();
-    ASSERT_NE(view, nullptr);
-    auto* tiles = dynamic_cast<NormalRenderer*>(view->renderers().first());
+    RenderViewGL* view = nullptr;
+    NormalRenderer* tiles = switcherTiles(&view);
     ASSERT_NE(tiles, nullptr);
     auto dir = tqtest::scratchDir();
-    const QString clip = dir->filePath("quadrants720.mp4");
-    ASSERT_TRUE(makeClip(clip, 14, QStringLiteral("640x360")));
-    ASSERT_TRUE(clipOnProgram(clip));
+    ASSERT_TRUE(hdClipOnProgram(*dir, 14));
     engine->setPreview(0, cameraSlot(), true);
     ASSERT_TRUE(apptest::waitUntil(
         [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
@@ -354,6 +382,124 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
         QFile f(raw);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_TRUE(enginetest::quadrantsUpright(f.readAll(), 320, 180, &reason)) << reason.toStdString();
+    }
+}
+
+// A graphics layer keyed over the lone clip (a still picture of the canvas's size with alpha: an
+// opaque yellow box over the red quadrant, a half-transparent white one over the blue) keeps the
+// clip on the direct road: the monitors draw the layer over the clip themselves and the recording
+// has it laid over the decoded pictures, in every frame. Both show it where it is, in its
+// colours and the right way up.
+TEST_F(ViewPaceLive, AStillLayerOverTheLoneClipIsDrawnByTheMonitorsAndRecordedWhereItLies)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("layered.tqprj", kRate));
+    RenderViewGL* view = nullptr;
+    NormalRenderer* tiles = switcherTiles(&view);
+    ASSERT_NE(tiles, nullptr);
+    auto dir = tqtest::scratchDir();
+    ASSERT_TRUE(hdClipOnProgram(*dir, 12));
+
+    const QRect yellow(16, 8, 48, 32), veil(100, 110, 50, 50);
+    const QString picture = dir->filePath("layer.png");
+    ASSERT_TRUE(tqtest::ffmpeg(
+        {"-f", "lavfi", "-i",
+         QString("color=c=black@0.0:s=320x180,format=rgba[b];color=c=yellow:s=%1x%2,format=rgba[y];"
+                 "color=c=white@0.5:s=%3x%4,format=rgba[w];[b][y]overlay=%5:%6:format=rgb[a];"
+                 "[a][w]overlay=%7:%8:format=rgb,format=rgba[out0]")
+             .arg(yellow.width()).arg(yellow.height()).arg(veil.width()).arg(veil.height())
+             .arg(yellow.x()).arg(yellow.y()).arg(veil.x()).arg(veil.y()),
+         "-frames:v", "1", picture}));
+    constexpr int kLayerKind = 151; // a still picture's source, made by the engine's image source
+    engine->registry()->setCreator(kLayerKind, [](MediaPreset& p) -> Media* { return new Image(p); });
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = kLayerKind;
+    p.mediaInfo()->id = picture;
+    layer = engine->createMedia(&owner, p, false);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(apptest::waitUntil([&] { return layer->pictures() > 0; }, 20000)) << "the picture is loaded";
+    engine->setPreview(1, layer, true);
+    engine->startProgram(1, true);
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
+        << "the start's fade-in ends";
+
+    engine->addRecordingProfile(profile(dir->path()));
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+    Media* layers[KinetEngine::kLayersMax];
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            QMutexLocker lock(engine->canvasChangeMutex());
+            return engine->programSource() == cameraSlot()
+                   && engine->programLayers(layers, KinetEngine::kLayersMax) == 1 && layers[0] == layer;
+        },
+        5000))
+        << "the clip stands for the program, the layer over it";
+    const qint64 rendered = engine->framesRendered();
+    const qint64 direct = engine->framesDirect();
+    apptest::waitUntil([] { return false; }, 2000);
+    EXPECT_GE(engine->framesDirect() - direct, engine->framesRendered() - rendered - 2)
+        << "every frame went to the encoder with the layer laid over the decoded picture";
+
+    // The layer's colours where it is; where it would lie upside down, the clip's own.
+    auto expectLayer = [&](const std::function<QColor(int, int)>& at, const char* what) {
+        auto near = [](const QColor& c, int r, int g, int b) {
+            return std::abs(c.red() - r) <= 40 && std::abs(c.green() - g) <= 40 && std::abs(c.blue() - b) <= 40;
+        };
+        auto describe = [](const QColor& c) { return QString("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString(); };
+        const struct {
+            QPoint at;
+            int r, g, b;
+            const char* name;
+        } checks[] = {{yellow.center(), 255, 255, 0, "the yellow box"},
+                      {veil.center(), 128, 128, 255, "the white veil over blue"},
+                      {QPoint(yellow.center().x(), 179 - yellow.center().y()), 0, 0, 255, "blue below"},
+                      {QPoint(veil.center().x(), 179 - veil.center().y()), 255, 0, 0, "red above"}};
+        for (const auto& c : checks) {
+            const QColor got = at(c.at.x(), c.at.y());
+            EXPECT_TRUE(near(got, c.r, c.g, c.b)) << what << ": " << c.name << " is " << describe(got);
+        }
+    };
+    const QImage shown = view->grabPicture(5000);
+    ASSERT_FALSE(shown.isNull());
+    const QRect tile = tiles->programRect();
+    QString reason;
+    EXPECT_TRUE(enginetest::quadrantsUpright(ImageOps::converted(shown.copy(tile), QImage::Format_RGB32), &reason))
+        << "program monitor: " << reason.toStdString();
+    expectLayer(
+        [&](int x, int y) {
+            return shown.pixelColor(tile.x() + x * tile.width() / 320, tile.y() + y * tile.height() / 180);
+        },
+        "program monitor");
+
+    engine->stopRecording();
+    const QStringList files = QDir(dir->path()).entryList({"pace*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = dir->filePath(files.first());
+    const QString raw = dir->filePath("all.rgb");
+    ASSERT_TRUE(tqtest::ffmpeg({"-i", file, "-vf", "scale=in_color_matrix=bt709:in_range=tv", "-f", "rawvideo",
+                                "-pix_fmt", "rgb24", raw}));
+    QFile f(raw);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    const int size = 320 * 180 * 3;
+    const int decoded = all.size() / size;
+    ASSERT_GT(decoded, 10) << "the recording's pictures";
+    const double videoLength =
+        streamLength(QJsonDocument::fromJson(tqtest::ffprobeJson(file).toUtf8()).object(), "video");
+    EXPECT_NEAR(double(decoded) / kRate, videoLength, 2.0 / kRate) << "one picture per frame time";
+    for (int n = 0; n < decoded; ++n) {
+        SCOPED_TRACE(n);
+        const QByteArray frame = all.mid(n * size, size);
+        EXPECT_TRUE(enginetest::quadrantsUpright(frame, 320, 180, &reason)) << reason.toStdString();
+        expectLayer(
+            [&](int x, int y) {
+                const int i = (y * 320 + x) * 3;
+                return QColor(quint8(frame[i]), quint8(frame[i + 1]), quint8(frame[i + 2]));
+            },
+            "recording");
+        if (HasFailure())
+            break;
     }
 }
 

@@ -83,10 +83,14 @@ void WindowManager::initModelBinding()
     outputDelaySetup->initModelBinding();
     chatWidget->initModelBinding();
     preferencesDialog = new PreferencesDialog(this);
-    // A credential store that cannot be reached (a secret saved then is kept for this run only)
-    // or that has not answered in time (the secrets it holds are filled in once it does): the
-    // operator reads it here (once a run), not only in the log, also when it was so at the start.
-    CredentialStore::setNotice([this](const QString& text) { statusBar()->showMessage(text); });
+    // A credential store that cannot be reached or has not answered in time, and the secrets
+    // entered meanwhile that it has not taken: the operator reads it here, not only in the log,
+    // also when it was so at the start; the words go once the store has answered and taken them.
+    CredentialStore::setNotice([this](const QString& text) { statusBar()->showMessage(text); },
+                               [this](const QString& text) {
+                                   if (statusBar()->currentMessage() == text)
+                                       statusBar()->clearMessage();
+                               });
     ui->runnungTimeLabel->hide();
     ui->runningTime->hide();
 

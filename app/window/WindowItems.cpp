@@ -22,6 +22,7 @@
 #include "app/common/About.h"
 #include "app/common/Identity.h"
 #include "app/shell/Restart.h"
+#include "app/window/UnstoredSecretsQuestion.h"
 #include "app/shell/PreferencesDialog.h"
 #include "app/studio/KinetStudio.h"
 #include "app/switcher/AudioMixerWidget.h"
@@ -340,22 +341,41 @@ void WindowManager::showPreferences()
 
 void WindowManager::finishClose(int answer)
 {
-    if (answer == QMessageBox::No) {
-        closeAccepted = true;
-    } else if (answer == QMessageBox::Yes) {
-        closeAccepted = saveProject(QString());
-        if (!closeAccepted) {
+    if (answer == QMessageBox::Yes) {
+        if (!saveProject(QString())) {
             // The save failed and the operator is told why: once that is read, the question
             // comes again (answered No, the program ends without saving).
             if (saveFailedBox)
                 connect(saveFailedBox, &QMessageBox::finished, this, &WindowManager::maybeSave);
             return;
         }
-    } else {
+    } else if (answer != QMessageBox::No) {
         // Cancel: the program stays, and so does the project (a restart asked for is off).
         Restart::cancel();
         return;
     }
+    // Asked by the system, the program ends at once (the store gets its few seconds at the end).
+    if (systemQuit) {
+        quitNow();
+        return;
+    }
+    if (!secretsQuestion) {
+        secretsQuestion = new UnstoredSecretsQuestion(this);
+        connect(secretsQuestion, &UnstoredSecretsQuestion::decided, this, [this](bool quit) {
+            if (quit) {
+                quitNow();
+            } else {
+                // Cancel: the program stays, as at the save question's.
+                Restart::cancel();
+            }
+        });
+    }
+    secretsQuestion->ask();
+}
+
+void WindowManager::quitNow()
+{
+    closeAccepted = true;
     ProjectManager* project = ProjectManager::instance();
     if (project && project->studio() && project->studio()->isVisible())
         project->studio()->hide();
@@ -371,6 +391,9 @@ void WindowManager::quitFromSystem()
                          !project->isDemoProject();
     if (closeBox && closeBox->isVisible())
         closeBox->hide();
+    if (secretsQuestion)
+        secretsQuestion->stop();
+    systemQuit = true;
     finishClose(hasFile ? QMessageBox::Yes : QMessageBox::No);
     if (!closeAccepted) {
         // The save failed (logged): the old file is whole; end anyway, as the system asked.

@@ -58,6 +58,7 @@ class StreamingSetup;
 class SwitcherSlider;
 class TransitionListWidget;
 class TransitionWidget;
+class UnstoredSecretsQuestion;
 class Updater;
 class VideoMixerWidget;
 
@@ -133,6 +134,9 @@ public:
     QAction* clearRecentAction() const { return m_clearRecentAct; }
     QActionGroup* safeAreaGroup() const { return m_safeAreaGroup; }
     QMessageBox* closeQuestion() const { return closeBox; }
+    // The question at a quit with secrets the credential store has not taken (null before
+    // the first quit).
+    UnstoredSecretsQuestion* unstoredSecretsQuestion() const { return secretsQuestion; }
     // The message of the last failed save while it shows (null otherwise).
     QMessageBox* saveFailedMessage() const;
     bool isModelBound() const { return modelBound; }
@@ -233,6 +237,8 @@ public slots:
     void showSafeArea(QAction* action);
     void liveMode(bool on);
     void restoreGui();
+    // The save question's answer: saved (or not), the quit goes on once the credential store
+    // has taken the secrets of the run, or the operator chose to quit without them.
     void finishClose(int answer);
     void manual();
     void visit();
@@ -261,6 +267,8 @@ protected:
 
 private:
     QAction* makeAction(const char* text, const char* statusTip);
+    // The quit itself: the studio hidden, the outputs stopped, the window closed.
+    void quitNow();
     // Logs a failed save and tells the operator, naming the file and the reason.
     void reportSaveFailure(const QString& path, const QString& reason);
     // A snapshot that could not be stored: logged and shown in the status bar.
@@ -333,7 +341,10 @@ private:
     QTabWidget* currentTabWidget = nullptr;
     QMessageBox* closeBox = nullptr;
     QPointer<QMessageBox> saveFailedBox;
+    UnstoredSecretsQuestion* secretsQuestion = nullptr;
     bool closeAccepted = false;
+    // The system asked the program to end: nothing more is asked.
+    bool systemQuit = false;
     // The document as last saved (without its thumbnail) and the file it went to.
     QJsonObject savedDocument;
     QString savedPath;

@@ -39,7 +39,9 @@
 #include "app/window/WindowManager.h"
 #include "bench/app/BenchApp.h"
 #include "bench/app/BenchProject.h"
+#include "bench/app/BenchWindow.h"
 #include "bench/app/ProcessCpu.h"
+#include "bench/app/RoadFiles.h"
 #include "libcommon/constants/SharedConstants.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/presets/ProjectPreset.h"
@@ -77,6 +79,8 @@
 
 namespace {
 
+using namespace roadfiles;
+
 constexpr int kRate = 30;
 constexpr int kKbps = 4000;
 
@@ -90,12 +94,6 @@ bool waitUntil(const std::function<bool()>& cond, int ms)
         spin(20);
     }
     return true;
-}
-
-double loadAverage()
-{
-    QFile f("/proc/loadavg");
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 0).toDouble() : -1.0;
 }
 
 bool makeClip(const QString& path, int seconds)
@@ -146,60 +144,6 @@ double toolSeconds(const QString& clip, const QString& file, const QString& file
     return secs(after.ru_utime) + secs(after.ru_stime) - secs(before.ru_utime) - secs(before.ru_stime);
 }
 
-QString probe(const QString& file, const QStringList& what)
-{
-    QProcess p;
-    p.start("ffprobe", QStringList{"-v", "error"} + what + QStringList{"-of", "csv=p=0", file});
-    p.waitForFinished(120000);
-    return QString::fromLatin1(p.readAllStandardOutput()).trimmed();
-}
-
-// The options libx264 wrote into the stream it made ("cabac=1 ref=1 ... threads=22 ..."), name to
-// value; empty where the file holds none.
-QMap<QString, QString> x264Options(const QString& file)
-{
-    QMap<QString, QString> options;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return options;
-    const QByteArray head = f.read(4 << 20);
-    const int at = head.indexOf("x264 - core");
-    const int from = at < 0 ? -1 : head.indexOf("options: ", at);
-    if (from < 0)
-        return options;
-    const int end = head.indexOf('\0', from);
-    const QString text = QString::fromLatin1(head.mid(from + 9, end < 0 ? -1 : end - from - 9));
-    for (const QString& pair : text.split(' ', Qt::SkipEmptyParts))
-        options.insert(pair.section('=', 0, 0), pair.section('=', 1));
-    return options;
-}
-
-// The options as libx264 wrote them, in its order of names (alphabetical here).
-QString optionsText(const QMap<QString, QString>& options)
-{
-    if (options.isEmpty())
-        return QStringLiteral("(none found)");
-    QStringList pairs;
-    for (auto it = options.begin(); it != options.end(); ++it)
-        pairs << it.key() + "=" + it.value();
-    return pairs.join(' ');
-}
-
-// Where the program's encoder settings differ from the tool's: "same" when they match.
-QString optionDifferences(const QMap<QString, QString>& ours, const QMap<QString, QString>& theirs)
-{
-    if (ours.isEmpty() || theirs.isEmpty())
-        return "unknown (no x264 options in a file)";
-    QStringList differences;
-    QStringList names = ours.keys() + theirs.keys();
-    names.removeDuplicates();
-    for (const QString& name : names) {
-        if (ours.value(name) != theirs.value(name))
-            differences << QString("%1 %2/%3").arg(name, ours.value(name, "-"), theirs.value(name, "-"));
-    }
-    return differences.isEmpty() ? "same" : differences.join(", ") + " (program/tool)";
-}
-
 // An entry with the program road's settings: X264 veryfast 4000 kbit/s with the tune ("none" as
 // the editor's first entry gives it, empty for the live default, zero latency), AAC 192 kbit/s.
 CodecPreset roadEntry(const QString& tune)
@@ -244,31 +188,6 @@ CodecPreset streamingEntry(quint16 port, const QString& key)
     p.streaming()->key = key;
     p.presetName = "Program road stream";
     return p;
-}
-
-// What ffprobe decodes of a file: the picture's frames and seconds, the sound's seconds.
-struct Kept {
-    int frames = -1;
-    double video = 0.0;
-    double sound = 0.0;
-};
-
-Kept keptIn(const QString& file)
-{
-    Kept k;
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return k;
-    bool ok = false;
-    const int frames = probe(file, {"-count_frames", "-select_streams", "v:0", "-show_entries", "stream=nb_read_frames"})
-                           .toInt(&ok);
-    if (ok)
-        k.frames = frames;
-    // a stream as the server kept it may carry its length in the container only
-    k.video = probe(file, {"-select_streams", "v:0", "-show_entries", "stream=duration"}).toDouble();
-    if (k.video <= 0)
-        k.video = probe(file, {"-show_entries", "format=duration"}).toDouble();
-    k.sound = probe(file, {"-select_streams", "a:0", "-show_entries", "stream=duration"}).toDouble();
-    return k;
 }
 
 void setValue(int command, int type, int index, const QString& value)
@@ -358,26 +277,13 @@ int main(int argc, char** argv)
     {
         ProjectManager manager;
         ProjectPreset preset;
-        KinetEngine* engine = openBenchProject(manager, preset, home.path() + "/road.tqprj", kRate);
-        WindowManager* window = WindowManager::instance();
-        MediaManager* media = MediaManager::instance();
-        if (!engine || !window || !media) {
-            std::fprintf(stderr, "the project did not open\n");
+        KinetEngine* engine = openBenchWindow(manager, preset, home.path() + "/road.tqprj", kRate, hidden);
+        if (!engine) {
             delete DarkUX::instance();
             return 1;
         }
-        window->resize(1650, 876); // the window's default size
-        if (hidden) {
-            window->hide();
-        } else {
-            window->show();
-            if (!QTest::qWaitForWindowExposed(window)) {
-                std::fprintf(stderr, "the main window did not show\n");
-                delete DarkUX::instance();
-                return 1;
-            }
-        }
-        spin(2000);
+        WindowManager* window = WindowManager::instance();
+        MediaManager* media = MediaManager::instance();
 
         MediaPreset source(preset);
         source.mediaInfo()->kind = EnumType::MediaStream;

@@ -1,6 +1,8 @@
-// One animated page at 1280x720 and one at 1920x1080, each captured at 30 fps for a few
-// seconds: frames delivered per second, CPU of the whole process tree (this process and the
-// browser's render processes) in % of one core, and the tree's resident memory per page.
+// One animated page at 1280x720, one at 1920x1080 and two at 1920x1080 side by side, each
+// captured at 30 fps for a few seconds: frames delivered per second, the window's thread's CPU
+// (the thread the pages are grabbed and handed over on) in CPU-seconds per second and in ms per
+// page frame, CPU of the whole process tree (this process and the browser's render processes)
+// in % of one core, and the tree's resident memory per page.
 //   xvfb-run -a bench_browser_capture [seconds]
 
 #include "libwebview/browser/BrowserApp.h"
@@ -10,14 +12,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <vector>
 #include <unistd.h>
 
@@ -63,6 +69,14 @@ Tree processTree()
     return tree;
 }
 
+// CPU seconds the calling thread has used.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 class Client : public ICefCaptureCallback {
 public:
     Client(const QUrl& url, QSize size) : m_url(url), m_size(size) {}
@@ -87,28 +101,49 @@ private:
     std::vector<unsigned char> m_copy;
 };
 
-void run(double seconds, QSize size, const QUrl& page)
+// The event loop for ms, waiting for events as the program's own loop does (a loop of
+// processEvents calls would spin and count as the thread's CPU).
+void runEvents(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// pages animated pages of size at once, on this (the window's) thread's event loop.
+void run(double seconds, QSize size, int pages, const QUrl& page)
 {
     CefManager& manager = *CefManager::instance();
     const Tree idle = processTree();
-    Client client(page, size);
-    manager.createBrowser(&client);
-    QElapsedTimer warm;
-    warm.start();
-    while (warm.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < pages; ++i) {
+        clients.push_back(std::make_unique<Client>(page, size));
+        manager.createBrowser(clients.back().get());
+    }
+    runEvents(2000);
+    const auto delivered = [&] {
+        int frames = 0;
+        for (const auto& client : clients)
+            frames += client->frames;
+        return frames;
+    };
     const Tree start = processTree();
-    const int frames = client.frames;
+    const double threadStart = threadCpuSeconds();
+    const int frames = delivered();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    runEvents(int(seconds * 1000));
+    const double thread = threadCpuSeconds() - threadStart;
     const Tree end = processTree();
     const double wall = clock.elapsed() / 1000.0;
-    std::printf("%dx%d at 30 fps: %.1f frames/s, CPU %.0f %% of one core, memory +%.0f MB (tree %.0f MB)\n",
-                size.width(), size.height(), (client.frames - frames) / wall,
+    const int got = delivered() - frames;
+    std::printf("%d x %dx%d at 30 fps: %.1f frames/s, window thread %.3f CPU-s/s, %.2f ms per page frame; "
+                "CPU %.0f %% of one core, memory +%.0f MB (tree %.0f MB)\n",
+                pages, size.width(), size.height(), got / wall, thread / wall, got > 0 ? 1000.0 * thread / got : 0.0,
                 100.0 * (end.cpuSeconds - start.cpuSeconds) / wall, end.residentMb - idle.residentMb, end.residentMb);
-    manager.deleteBrowser(&client);
+    std::fflush(stdout);
+    for (const auto& client : clients)
+        manager.deleteBrowser(client.get());
 }
 
 } // namespace
@@ -132,8 +167,10 @@ int main(int argc, char** argv)
     {
         CefManager manager;
         manager.initialize();
-        run(seconds, QSize(1280, 720), QUrl::fromLocalFile(file.fileName()));
-        run(seconds, QSize(1920, 1080), QUrl::fromLocalFile(file.fileName()));
+        const QUrl page = QUrl::fromLocalFile(file.fileName());
+        run(seconds, QSize(1280, 720), 1, page);
+        run(seconds, QSize(1920, 1080), 1, page);
+        run(seconds, QSize(1920, 1080), 2, page);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // The x264 helper path: the shared-memory round trip of one frame against a peer that only
-// answers (the exchange's own cost, expected far below a millisecond per frame), and whole
-// frames encoded through the real helper (frames per second).
+// answers (the exchange's own cost, expected far below a millisecond per frame), through a
+// segment of 512000 bytes (the frame in chunks, copied out by the peer) and through one that
+// holds the whole frame (one round, taken where it lies, as the helper takes it), with the CPU
+// time of both sides per frame; and whole frames encoded through the real helper (frames per
+// second).
 //
 // Run from the build's bin folder, where the helper is: ./bench_x264_helper
 
@@ -12,7 +15,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -31,8 +36,9 @@ void BM_ChannelRoundTrip(benchmark::State& state)
     const int width = int(state.range(0)), height = int(state.range(1));
     const int frameBytes = width * height * 3 / 2;
     const int packetBytes = frameBytes / 20;
+    const bool whole = state.range(2) != 0;
     SharedMem creator;
-    if (!creator.initialize(benchKey("rt"), true, 512000)) {
+    if (!creator.initialize(benchKey("rt"), true, whole ? frameBytes : 512000)) {
         state.SkipWithError("no channel");
         return;
     }
@@ -49,11 +55,13 @@ void BM_ChannelRoundTrip(benchmark::State& state)
         x264packet::Header h;
         h.size = uint32_t(packetBytes);
         x264packet::writeHeader(h, header);
-        while (helper.read(frame.data(), frameBytes) && helper.writeHeader(header, sizeof(header))
-               && helper.write(packet.data(), packetBytes)) {
+        auto take = [&] { return whole ? helper.readInPlace(frameBytes) != nullptr : helper.read(frame.data(), frameBytes); };
+        while (take() && helper.writeHeader(header, sizeof(header)) && helper.write(packet.data(), packetBytes)) {
         }
     });
     creator.waitUntilPeerReady();
+    timespec cpuStart{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
     std::vector<unsigned char> frame(size_t(frameBytes), 1), packet(static_cast<size_t>(packetBytes));
     unsigned char header[x264packet::kHeaderSize];
     for (auto _ : state) {
@@ -63,13 +71,24 @@ void BM_ChannelRoundTrip(benchmark::State& state)
             break;
         }
     }
+    timespec cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
     stop = true;
     creator.abort();
     peer.join();
+    const double cpu = double(cpuEnd.tv_sec - cpuStart.tv_sec) + double(cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    // both sides' CPU, per frame
+    state.counters["cpu_us"] = benchmark::Counter(cpu * 1e6 / double(std::max<int64_t>(1, state.iterations())));
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * (frameBytes + packetBytes));
 }
-BENCHMARK(BM_ChannelRoundTrip)->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ChannelRoundTrip)
+    ->ArgNames({"w", "h", "whole"})
+    ->Args({1280, 720, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // Frames encoded through the helper with the default veryfast/zerolatency settings.
 void BM_HelperEncode(benchmark::State& state)

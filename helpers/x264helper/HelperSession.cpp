@@ -76,14 +76,16 @@ int runHelperSession(const HelperOptions& o)
     channel.unlock();
 
     const size_t lumaBytes = size_t(o.width) * size_t(o.height);
-    std::vector<unsigned char> frame(lumaBytes * 3 / 2);
+    const int frameBytes = int(lumaBytes * 3 / 2);
+    // A frame that fits the segment is encoded where it lies: x264 copies its picture in before
+    // it answers, and the program writes the next frame only once answered.
+    const bool inPlace = frameBytes <= channel.size();
+    std::vector<unsigned char> frame(inPlace ? 0 : size_t(frameBytes));
     x264_picture_t in, out;
     x264_picture_init(&in);
     in.img.i_csp = X264_CSP_NV12;
     in.img.i_plane = 2;
-    in.img.plane[0] = frame.data();
     in.img.i_stride[0] = o.width;
-    in.img.plane[1] = frame.data() + lumaBytes;
     in.img.i_stride[1] = o.width;
 
     unsigned char header[x264packet::kHeaderSize];
@@ -106,11 +108,16 @@ int runHelperSession(const HelperOptions& o)
     };
     int result = HelperOk;
     for (int64_t n = 0;; ++n) {
-        if (!channel.read(frame.data(), int(frame.size()))) {
+        const unsigned char* picture =
+            inPlace ? channel.readInPlace(frameBytes) : channel.read(frame.data(), frameBytes) ? frame.data() : nullptr;
+        if (!picture) {
             if (channel.endRequested())
                 result = drainDelayedFrames(encoder, sendPacket, sendNoPacket);
             break;
         }
+        // x264 only reads the planes it is given.
+        in.img.plane[0] = const_cast<unsigned char*>(picture);
+        in.img.plane[1] = const_cast<unsigned char*>(picture) + lumaBytes;
         in.i_pts = n;
         in.i_type = X264_TYPE_AUTO;
         x264_nal_t* nals = nullptr;

@@ -17,12 +17,15 @@ bool mayBeSplit(QImage::Format from, QImage::Format to)
     return from > QImage::Format_Indexed8 && to > QImage::Format_Indexed8;
 }
 
-// Rows a band may hold for Qt to convert it whole: Qt splits a conversion from twice 65536
-// bytes of its pictures on, and no format has more than 8 bytes a pixel. A multiple of 16
-// where it can be, so that a dithered conversion keeps its pattern's rows across bands.
-int bandRows(int width)
+// Rows a band of the picture may hold for Qt to convert it whole: Qt splits a conversion from
+// twice 65536 bytes of the picture it converts on, counting whole rows of the picture's own
+// length (its padding included: a band reads the rows in place), and never splits one row. A
+// multiple of 16 where it can be, so that a dithered conversion keeps its pattern's rows across
+// bands.
+int bandRows(const QImage& image)
 {
-    const int rows = int(std::max<qint64>(1, ImageOps::kWholeBytes / (8 * qint64(std::max(1, width)))));
+    const qint64 rowBytes = std::max<qint64>(1, image.bytesPerLine());
+    const int rows = int(std::max<qint64>(1, ImageOps::kWholeBytes / rowBytes));
     return rows > 16 ? rows - rows % 16 : rows;
 }
 
@@ -44,7 +47,7 @@ QImage ImageOps::converted(const QImage& image, QImage::Format format, Qt::Image
 {
     if (image.isNull() || format == QImage::Format_Invalid)
         return image.convertToFormat(format, flags);
-    const int rows = bandRows(image.width());
+    const int rows = bandRows(image);
     if (image.format() == format || image.height() <= rows || !mayBeSplit(image.format(), format))
         return image.convertToFormat(format, flags);
 

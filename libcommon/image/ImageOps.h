@@ -7,7 +7,7 @@
 // may have returned by then, and the write lands in whatever stack frame is there next (a
 // stack guard, seen as "stack smashing detected", or a number on the stack). These functions
 // give Qt only work it does whole on the thread that asks: a conversion in bands of rows too
-// small to split, a smooth scaling of a large picture on a thread of the pool itself. Every
+// small to split (counted at the picture's own row length, its padding included), a smooth scaling of a large picture on a thread of the pool itself. Every
 // function may run on any thread.
 
 #include <QImage>

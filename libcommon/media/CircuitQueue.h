@@ -115,6 +115,16 @@ public:
 
     QRecursiveMutex* mutex() const { return &m_mutex; }
 
+    // The storage and its size in bytes, for whoever makes its pages ready before it is written
+    // (prefault::pages, which never changes them): valid until the next allocate() or the end of
+    // the ring.
+    void* storage(size_t* bytes) const
+    {
+        QMutexLocker lock(&m_mutex);
+        *bytes = sizeof(T) * size_t(m_capacity);
+        return m_storage;
+    }
+
 private:
     T* m_storage = nullptr;
     int m_count = 0;

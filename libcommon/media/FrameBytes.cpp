@@ -6,8 +6,9 @@
 namespace {
 
 // Pictures handed back by their last share, kept for the next ones of the same size. Few are
-// kept (the frames in flight come back before the next are made); one of another size is let
-// go, so a change of size leaves nothing of the old one behind for long.
+// kept (the frames in flight come back before the next are made), or as many as a road reserved
+// for that size; one of another size is let go, so a change of size leaves nothing of the old
+// one behind for long.
 class Shelf {
 public:
     static Shelf& instance()
@@ -32,14 +33,37 @@ public:
     {
         std::unique_ptr<std::vector<unsigned char>> owned(bytes);
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_free.size() < kKept && (m_free.empty() || m_free.front()->size() == owned->size()))
+        if (m_free.size() < kept(owned->size()) && (m_free.empty() || m_free.front()->size() == owned->size()))
             m_free.push_back(std::move(owned));
+    }
+
+    void reserve(size_t size, size_t count)
+    {
+        size_t missing = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_reservedSize = size;
+            m_reserved = count;
+            if (!m_free.empty() && m_free.front()->size() != size)
+                m_free.clear();
+            missing = count > m_free.size() ? count - m_free.size() : 0;
+        }
+        // Made and cleared (so touched) outside the lock: the frames' takes do not wait for it.
+        std::vector<std::unique_ptr<std::vector<unsigned char>>> made;
+        for (size_t i = 0; i < missing; ++i)
+            made.push_back(std::make_unique<std::vector<unsigned char>>(size));
+        for (auto& bytes : made)
+            put(bytes.release());
     }
 
 private:
     static constexpr size_t kKept = 8;
+    size_t kept(size_t size) const { return size == m_reservedSize ? std::max(kKept, m_reserved) : kKept; }
+
     std::mutex m_mutex;
     std::vector<std::unique_ptr<std::vector<unsigned char>>> m_free;
+    size_t m_reservedSize = 0; // the size a road reserved pictures of, and how many
+    size_t m_reserved = 0;
 };
 
 std::shared_ptr<std::vector<unsigned char>> shared(std::vector<unsigned char>* bytes)
@@ -58,6 +82,12 @@ std::shared_ptr<std::vector<unsigned char>> blank(size_t size)
     if (!bytes)
         bytes = new std::vector<unsigned char>(size);
     return shared(bytes);
+}
+
+void reserve(size_t size, size_t count)
+{
+    if (size > 0)
+        Shelf::instance().reserve(size, count);
 }
 
 FrameBytes copy(const unsigned char* data, size_t size)

@@ -1,11 +1,14 @@
 // The shared picture bytes and their pool: a picture's memory is used again only once its last
-// share has gone, with another size never, and a copy holds what it was given.
+// share has gone, with another size never, and a copy holds what it was given; a road that
+// reserves pictures finds them there, as many as it reserved, and keeps them.
 
 #include "libcommon/media/FrameBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
+#include <set>
 
 TEST(FrameBytes, MemoryIsUsedAgainOnlyOnceTheLastShareHasGone)
 {
@@ -32,4 +35,26 @@ TEST(FrameBytes, MemoryIsUsedAgainOnlyOnceTheLastShareHasGone)
 
     EXPECT_EQ(framebytes::copy(nullptr, 10), nullptr);
     EXPECT_EQ(framebytes::copy(picture.data(), 0), nullptr);
+}
+
+TEST(FrameBytes, AReservedNumberOfPicturesIsThereAndKept)
+{
+    constexpr size_t kSize = 12347; // a size of this test's own
+    constexpr size_t kReserved = 12; // more than the pool keeps unasked
+    framebytes::reserve(kSize, kReserved);
+    std::vector<std::shared_ptr<std::vector<unsigned char>>> taken;
+    std::set<const void*> first;
+    for (size_t i = 0; i < kReserved; ++i) {
+        taken.push_back(framebytes::blank(kSize));
+        ASSERT_EQ(taken.back()->size(), kSize);
+        first.insert(taken.back().get());
+    }
+    EXPECT_EQ(first.size(), kReserved);
+    taken.clear();
+    std::set<const void*> again;
+    for (size_t i = 0; i < kReserved; ++i) {
+        taken.push_back(framebytes::blank(kSize));
+        again.insert(taken.back().get());
+    }
+    EXPECT_EQ(again, first) << "every reserved picture was kept when let go, and came back";
 }

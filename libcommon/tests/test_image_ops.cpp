@@ -1,7 +1,7 @@
 // Conversions and smooth scaling that give Qt no split work: the same pixels as Qt's own
-// calls, for the formats a program picture, a title and a web page come in, at an odd size;
-// and a conversion that ends while every thread of Qt's pool is held (Qt's split work would
-// wait for them for ever).
+// calls, for the formats a program picture, a title and a web page come in, at an odd size
+// and with rows padded far past their pixels; and conversions that end while every thread of
+// Qt's pool is held (Qt's split work would wait for them for ever).
 #include "libcommon/image/ImageOps.h"
 
 #include <QColorSpace>
@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -44,6 +46,36 @@ QImage fixture(QImage::Format format)
     return qtsOwn([picture, format] { return picture.convertToFormat(format); });
 }
 
+// A picture whose rows are padded far past their pixels, as one read in place from a larger
+// buffer is: 200x900 premultiplied pixels on rows of 15360 bytes, the padding filled with
+// bytes no row holds.
+QImage paddedRows()
+{
+    constexpr int kWidth = 200, kHeight = 900, kStride = 15360;
+    auto* bytes = new uchar[size_t(kStride) * kHeight];
+    std::memset(bytes, 0x5a, size_t(kStride) * kHeight);
+    QImage picture(bytes, kWidth, kHeight, kStride, QImage::Format_ARGB32_Premultiplied,
+                   [](void* data) { delete[] static_cast<uchar*>(data); }, bytes);
+    for (int y = 0; y < kHeight; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < kWidth; ++x) {
+            const int a = (x + y) & 0xff;
+            row[x] = qRgba((x * 3 & 0xff) * a / 255, (y & 0xff) * a / 255, ((x ^ y) & 0xff) * a / 255, a);
+        }
+    }
+    return picture;
+}
+
+// The same pixels, row by row, the rows' padding left out.
+void expectSamePixels(const QImage& got, const QImage& expected)
+{
+    ASSERT_EQ(got.format(), expected.format());
+    ASSERT_EQ(got.size(), expected.size());
+    const size_t rowBytes = size_t(got.width() * got.depth() + 7) / 8;
+    for (int y = 0; y < got.height(); ++y)
+        ASSERT_EQ(0, memcmp(got.constScanLine(y), expected.constScanLine(y), rowBytes)) << "row " << y;
+}
+
 struct Pair {
     QImage::Format from;
     QImage::Format to;
@@ -60,10 +92,9 @@ TEST_P(ImageOpsConversion, GivesQtsOwnPixelsAndMetadata)
     const QImage expected = qtsOwn([source, pair] { return source.convertToFormat(pair.to); });
     const QImage got = ImageOps::converted(source, pair.to);
     ASSERT_EQ(got.format(), pair.to);
-    ASSERT_EQ(got.size(), source.size());
-    const size_t rowBytes = size_t(got.width() * got.depth() + 7) / 8; // the rows' padding left out
-    for (int y = 0; y < got.height(); ++y)
-        ASSERT_EQ(0, memcmp(got.constScanLine(y), expected.constScanLine(y), rowBytes)) << "row " << y;
+    expectSamePixels(got, expected);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(got.dotsPerMeterX(), 3780);
     EXPECT_EQ(got.dotsPerMeterY(), 2835);
     EXPECT_EQ(got.text("Title"), "bars");
@@ -82,6 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{QImage::Format_ARGB32, QImage::Format_RGB16},
                       Pair{QImage::Format_ARGB32, QImage::Format_Indexed8}));
 
+TEST(ImageOps, APictureWithPaddedRowsGivesQtsOwnPixels)
+{
+    const QImage source = paddedRows();
+    ASSERT_EQ(source.bytesPerLine(), 15360);
+    for (const QImage::Format to : {QImage::Format_RGB32, QImage::Format_RGBA8888, QImage::Format_RGB888}) {
+        SCOPED_TRACE(int(to));
+        const QImage expected = qtsOwn([source, to] { return source.convertToFormat(to); });
+        expectSamePixels(ImageOps::converted(source, to), expected);
+    }
+}
+
 TEST(ImageOps, SmoothScalingGivesQtsOwnPixels)
 {
     const QImage source = fixture(QImage::Format_ARGB32_Premultiplied);
@@ -94,9 +136,23 @@ TEST(ImageOps, SmoothScalingGivesQtsOwnPixels)
     EXPECT_TRUE(ImageOps::smoothScaled(QImage(), QSize(10, 10)).isNull());
 }
 
-TEST(ImageOps, AConversionEndsWhileEveryThreadOfQtsPoolIsHeld)
+// Pictures Qt's own conversion to RGB32 splits: the odd-sized fixture, and one whose padded
+// rows make a band of a few rows larger than Qt converts whole.
+struct HeldPoolCase {
+    const char* name;
+    QImage (*source)();
+};
+
+void PrintTo(const HeldPoolCase& c, std::ostream* out)
 {
-    const QImage source = fixture(QImage::Format_ARGB32_Premultiplied); // to RGB32: a pair Qt splits
+    *out << c.name;
+}
+
+class ImageOpsHeldPool : public ::testing::TestWithParam<HeldPoolCase> {};
+
+TEST_P(ImageOpsHeldPool, AConversionEndsWhileEveryThreadOfQtsPoolIsHeld)
+{
+    const QImage source = GetParam().source();
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = pool->maxThreadCount();
     pool->setMaxThreadCount(2);
@@ -126,5 +182,11 @@ TEST(ImageOps, AConversionEndsWhileEveryThreadOfQtsPoolIsHeld)
     pool->waitForDone();
     pool->setMaxThreadCount(threads);
     ASSERT_TRUE(ended) << "the conversion waited for the pool";
-    EXPECT_EQ(conversion.get(), qtsOwn([source] { return source.convertToFormat(QImage::Format_RGB32); }));
+    expectSamePixels(conversion.get(), qtsOwn([source] { return source.convertToFormat(QImage::Format_RGB32); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ImageOpsHeldPool,
+    ::testing::Values(HeldPoolCase{"OddSized", [] { return fixture(QImage::Format_ARGB32_Premultiplied); }},
+                      HeldPoolCase{"PaddedRows", paddedRows}),
+    [](const ::testing::TestParamInfo<HeldPoolCase>& info) { return std::string(info.param.name); });

@@ -509,8 +509,9 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
     if (frames && m_skip.load() <= 0)
         waitForRoom();
     // The pictures are copied before the queues' lock is taken: the sound's thread queues its
-    // blocks under that lock, and would otherwise wait for a whole frame's copy (longer still at
-    // a first recording, whose copies touch their memory for the first time).
+    // blocks under that lock, and would otherwise wait for a whole frame's copy. Their memory
+    // comes from the pictures' pool, which a producer stocks before the first frame
+    // (setBeforeTaking), so a first recording's copies find it there as a later one's do.
     FrameBytes copied[3];
     const auto shared = [&](int bus, int width, int height, int format) {
         const FrameBytes* share =
@@ -1002,6 +1003,8 @@ void LibEncoder::threadCallback()
             return;
         }
     }
+    if (m_beforeTaking)
+        m_beforeTaking([this] { return stopRequested(); });
     // the entries that could not start are told before the start of the others
     for (const OutputFault& fault : m_startFaults)
         emit outputFailed(fault);

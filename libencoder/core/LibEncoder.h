@@ -74,6 +74,8 @@ public:
 
     // The facade owns the profile from now on. Profiles are added before start().
     void addCodecProfile(CodecPreset* preset);
+    // The profiles added, in order (read before start(), or by its own threads).
+    const std::vector<CodecPreset*>& profiles() const { return m_profiles; }
 
     bool start(int skipFrames);
     // endTaking() and then finish().
@@ -156,6 +158,14 @@ public:
     // Live use: frames counted against the clock from the first one on (see above). Off for
     // exports and frame-by-frame drivers. Set before start().
     void setKeepTime(bool on) { m_keepTime = on; }
+    // Called on the worker once the outputs that open at the start are open and started, before
+    // the first frame or sound is taken: the producer does there what it does only for an output
+    // new to it (the first buffers of its read-back, the memory of the pictures it hands), so
+    // the first frames of a first recording are handed as those of every later one. stopped()
+    // turns true once the start is stopped meanwhile, and the call then returns at once. Set
+    // before start().
+    using BeforeTaking = std::function<void(const std::function<bool()>& stopped)>;
+    void setBeforeTaking(BeforeTaking prepare) { m_beforeTaking = std::move(prepare); }
     // Frames that would have to be made up for a frame arriving elapsedFrames project frames
     // after the first, when counted frames were handed on so far: -1 drops it (the input ran
     // ahead of the clock), 0 hands it on once, n > 0 repeats it n times more.
@@ -310,6 +320,7 @@ private:
     QSet<IEncoder*> m_failed;
     std::atomic<long long> m_runningSinceUs{-1};
     int m_probeTimeoutMs = 1000;
+    BeforeTaking m_beforeTaking;
     // clock-kept frames
     bool m_keepTime = false;
     std::atomic<long long> m_runsFromUs{-1};   // the outputs run: frames drawn before are left out

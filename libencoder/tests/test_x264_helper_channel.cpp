@@ -98,6 +98,60 @@ TEST(X264HelperChannel, RoundTripsInChunks)
     }
 }
 
+// A frame that fits the segment is taken where it lies, frame after frame, each one whole while
+// the helper answers it; one larger than the segment is refused at once, and the program's end
+// of stream ends the wait for the next frame.
+TEST(X264HelperChannel, AFrameThatFitsTheSegmentIsTakenWhereItLies)
+{
+    constexpr int kFrame = 1920 * 1080 * 3 / 2;
+    const QString key = x264test::uniqueKey("inplace");
+    SharedMem creator;
+    creator.setWaitTimeout(20000);
+    ASSERT_TRUE(creator.initialize(key, true, kFrame));
+    const int frames = 3;
+    std::vector<std::vector<unsigned char>> received;
+    std::atomic<bool> peerOk{true};
+    std::atomic<bool> ended{false};
+    std::thread peer([&] {
+        SharedMem helper;
+        helper.setWaitTimeout(20000);
+        if (!helper.initialize(key, false, 0) || helper.size() != kFrame || helper.readInPlace(kFrame + 1)) {
+            peerOk = false;
+            return;
+        }
+        helper.unlock();
+        for (int f = 0; f < frames; ++f) {
+            const unsigned char* frame = helper.readInPlace(kFrame);
+            if (!frame) {
+                peerOk = false;
+                return;
+            }
+            received.emplace_back(frame, frame + kFrame);
+            const auto header = bytes(20, 100 + f);
+            if (!helper.writeHeader(header.data(), 20)) {
+                peerOk = false;
+                return;
+            }
+        }
+        ended = !helper.readInPlace(kFrame) && helper.endRequested();
+    });
+    ASSERT_TRUE(creator.waitUntilPeerReady());
+    for (int f = 0; f < frames; ++f) {
+        const auto frame = bytes(kFrame, f);
+        ASSERT_TRUE(creator.write(frame.data(), kFrame));
+        unsigned char header[20];
+        ASSERT_TRUE(creator.readHeader(header, 20));
+        EXPECT_EQ(std::vector<unsigned char>(header, header + 20), bytes(20, 100 + f));
+    }
+    ASSERT_TRUE(creator.requestEnd());
+    peer.join();
+    EXPECT_TRUE(peerOk.load());
+    EXPECT_TRUE(ended.load()) << "the end of stream ends the wait";
+    ASSERT_EQ(received.size(), size_t(frames));
+    for (int f = 0; f < frames; ++f)
+        EXPECT_EQ(received[size_t(f)], bytes(kFrame, f)) << "frame " << f;
+}
+
 // A second and a third channel under a key in use get "0" and "00" appended; every name is
 // gone from the system once the channels are.
 TEST(X264HelperChannel, TakenKeysGetZeroAppendedAndNamesGo)

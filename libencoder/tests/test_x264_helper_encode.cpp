@@ -490,15 +490,16 @@ TEST(X264Helper, OwnedChildProcess)
     close(devnull);
 }
 
-// When the system refuses the full segment, the smaller one still carries whole 720p frames:
-// both sides chunk by the segment's final size.
+// The segment holds a whole 720p frame, which the helper encodes where it lies; when the system
+// refuses that size, the smaller one still carries whole frames: both sides chunk by the
+// segment's final size.
 TEST(X264Helper, SmallerSegmentCarriesWholeFrames)
 {
     struct Case {
         int limit;
         int segment;
     };
-    for (const Case& c : {Case{0, 512000}, Case{100000, 64000}}) {
+    for (const Case& c : {Case{0, 1280 * 720 * 3 / 2}, Case{100000, 1280 * 720 * 3 / 2 / 16}}) {
         SCOPED_TRACE(c.limit);
         const OutputSettings s = x264Profile(1280, 720, 25);
         auto codec = std::make_unique<X264CLI>();

@@ -3,6 +3,7 @@
 
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include "libcommon/presets/CodecPreset.h"
 #include "libcommon/timing/RenderAnalysis.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libingest/output/DeviceOutputManager.h"
@@ -18,6 +19,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kSlots = 4;
@@ -26,7 +30,8 @@ constexpr int kSlots = 4;
 bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == ReadbackLayout::NV12; }
 
 // Slot 0 reads the frame-buffer that holds this frame's program. On the direct road the
-// encoders' program and clean program at the canvas size are the decoded picture itself.
+// encoders' program and clean program at the canvas size are the decoded picture itself (the
+// program's with the keyers' still layers laid over it, the clean program's without).
 // Where the direct road stood for the program, the program's frame-buffers were not drawn this
 // frame: a program read the frame did not plan for (an output that started or stopped while
 // it was drawn, asking another size or format) takes the decoded picture at the canvas size,
@@ -34,16 +39,17 @@ bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == Rea
 class ManagerReaders : public dispatch::FrameReaders {
 public:
     ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
-                   FrameBytes direct = nullptr, const QSize& canvas = QSize(), bool programUndrawn = false,
-                   const TimeStamp& frame = TimeStamp())
-        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)), m_canvas(canvas),
-          m_programUndrawn(programUndrawn), m_frame(frame) {}
+                   FrameBytes direct = nullptr, FrameBytes clean = nullptr, const QSize& canvas = QSize(),
+                   bool programUndrawn = false, const TimeStamp& frame = TimeStamp())
+        : m_managers(managers), m_textures(textures), m_program(program), m_direct(std::move(direct)),
+          m_clean(std::move(clean)), m_canvas(canvas), m_programUndrawn(programUndrawn), m_frame(frame) {}
     void enqueue(int reader, int slot, const QSize& size, int format) override
     {
         const bool program = slot == 0 || slot == 1;
         const bool asDirect = m_programUndrawn || (size == m_canvas && readAsNv12(format));
-        if (m_direct && reader == 0 && program && asDirect && !m_managers.isEmpty()
-            && m_managers[0]->enqueuePicture(m_direct, slot, m_canvas, dispatch::kNV12, m_frame))
+        const FrameBytes& picture = slot == 1 ? m_clean : m_direct;
+        if (picture && reader == 0 && program && asDirect && !m_managers.isEmpty()
+            && m_managers[0]->enqueuePicture(picture, slot, m_canvas, dispatch::kNV12, m_frame))
             return;
         if (program && m_programUndrawn)
             return;
@@ -70,6 +76,7 @@ private:
     TextureManager* m_textures;
     int m_program;
     FrameBytes m_direct;
+    FrameBytes m_clean;
     QSize m_canvas;
     bool m_programUndrawn;
     TimeStamp m_frame; // the frame whose read-backs are asked for
@@ -88,12 +95,14 @@ public:
         if (size.width() <= 0 || size.height() <= 0 || format == 0 || slot == 2)
             return;
         wanted = true;
+        clean = clean || slot == 1;
         if (reader != 0 || (slot != 0 && slot != 1) || size != m_canvas || !readAsNv12(format))
             served = false;
     }
     unsigned char* download(int, int, QSize&, int&) override { return nullptr; }
     bool wanted = false;
     bool served = true;
+    bool clean = false; // the clean program is asked for
 
 private:
     QSize m_canvas;
@@ -111,11 +120,81 @@ public:
     bool wanted[4] = {false, false, false, false};
 };
 
+// Notes each read-back the consumers would ask for, the last request of each reader's slot
+// (the one read), reading nothing.
+class PlanProbe : public dispatch::FrameReaders {
+public:
+    struct Wanted {
+        bool asked = false;
+        QSize size;
+        int format = 0;
+    };
+    void enqueue(int reader, int slot, const QSize& size, int format) override
+    {
+        if (reader >= 0 && reader < 2 && slot >= 0 && slot < kSlots && size.width() > 0 && size.height() > 0
+            && format != 0)
+            wanted[reader][slot] = {true, size, format};
+    }
+    unsigned char* download(int, int, QSize&, int&) override { return nullptr; }
+    Wanted wanted[2][kSlots];
+};
+
+// An encoder facade as the dispatch sees it, which counts as taking frames while it is about
+// to (its outputs open, its first frame not yet taken).
+class StartingSink : public dispatch::LibEncoderSink {
+public:
+    StartingSink(LibEncoder* encoder, bool starting) : LibEncoderSink(encoder), m_starting(encoder && starting) {}
+    bool isEncoding() override { return m_starting || LibEncoderSink::isEncoding(); }
+
+private:
+    bool m_starting;
+};
+
+// A facade about to start, before its outputs are made, as its profiles say it will ask: the
+// program of each profile's bus, at the largest of their sizes, in NV12 (what the encoders
+// other than the hardware ones read).
+class ProfileSink : public dispatch::EncoderSink {
+public:
+    explicit ProfileSink(const std::vector<CodecPreset*>& profiles) : m_profiles(profiles) {}
+    bool isEncoding() override { return true; }
+    QSize requestMaxSize(int slot, const QSize& size) override
+    {
+        QSize largest = size;
+        for (const CodecPreset* p : m_profiles) {
+            const QSize own(p->videoCodec()->width, p->videoCodec()->height);
+            const long long area = (long long)own.width() * own.height();
+            if (p->videoSource == slot && area > (long long)largest.width() * largest.height())
+                largest = own;
+        }
+        return largest;
+    }
+    int requestMaxFormat(int, int format) override { return std::max(format, int(dispatch::kNV12)); }
+    QSet<int> requestSources(int hardware) override
+    {
+        QSet<int> buses;
+        if (hardware == 0)
+            for (const CodecPreset* p : m_profiles)
+                buses.insert(p->videoSource);
+        return buses;
+    }
+    void enqueueVideo(unsigned char* (*)[3], QSize*, int*, TimeStamp*, const FrameBytes*) override {}
+    const AVSync* firstSync() override { return nullptr; }
+
+private:
+    const std::vector<CodecPreset*>& m_profiles;
+};
+
 class EngineConsumers : public dispatch::FrameConsumers {
 public:
+    // starting: a facade about to take frames, seen as taking them; standIn, where given, asks
+    // in its place.
     EngineConsumers(OutputDelay* delay, DeviceOutputManager* devices, LibEncoder* recording, LibEncoder* streaming,
-                    WebrtcManager* peer, RenderAnalysis* analysis)
-        : m_delay(delay), m_devices(devices), m_recording(recording), m_streaming(streaming), m_peer(peer),
+                    WebrtcManager* peer, RenderAnalysis* analysis, LibEncoder* starting = nullptr,
+                    dispatch::EncoderSink* standIn = nullptr)
+        : m_delay(delay), m_devices(devices), m_recording(recording, starting && recording == starting),
+          m_streaming(streaming, starting && streaming == starting),
+          m_recordingStandIn(starting && recording == starting ? standIn : nullptr),
+          m_streamingStandIn(starting && streaming == starting ? standIn : nullptr), m_peer(peer),
           m_analysis(analysis) {}
     bool delayEnabled() override { return m_delay && m_delay->isEnabled(); }
     void enqueueDelay(unsigned char* frame, const QSize& size, int format) override
@@ -130,8 +209,14 @@ public:
     {
         m_devices->enqueueVideo(frames, stamp);
     }
-    dispatch::EncoderSink* recording() override { return &m_recording; }
-    dispatch::EncoderSink* streaming() override { return &m_streaming; }
+    dispatch::EncoderSink* recording() override
+    {
+        return m_recordingStandIn ? m_recordingStandIn : static_cast<dispatch::EncoderSink*>(&m_recording);
+    }
+    dispatch::EncoderSink* streaming() override
+    {
+        return m_streamingStandIn ? m_streamingStandIn : static_cast<dispatch::EncoderSink*>(&m_streaming);
+    }
     bool peerRunning() override { return m_peer && m_peer->isInitialize(); }
     void enqueuePeer(unsigned char* data, int width, int height, int format) override
     {
@@ -146,8 +231,10 @@ public:
 private:
     OutputDelay* m_delay;
     DeviceOutputManager* m_devices;
-    dispatch::LibEncoderSink m_recording;
-    dispatch::LibEncoderSink m_streaming;
+    StartingSink m_recording;
+    StartingSink m_streaming;
+    dispatch::EncoderSink* m_recordingStandIn;
+    dispatch::EncoderSink* m_streamingStandIn;
     WebrtcManager* m_peer;
     RenderAnalysis* m_analysis;
 };
@@ -204,7 +291,7 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
     return needs;
 }
 
-bool KinetEngine::programReadbacksDirect()
+bool KinetEngine::programReadbacksDirect(bool* clean)
 {
     if (m_downloadManagers.size() != 2)
         return false;
@@ -213,6 +300,8 @@ bool KinetEngine::programReadbacksDirect()
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
     dispatch::requestReadbacks(consumers, probe, project);
+    if (clean)
+        *clean = probe.clean;
     return probe.wanted && probe.served;
 }
 
@@ -222,18 +311,53 @@ void KinetEngine::requestReadbacks()
         return;
     const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     FrameBytes direct;
+    FrameBytes clean;
     if (m_directFrame && m_directMedia && m_directMedia->texture()) {
         const FrameBytes& picture = m_directMedia->texture()->directPicture();
-        if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2)
-            direct = picture;
+        if (picture && picture->size() == size_t(project.width()) * size_t(project.height()) * 3 / 2) {
+            // Every direct picture goes through the layers, those of no layer too: a picture laid
+            // over in place is known to them, and handed on again only as a copy put right. The
+            // road takes no layer while the clean program is read back; one that asks for it from
+            // this frame on takes nothing this frame, as another unplanned reader does.
+            if (m_directLayers.empty())
+                clean = picture;
+            direct = m_stillLayers.compose(picture, m_directLayers, project);
+            // The views draw the layers standing over the source where they cover, as compose()
+            // read them this frame.
+            if (m_programSource.load() && !m_directLayers.empty())
+                setProgramLayers(m_directLayers);
+        }
     }
-    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, project,
+    ManagerReaders readers(m_downloadManagers, m_textureManager, m_programFramebuffer.load(), direct, clean, project,
                            m_programUndrawn, m_frameStamp);
     EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                               m_webrtcManager, m_renderAnalysis);
     dispatch::requestReadbacks(consumers, readers, project);
     if (direct)
         m_framesDirect.fetch_add(1);
+}
+
+std::vector<KinetEngine::ReadbackRequest> KinetEngine::readbackPlan(LibEncoder* starting, bool byProfiles)
+{
+    std::vector<ReadbackRequest> plan;
+    if (m_downloadManagers.size() != 2 || !m_textureManager || !starting)
+        return plan;
+    const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
+    PlanProbe probe;
+    ProfileSink profiles(starting->profiles());
+    EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
+                              m_webrtcManager, m_renderAnalysis, starting, byProfiles ? &profiles : nullptr);
+    dispatch::requestReadbacks(consumers, probe, project);
+    for (int reader = 0; reader < 2; ++reader)
+        for (int slot = 0; slot < kSlots; ++slot) {
+            const PlanProbe::Wanted& wanted = probe.wanted[reader][slot];
+            GLFramebufferObject* fbo = m_textureManager->fbos(slot == 0 ? m_programFramebuffer.load() : slot);
+            if (!wanted.asked || !fbo)
+                continue;
+            const QSize target = DownloadManager::targetSize(project, fbo->size(), wanted.size);
+            plan.push_back({reader, slot, fbo->size(), wanted.size, wanted.format, target});
+        }
+    return plan;
 }
 
 void KinetEngine::setDownloadPassHook(std::function<void()> hook)

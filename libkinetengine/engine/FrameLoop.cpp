@@ -83,11 +83,15 @@ void KinetEngine::processingThread()
         if (m_canvasChanging.load() != 0) {
             canvasChange();
             m_programSource.store(nullptr);
+            setProgramLayers({});
+            m_stillLayers.clear();
             m_previewSource.store(nullptr);
             m_stillMixed = false;
             m_previewBlank = false;
         }
         m_canvasChangeMutex.unlock();
+        // An output about to take its first frame has its read-backs made after this frame.
+        servePreparations();
         // A pulse that came while the frame was drawn is not lost: the next frame follows at
         // once, after a short pause that lets a waiting change take the canvas-change mutex.
         // On its own pulse only; pulses given by hand each make one frame.
@@ -197,7 +201,10 @@ void KinetEngine::updateDelayLive()
     if (standingTexture && standingTexture->textureFbo()) {
         live = standingTexture->textureFbo();
         liveRect = standingTexture->rect();
-        wanted = m_frameNeeds.delayMix;
+        // Layers over the source are the views' own drawing: a reader of the delay's picture
+        // that came with this frame has the mix drawn, and takes it from the next one.
+        Media* layer = nullptr;
+        wanted = m_frameNeeds.delayMix && programLayers(&layer, 1) == 0;
     }
     m_outputDelay->updateVideo(live, wanted, liveRect);
 }
@@ -406,12 +413,18 @@ void KinetEngine::renderMixBuses()
     prepareTransitions(buses);
     if (n > 0)
         buses.at(0)->processing();
-    // On the direct road the encoders take the decoded picture: the program is not drawn while
-    // no view shows it or every view of it draws the program source instead.
-    const bool programStanding = m_directFrame && !m_directOnly && !needs.programMix;
+    // On the direct road the encoders take the decoded picture (with the keyers' still layers
+    // laid over it): the program is not drawn while no view shows it or every view of it draws
+    // the program source (and those layers) instead. The switched-off delay's own picture is
+    // the program's: a reader of it that cannot take the source has a lone one copied to it,
+    // but layers over it need the mix.
+    const bool layered = !m_directLayers.empty();
+    const bool programStanding =
+        m_directFrame && !m_directOnly && !needs.programMix && (!layered || !needs.delayMix);
     const bool drawn = !(m_directFrame && (m_directOnly || programStanding));
     m_programUndrawn = !drawn;
     m_programSource.store(programStanding ? m_directMedia : nullptr);
+    setProgramLayers(programStanding ? m_directLayers : std::vector<Media*>());
     GLFramebufferObject* whole = n > 0 && drawn ? buses.at(0)->programBlitSource(canvas, opacity) : nullptr;
     if (whole) {
         blitColour(f[1], whole, r);
@@ -429,10 +442,12 @@ void KinetEngine::renderMixBuses()
     if (drawn)
         textures->noteMixDrawn(1);
 
+    // Keyers over an undrawn program are the direct road's layers: laid over its picture on the
+    // CPU and drawn by the views.
     bool keyed = false;
     for (int i = n - 1; i >= 1; --i) {
         buses.at(i)->processing();
-        keyed = buses.at(i)->drawsProgram() || keyed;
+        keyed = (drawn && buses.at(i)->drawsProgram()) || keyed;
     }
     // Without a keyer on air the program is the clean program: frame-buffer 0 is filled only
     // for a view that reads it; the read-back and the snapshots take frame-buffer 1.
@@ -498,6 +513,7 @@ void KinetEngine::renderStudioBus()
     m_textureManager->noteMixDrawn(0);
     m_programFramebuffer.store(0);
     m_programSource.store(nullptr);
+    setProgramLayers({});
     m_previewSource.store(nullptr);
     GLFramebufferObject* sources[1] = {f0};
     serveSnapshots(sources, 1);

@@ -83,6 +83,12 @@ KinetEngine::KinetEngine(QObject* parent) : QObject(parent)
         // Under the canvas-change mutex, between two frames: no view draws the source after this.
         Media* standing = media;
         m_programSource.compare_exchange_strong(standing, nullptr);
+        for (std::atomic<Media*>& layer : m_programLayers) {
+            standing = media;
+            layer.compare_exchange_strong(standing, nullptr);
+        }
+        m_stillLayers.forget(media);
+        m_directLayers.clear();
         standing = media;
         m_previewSource.compare_exchange_strong(standing, nullptr);
         QMutexLocker lock(&m_transitionsMutex);
@@ -433,6 +439,8 @@ void KinetEngine::outputVideoQueueSizeChange(int size)
 KinetEngine::~KinetEngine()
 {
     qDebug() << "destroy Start KinetEngine";
+    // No output is made ready any more: what the preparation thread does ends first.
+    endPreparations();
     removeAllRender();
     // Closing the audio output ends its callbacks before anything they use goes. Device outputs
     // and encoders are stopped here once they exist; the threads below are joined before

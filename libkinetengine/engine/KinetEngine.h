@@ -19,6 +19,7 @@
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
+#include "libkinetengine/engine/StillLayers.h"
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/engine/ThreadBodies.h"
 #include "libkinetengine/gpu/OperationMode.h"
@@ -28,11 +29,15 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QSize>
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class QThread;
@@ -249,6 +254,17 @@ public:
     // delay as well, whose live picture is the program's.
     Media* programSource() const { return m_programSource.load(); }
     Media* previewSource() const { return m_previewSource.load(); }
+    // The keyers' still pictures over programSource() on the last frame, the lowest first (as
+    // the mix draws the keyers), into layers (at most max); how many. While the program is a
+    // lone source with graphics layers keyed over it on the direct road, each layer a picture
+    // of the canvas's size drawn 1:1 (no crop, mirror, turn or effect), the views draw them
+    // over the source's picture, each as premultiplied colour: the picture the mix would give.
+    // covers, when given, takes the part of the canvas each layer's picture covers (canvas
+    // pixels from the top left; nothing shows outside it), or an empty rectangle where that is
+    // not known (the whole picture is drawn then). None while programSource() is null. Read and
+    // drawn under canvasChangeMutex().
+    int programLayers(Media** layers, int max, QRect* covers = nullptr) const;
+    static constexpr int kLayersMax = 8;
     // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
     // or 1 (the clean program) while no keyer is on air and no view reads frame-buffer 0.
     int programFramebuffer() const { return m_programFramebuffer.load(); }
@@ -338,13 +354,19 @@ private:
     // (WithTexture) while a view or the preview shows it. Every other source's texture is told
     // to take nothing.
     Media* chooseDirect();
-    bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly);
+    bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers);
+    // The keyer's program as a still layer the direct road lays over the program on the CPU: its
+    // source's picture at the canvas size drawn 1:1 at rest, not live, with no effect, not
+    // moving; null otherwise.
+    Media* stillLayer(GfxTransition* keyer, const QSize& canvas);
+    void setProgramLayers(const std::vector<Media*>& layers);
     // The source standing for the preview mix this frame (see previewSource()), or null; taken
     // once at the start of each frame into m_previewStanding.
     Media* previewStandIn(const QSize& canvas);
     // Whether some consumer reads the program back this frame, every such read being the
     // encoders' NV12 at the canvas size (what a decoded picture can stand for).
-    bool programReadbacksDirect();
+    // clean, when given, is set when the clean program is read back as well.
+    bool programReadbacksDirect(bool* clean = nullptr);
     // The frame's hand-over to the read-back side, through the two read-back managers (nothing
     // without both). requestReadbacks, at the end of a frame on the processing thread: the mix
     // pictures the output delay, the device outputs, the encoders and the guest calls want are
@@ -353,6 +375,43 @@ private:
     // and framesDispatched counts on.
     void requestReadbacks();
     void dispatchFrames();
+    // One read-back a frame asks for: of the reader's slot, at size and format, from the mix
+    // frame-buffer of framebuffer's size, read at target's size.
+    struct ReadbackRequest {
+        int reader = 0;
+        int slot = 0;
+        QSize framebuffer;
+        QSize size;
+        int format = 0;
+        QSize target;
+    };
+    // The read-backs requestReadbacks would ask for with the facade starting taking frames as
+    // well, each reader's slot at the last request of it, the one read (under the frame lock):
+    // as its profiles tell (before its outputs are made) or as its outputs ask.
+    std::vector<ReadbackRequest> readbackPlan(LibEncoder* starting, bool byProfiles);
+    // What an output's first frames would do only because the output is new to the engine is
+    // done before it takes them (see OutputPreparation.cpp), so the first frames of the first
+    // recording of a run cost what a later one's do. At the start (user-interface thread, on
+    // the engine's own pulse), prepareBeforeTaking has the preparation thread make ready what
+    // the output's profiles tell while its outputs open, and has the output call prepareOutput
+    // on its worker once they are open (LibEncoder's BeforeTaking), which waits for that and
+    // makes ready what its outputs ask beyond it. Each returns once done, once stopped() or
+    // after kPreparationMs with no frame meanwhile (the first frames then make the read-backs
+    // as they ask for them).
+    void prepareBeforeTaking(LibEncoder* encoder);
+    void prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped);
+    // The read-backs of plan not yet made, made by the processing thread between two frames and
+    // outside the frame lock, the pages they write made ready, and the memory of the pictures
+    // they hand stocked (a preparing thread, never a frame's).
+    void makeReady(const std::vector<ReadbackRequest>& plan, const std::function<bool()>& stopped);
+    // The pictures' pool stocked for what plan's read-backs hand to the encoders.
+    static void stockPictures(const std::vector<ReadbackRequest>& plan);
+    // The preparation thread's body: the plans prepareBeforeTaking left it.
+    void preparationLoop();
+    void endPreparations();
+    // Processing thread, after a frame and outside its lock: the read-backs asked for by
+    // makeReady are made, and it is told.
+    void servePreparations();
     QList<IVideoRender*> videoRenders() const;
     void doneCurrentProcessing();
     // The steps of initialize, in its order. Each that can fail says why in the log and returns
@@ -457,6 +516,9 @@ private:
     // Processing thread: the source of this frame's direct road, and whether its picture was
     // taken (the encoders get it in place of the read-back) and its texture left out.
     Media* m_directMedia = nullptr;
+    // The keyers' still layers laid over the direct road's picture this frame, the lowest first.
+    std::vector<Media*> m_directLayers;
+    StillLayers m_stillLayers;
     Media* m_previewStanding = nullptr;
     bool m_directFrame = false;
     bool m_directOnly = false;
@@ -466,6 +528,8 @@ private:
     std::atomic<qint64> m_framesDirect{0};
     std::atomic<bool> m_directRoad{true};
     std::atomic<Media*> m_programSource{nullptr};
+    std::atomic<Media*> m_programLayers[kLayersMax] = {};
+    QRect m_programLayerCovers[kLayersMax]; // under the canvas-change mutex
     std::atomic<Media*> m_previewSource{nullptr};
     QList<Snapshot> m_snapshotRequests;
     CefManager* m_cefManager = nullptr;
@@ -496,6 +560,24 @@ private:
         QThread* thread;
     };
     std::vector<FinishingOutput> m_finishing;
+    // The outputs' preparations: the read-backs asked for, made after a frame, and the plans the
+    // preparation thread makes ready. Its mutex is a leaf: nothing else is taken under it.
+    static constexpr int kPreparationMs = 1000;
+    struct Preparations {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<ReadbackRequest> pending; // asked for, not yet made
+        unsigned long long asked = 0;         // read-backs asked for
+        unsigned long long done = 0;          // of those, the ones made
+        // the memory the read-backs made write their frames into, whose pages are made ready
+        std::vector<std::pair<void*, size_t>> fresh;
+        std::vector<std::vector<ReadbackRequest>> ahead; // plans left to the preparation thread
+        unsigned long long aheadLeft = 0;                // plans left to it
+        unsigned long long aheadDone = 0;                // of those, the ones made ready
+        bool ending = false;
+        std::thread thread; // started by the first plan left to it, ended with the engine
+    };
+    Preparations m_preparations;
     // The settings before a pending canvas change, put back when its rebuild fails.
     ProjectPreset m_canvasPrevious;
     OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild

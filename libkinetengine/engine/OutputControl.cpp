@@ -190,6 +190,7 @@ bool KinetEngine::startRecording()
     // On its own pulse the engine is on air: a frame it could not render in time is made up
     // from the clock. Pulses given by hand are counted as frames.
     m_recordingEncoder->setKeepTime(!m_manualPulse);
+    prepareBeforeTaking(m_recordingEncoder);
     if (!m_recordingEncoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_recordingEncoder, true);
         return false;
@@ -203,6 +204,7 @@ bool KinetEngine::startStreaming()
     if (!m_streamingEncoder)
         return false;
     m_streamingEncoder->setKeepTime(!m_manualPulse);
+    prepareBeforeTaking(m_streamingEncoder);
     if (!m_streamingEncoder->start(kEncoderSkipFrames)) {
         releaseEncoder(m_streamingEncoder, false);
         return false;

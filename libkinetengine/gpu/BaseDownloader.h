@@ -18,6 +18,20 @@ public:
     // format), handed out by data() as a read-back one would be, as the same share, uncopied.
     // False where the read-back cannot take it.
     virtual bool enqueuePicture(const FrameBytes&, const QSize&, int) { return false; }
+    // Makes what enqueue() of size and format reads back with (processing thread, as a frame
+    // that asks for it would), so that the first frame asking only reads: false where it cannot.
+    // A read-back whose objects are made at initialize() has nothing to make.
+    virtual bool prepare(const QSize&, int) { return true; }
+    // Whether what enqueue() of size and format reads back with is made already (any thread).
+    virtual bool prepared(const QSize&, int) { return true; }
+    // The memory the read-back writes its frames into on the download thread, handed once
+    // after it is made, for a preparation to make its pages ready (prefault::pages) before the
+    // first of them; null where there is none or it was handed already.
+    virtual void* takeFreshMemory(size_t* bytes)
+    {
+        *bytes = 0;
+        return nullptr;
+    }
     // The bytes of one packed frame, or null when none is ready.
     virtual unsigned char* data() = 0;
     // The share of the bytes the last data() handed out where they are one (a picture given

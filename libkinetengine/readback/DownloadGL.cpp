@@ -195,7 +195,65 @@ bool DownloadGL::createResource()
     }
     ring = new CircuitQueue<unsigned char>;
     ring->allocate(m_frameSize * queueFrames());
+    ringTaken = false;
     return true;
+}
+
+int DownloadGL::deliveredFormat(int requested) const
+{
+    return formats.contains(requested) ? requested : ReadbackLayout::packedFormat(requested);
+}
+
+bool DownloadGL::packsOnCpu(int format)
+{
+    return ConversionPaths::current() == ConversionPath::Cpu
+           && (format == ReadbackLayout::NV12 || format == ReadbackLayout::UYVY);
+}
+
+bool DownloadGL::madeFor(const QSize& size, int format, bool cpu) const
+{
+    return size == QSize(m_width, m_height) && format == m_format && cpu == m_cpuPacked && target && pack && ring;
+}
+
+bool DownloadGL::prepare(const QSize& size, int requested)
+{
+    QMutexLocker lock(&resourceMutex);
+    const int fmt = deliveredFormat(requested);
+    if (!initialised || !QGLContext::currentContext()
+        || !ReadbackLayout::sizeSupported(size.width(), size.height(), fmt))
+        return false;
+    const bool cpu = packsOnCpu(fmt);
+    if (madeFor(size, fmt, cpu))
+        return true;
+    // A frame still to be handed out keeps what it was read with.
+    if (transferStarted)
+        return false;
+    qInfo("DownloadGL: read-back prepared for %dx%d in %s", size.width(), size.height(), qPrintable(formatName(fmt)));
+    m_cpuPacked = cpu;
+    m_format = fmt;
+    m_width = size.width();
+    m_height = size.height();
+    updateColorMatrix();
+    const bool made = createResource();
+    glFlush();
+    return made;
+}
+
+bool DownloadGL::prepared(const QSize& size, int requested)
+{
+    QMutexLocker lock(&resourceMutex);
+    const int fmt = deliveredFormat(requested);
+    return madeFor(size, fmt, packsOnCpu(fmt));
+}
+
+void* DownloadGL::takeFreshMemory(size_t* bytes)
+{
+    QMutexLocker lock(&resourceMutex);
+    *bytes = 0;
+    if (!ring || ringTaken)
+        return nullptr;
+    ringTaken = true;
+    return ring->storage(bytes);
 }
 
 bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
@@ -209,7 +267,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
         qWarning("DownloadGL::enqueue: %s", !initialised ? "not initialised" : !source ? "no frame buffer" : "no current GL context");
         return false;
     }
-    const int fmt = formats.contains(requested) ? requested : ReadbackLayout::packedFormat(requested);
+    const int fmt = deliveredFormat(requested);
     if (!ReadbackLayout::sizeSupported(size.width(), size.height(), fmt)) {
         qWarning("DownloadGL::enqueue: refused a %dx%d frame in %s", size.width(), size.height(),
                  qPrintable(formatName(fmt)));
@@ -218,8 +276,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 
     const bool sizeChanged = size != QSize(m_width, m_height);
     const bool formatChanged = fmt != m_format;
-    const bool cpu = ConversionPaths::current() == ConversionPath::Cpu
-                     && (fmt == ReadbackLayout::NV12 || fmt == ReadbackLayout::UYVY);
+    const bool cpu = packsOnCpu(fmt);
     const bool pathChanged = cpu != m_cpuPacked;
     m_cpuPacked = cpu;
     if (sizeChanged)
@@ -259,8 +316,8 @@ bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, in
     if (!initialised || !picture || ReadbackLayout::packedFormat(requested) != ReadbackLayout::NV12
         || !ReadbackLayout::sizeSupported(size.width(), size.height(), requested))
         return false;
-    const bool cpu = ConversionPaths::current() == ConversionPath::Cpu;
-    if (size != QSize(m_width, m_height) || m_format != ReadbackLayout::NV12 || cpu != m_cpuPacked || !target || !ring) {
+    const bool cpu = packsOnCpu(ReadbackLayout::NV12);
+    if (!madeFor(size, ReadbackLayout::NV12, cpu)) {
         transferStarted = false;
         dropDirect();
         m_cpuPacked = cpu;

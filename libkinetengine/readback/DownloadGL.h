@@ -43,6 +43,13 @@ public:
     // The packed bytes of the frame whose read the last enqueue() started, or null. They stay
     // valid for the ring's queue size - 1 further frames.
     unsigned char* data() override;
+    // The packers' targets, pack buffer and ring for size and format; left as they are where
+    // they are made for them already, and false (nothing made) while a read or picture of
+    // other ones is still to be handed out, whose next enqueue() makes them.
+    bool prepare(const QSize& size, int format) override;
+    bool prepared(const QSize& size, int format) override;
+    // The ring, once after each rebuild (any thread).
+    void* takeFreshMemory(size_t* bytes) override;
     // An NV12 picture of size (the direct road), kept as the share it is (never copied); one
     // not yet handed out is replaced by the next. data() hands out its bytes, which stay valid
     // as long as a ring frame's would.
@@ -58,6 +65,10 @@ public:
 
 private:
     void updateColorMatrix();
+    // The format a request of `requested` is read back in, and whether it is packed on the CPU.
+    int deliveredFormat(int requested) const;
+    static bool packsOnCpu(int format);
+    bool madeFor(const QSize& size, int format, bool cpu) const;
     bool createResource();
     bool packFrame(GLFramebufferObject* framebuffer);
     void drawPass(GLShaderProgram& program, GLFramebufferObject* into, GLuint source, bool exactTexels);
@@ -70,6 +81,7 @@ private:
     void dropDirect();
 
     CircuitQueue<unsigned char>* ring = nullptr;
+    bool ringTaken = false; // its memory was handed by takeFreshMemory()
     GLShaderProgram nv12LumaProgram;
     GLShaderProgram nv12ChromaProgram;
     GLShaderProgram uyvyProgram;

@@ -129,6 +129,30 @@ void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const 
     pending[slot] = true;
 }
 
+bool DownloadManager::prepare(int slot, const QSize& framebuffer, const QSize& size, int format)
+{
+    if (size.width() <= 0 || format == 0 || size.height() <= 0 || slot < 0 || slot >= m_slotCount
+        || slot >= downloaders.size())
+        return false;
+    const QSize target = targetSize(QSize(m_width, m_height), framebuffer, size);
+    return !target.isEmpty() && downloaders[slot]->prepare(target, format);
+}
+
+bool DownloadManager::prepared(int slot, const QSize& framebuffer, const QSize& size, int format)
+{
+    if (size.width() <= 0 || format == 0 || size.height() <= 0 || slot < 0 || slot >= m_slotCount
+        || slot >= downloaders.size())
+        return true;
+    const QSize target = targetSize(QSize(m_width, m_height), framebuffer, size);
+    return target.isEmpty() || downloaders[slot]->prepared(target, format);
+}
+
+void* DownloadManager::takeFreshMemory(int slot, size_t* bytes)
+{
+    *bytes = 0;
+    return slot >= 0 && slot < downloaders.size() ? downloaders[slot]->takeFreshMemory(bytes) : nullptr;
+}
+
 bool DownloadManager::enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format,
                                      const TimeStamp& stamp)
 {

@@ -43,6 +43,15 @@ public:
     // take it.
     bool enqueuePicture(const FrameBytes& picture, int slot, const QSize& size, int format,
                         const TimeStamp& stamp = TimeStamp());
+    // Makes what a later enqueue() of size and format, from a frame buffer of framebuffer's
+    // size, reads back with, so that the frame asking for it only reads (processing thread,
+    // outside a frame). False for a request enqueue() drops or a read-back that cannot make it.
+    bool prepare(int slot, const QSize& framebuffer, const QSize& size, int format);
+    // Whether prepare() of the same would find everything made (any thread, under the engine's
+    // download mutex): a request it drops needs nothing.
+    bool prepared(int slot, const QSize& framebuffer, const QSize& size, int format);
+    // The memory the slot's read-back writes its frames into, once (BaseDownloader::takeFreshMemory).
+    void* takeFreshMemory(int slot, size_t* bytes);
     // The requested frame of `slot` (download thread), or null when none was requested or it is
     // not ready; size and format are set from the read-back object when the slot was requested.
     // share, when given, is set to the frame's share where it is one (a picture given whole);

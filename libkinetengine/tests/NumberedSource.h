@@ -9,7 +9,6 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QColor>
-#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QString>
@@ -77,14 +76,9 @@ private:
 // are read as the engine packs them (BT.709, video range) whatever the file is tagged with.
 inline std::vector<int> recordedNumbers(const QString& file, const QTemporaryDir& dir, int near)
 {
-    const QString raw = dir.filePath("colours.yuv");
-    if (!tqtest::ffmpeg({"-i", file, "-fps_mode", "passthrough", "-vf", "scale=1:1", "-f", "rawvideo", "-pix_fmt",
-                         "yuv444p", raw}))
+    const QByteArray yuv = tqtest::rawPictures(file, "scale=1:1", "yuv444p", dir.filePath("colours.yuv"));
+    if (yuv.isEmpty())
         return {};
-    QFile f(raw);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray yuv = f.readAll();
     const int base = near - kNumbers / 2;
     const auto channel = [](double v) { return int(std::lround(std::clamp(v, 0.0, 255.0))); };
     std::vector<int> numbers;

@@ -1,9 +1,11 @@
 // The browser source: its client answers (view size, frame rate), pictures of zero size, and,
 // with the embedded browser built in, a page made by the engine's source factory, cut to
-// program and read back upright from the program mix, with its 1 kHz tone reaching the
-// mixer's hand-over.
+// program and read back upright from the program mix, its transparent and half-transparent
+// parts as the page drew them and every new picture of it there, with its 1 kHz tone reaching
+// the mixer's hand-over.
 
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/image/ImageOps.h"
 #include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/sources/browser/WebBrowser.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
@@ -13,12 +15,15 @@
 #include "testsupport/ImageCompare.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,7 +86,30 @@ TEST(BrowserSource, SourceFactoryMakesAPageSourceForItsKind)
 
 using enginetest::EngineRunTest;
 
-class BrowserThroughEngine : public EngineRunTest {};
+class BrowserThroughEngine : public EngineRunTest {
+protected:
+    // A page source of the file at path at the canvas's size, cut to program once its first
+    // picture came (null, with a failure, when it was not made or never painted).
+    WebBrowser* pageOnProgram(const QString& path)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaBrowser;
+        p.mediaInfo()->id = QUrl::fromLocalFile(path).toString();
+        p.mediaInfo()->width = kW;
+        p.mediaInfo()->height = kH;
+        Media* media = engine->createMedia(&owner, p, false);
+        auto* page = dynamic_cast<WebBrowser*>(media);
+        if (!page || !enginetest::waitFor([&] { return page->isStarted(); }, 30000)) {
+            ADD_FAILURE() << (page ? "the page never painted" : "no page source was made");
+            if (media)
+                engine->deleteMedia(&owner, media);
+            return nullptr;
+        }
+        engine->setProgram(0, page);
+        engine->fadeToBlack(false, 0.04);
+        return page;
+    }
+};
 
 TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
 {
@@ -100,19 +128,10 @@ TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
             osc.start();
             </script></body></html>)PAGE");
     }
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaBrowser;
-    p.mediaInfo()->id = QUrl::fromLocalFile(path).toString();
-    p.mediaInfo()->width = kW;
-    p.mediaInfo()->height = kH;
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* page = dynamic_cast<WebBrowser*>(media);
+    WebBrowser* page = pageOnProgram(path);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(enginetest::waitFor([&] { return page->isStarted(); }, 30000));
+    Media* media = page;
     EXPECT_EQ(page->playState(), 2);
-    engine->setProgram(0, media);
-    engine->fadeToBlack(false, 0.04);
 
     bool upright = false;
     QString why;
@@ -177,6 +196,116 @@ TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
     engine->setProgram(0, nullptr);
     tick();
     engine->deleteMedia(&owner, media);
+}
+
+namespace {
+
+// The colours of the page's bottom bar, one for each picture the page draws as it is clicked.
+const QColor kSteps[] = {QColor(0, 0, 255), QColor(0, 200, 0), QColor(220, 200, 0), QColor(200, 0, 200),
+                         QColor(0, 200, 200), QColor(240, 240, 240)};
+
+// A pixel of the program as it goes on air: premultiplied R, G, B, A bytes.
+struct Pixel {
+    int r, g, b, a;
+};
+
+Pixel programPixel(const QImage& program, int x, int y)
+{
+    // A premultiplied picture's pixel() is its stored value.
+    const QRgb p = ImageOps::converted(program, QImage::Format_ARGB32_Premultiplied).pixel(x, y);
+    return {qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
+}
+
+std::string describe(const Pixel& p)
+{
+    return QString("(%1,%2,%3,%4)").arg(p.r).arg(p.g).arg(p.b).arg(p.a).toStdString();
+}
+
+// The colour within tolerance; its alpha too when the colour has one.
+bool near(const Pixel& p, const QColor& colour, int tolerance)
+{
+    return std::abs(p.r - colour.red()) <= tolerance && std::abs(p.g - colour.green()) <= tolerance &&
+           std::abs(p.b - colour.blue()) <= tolerance &&
+           (colour.alpha() == 255 || std::abs(p.a - colour.alpha()) <= tolerance);
+}
+
+} // namespace
+
+// A transparent page on program: its half-transparent square, its soft edge (white fading in
+// from transparent) and its empty part show as the page drew them, colour and alpha, the
+// colour taken once by its alpha (the mix holds premultiplied colour), upright; and every new
+// picture the page draws (a click on it recolours its bottom bar) reaches the program.
+TEST_F(BrowserThroughEngine, EveryPictureOfAPageReachesTheProgramAsThePageDrewIt)
+{
+    QTemporaryDir dir;
+    CefManager::setStorageFolder(dir.filePath("profile"));
+    QStringList steps;
+    for (const QColor& colour : kSteps)
+        steps << QStringLiteral("'%1'").arg(colour.name());
+    const QString path = dir.filePath("layers.html");
+    {
+        QFile page(path);
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(QStringLiteral(R"PAGE(<!doctype html><html><head><style>
+            html, body { margin: 0; background: transparent; overflow: hidden; }
+            div { position: absolute; }
+            #square { left: 0; top: 0; width: 80px; height: 60px; background: rgba(255, 0, 0, 0.5); }
+            #edge { left: 100px; top: 0; width: 200px; height: 60px;
+                    background: linear-gradient(to right, rgba(255, 255, 255, 0), rgba(255, 255, 255, 1)); }
+            #bar { left: 0; bottom: 0; width: 100%; height: 40px; }
+            </style></head><body><div id="square"></div><div id="edge"></div><div id="bar"></div><script>
+            var steps = [%1]; var step = 0; var bar = document.getElementById('bar');
+            bar.style.background = steps[0];
+            document.addEventListener('mousedown', function () {
+                step = Math.min(step + 1, steps.length - 1); bar.style.background = steps[step]; });
+            </script></body></html>)PAGE").arg(steps.join(',')).toUtf8());
+    }
+    WebBrowser* page = pageOnProgram(path);
+    ASSERT_NE(page, nullptr);
+
+    // The page paints on the user-interface thread, whose events run between the frames.
+    const auto programShows = [&](const QColor& bar) {
+        return enginetest::waitFor(
+            [&] {
+                if (!tick())
+                    return false;
+                const QImage program = view.image(0);
+                return program.size() == QSize(kW, kH) && near(programPixel(program, kW / 2, kH - 20), bar, 12);
+            },
+            30000);
+    };
+    ASSERT_TRUE(programShows(kSteps[0])) << "the page's first picture never reached the program: "
+                                         << describe(programPixel(view.image(0), kW / 2, kH - 20));
+    const QImage program = view.image(0);
+    const Pixel square = programPixel(program, 40, 30);
+    EXPECT_TRUE(near(square, QColor(128, 0, 0, 128), 8)) << "the half-transparent red square: " << describe(square);
+    // Across the soft edge each pixel's colour is its alpha: white taken once by it.
+    for (const int x : {125, 150, 200, 250, 275}) {
+        const int alpha = int(std::lround(255.0 * (x - 100 + 0.5) / 200.0));
+        const Pixel edge = programPixel(program, x, 30);
+        EXPECT_TRUE(near(edge, QColor(alpha, alpha, alpha, alpha), 10))
+            << "the soft edge at x " << x << ": " << describe(edge) << ", expected a grey of " << alpha;
+    }
+    const Pixel empty = programPixel(program, kW / 2, kH / 2);
+    EXPECT_TRUE(near(empty, QColor(0, 0, 0, 0), 4)) << "the page's transparent part: " << describe(empty);
+
+    // A click on the page draws it anew with the next colour; each one reaches the program.
+    for (size_t i = 1; i < std::size(kSteps); ++i) {
+        SCOPED_TRACE(kSteps[i].name().toStdString());
+        const QPointF at(kW / 2, kH / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        page->mousePressEvent(&press);
+        page->mouseReleaseEvent(&release);
+        ASSERT_TRUE(programShows(kSteps[i])) << "the page's new picture never reached the program: "
+                                             << describe(programPixel(view.image(0), kW / 2, kH - 20));
+        const Pixel still = programPixel(view.image(0), 40, 30);
+        EXPECT_TRUE(near(still, QColor(128, 0, 0, 128), 8)) << "the square: " << describe(still);
+    }
+
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, page);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/ConversionPath.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/GpuPasses.h"
 #include "libkinetengine/playback/player/MediaState.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
@@ -159,6 +160,16 @@ protected:
 
     void TearDown() override
     {
+        if (engine && !pictures.empty()) {
+            for (int bus = 1; bus < engine->transitions().size(); ++bus) {
+                engine->setProgram(bus, nullptr);
+                engine->setPreview(bus, nullptr, false);
+            }
+            tick();
+            for (Media* picture : pictures)
+                engine->deleteMedia(&owner, picture);
+            pictures.clear();
+        }
         if (engine && movie) {
             engine->setProgram(0, nullptr);
             tick();
@@ -198,6 +209,33 @@ protected:
             sources.push_back(key);
         }
         return key;
+    }
+
+    // A picture source of the canvas's size, loaded and drawn into its texture, from the ffmpeg
+    // tool's filter graph (its first picture, or every picture for an animation); null on failure.
+    Media* makeLayer(const QString& graph, const QString& name = QStringLiteral("layer.png"), bool animated = false)
+    {
+        const QString picture = dir->filePath(name);
+        QStringList args = {"-v", "error", "-f", "lavfi", "-i", graph};
+        if (animated)
+            args << "-plays" << "0" << "-t" << "4";
+        else
+            args << "-frames:v" << "1";
+        if (!tqtest::ffmpeg(args << picture))
+            return nullptr;
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaImage;
+        p.mediaInfo()->id = picture;
+        Media* layer = engine->createMedia(&owner, p, false);
+        if (!layer)
+            return nullptr;
+        pictures.push_back(layer);
+        if (!waitFor([&] {
+                tick();
+                return layer->texture() && layer->texture()->enableTexture() && layer->pictures() > 0;
+            }))
+            return nullptr;
+        return layer;
     }
 
     // Records `frames` hand-driven frames of the playing clip; before frame i, at(i) runs. Each
@@ -288,7 +326,8 @@ protected:
     std::unique_ptr<KinetEngine> engine;
     enginetest::ReadBackView view;
     enginetest::NullOwner owner;
-    std::vector<Media*> sources;
+    std::vector<Media*> sources; // the solid sources
+    std::vector<Media*> pictures; // the picture files' sources
     std::unique_ptr<QTemporaryDir> dir;
     QString clip;
     Movie* movie = nullptr;
@@ -368,6 +407,159 @@ TEST_P(DirectRoadBothWays, LargerClipRecordingIsScaledUprightAndWhole)
     // its top right one.
     EXPECT_TRUE(close(at(frames[10], 4, 4), 255, 0, 0)) << describe(frames[10]);
     EXPECT_TRUE(close(at(frames[10], kW - 5, 4), 0, 255, 0)) << describe(frames[10]);
+}
+
+// The layer keyed over the clip: translucent white over the red quadrant's upper left, opaque
+// magenta over the green quadrant's lower right, nothing over the quadrants' centres and the
+// picture's number.
+const QRect kVeil(40, 40, 200, 100);
+const QRect kMark(1000, 220, 200, 100);
+
+bool layered(const QByteArray& rgb)
+{
+    return close(at(rgb, kVeil.center().x(), kVeil.center().y()), 255, 128, 128)
+           && close(at(rgb, kMark.center().x(), kMark.center().y()), 255, 0, 255);
+}
+
+// Where the layer's boxes would lie were it drawn upside down: the clip's own colours.
+bool upright(const QByteArray& rgb)
+{
+    return close(at(rgb, kVeil.center().x(), kH - 1 - kVeil.center().y()), 0, 0, 255)
+           && !close(at(rgb, kMark.center().x(), kH - 1 - kMark.center().y()), 255, 0, 255);
+}
+
+// The layer as the ffmpeg tool's graph: transparent but for its two boxes.
+QString stillLayerFilter()
+{
+    return QString("color=c=black@0.0:s=%1x%2,format=rgba[b];color=c=white@0.5:s=%3x%4,format=rgba[v];"
+                   "color=c=0xFF00FF:s=%5x%6,format=rgba[m];[b][v]overlay=%7:%8:format=rgb[a];"
+                   "[a][m]overlay=%9:%10:format=rgb,format=rgba[out0]")
+        .arg(kW).arg(kH).arg(kVeil.width()).arg(kVeil.height()).arg(kMark.width()).arg(kMark.height())
+        .arg(kVeil.x()).arg(kVeil.y()).arg(kMark.x()).arg(kMark.y());
+}
+
+// A still graphics layer keyed over the clip (a picture of the canvas's size with alpha) is laid
+// over the decoded pictures on the direct road, and drawn by the mix on the other: the decoded
+// file shows it where it is, in its colours, the right way up, in every picture, which are all
+// there in their order.
+TEST_P(DirectRoadBothWays, StillLayerOverTheClipIsRecordedWhereItLies)
+{
+    engine->setDirectRoad(GetParam());
+    ASSERT_TRUE(openClip());
+    Media* layer = makeLayer(stillLayerFilter());
+    ASSERT_NE(layer, nullptr);
+    engine->setPreview(1, layer, true);
+    engine->startProgram(1, true); // the layer on air
+    ASSERT_TRUE(tick() && tick());
+    const std::vector<QByteArray> frames = recordInOrder("the layer went straight on with the decoded pictures");
+    ASSERT_GE(frames.size(), size_t(kFrames - 3));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_TRUE(layered(frames[i])) << "picture " << i << " lacks the layer:" << describe(frames[i]);
+        EXPECT_TRUE(upright(frames[i])) << "picture " << i << " holds the layer upside down";
+    }
+}
+
+// While every view of the program draws the lone source itself, it draws the still layer over
+// it as well: the engine offers both, with the part of the canvas the layer covers, and neither
+// mix is drawn, copied, read or packed; the recording holds the layer.
+TEST_F(DirectRoad, ViewsDrawTheStillLayerOverTheSourceAndTheMixStaysUndrawn)
+{
+    view.setPictures(IVideoRender::ProgramPicture | IVideoRender::SourcePictures | IVideoRender::MixFromSource);
+    ASSERT_TRUE(openClip());
+    Media* layer = makeLayer(stillLayerFilter());
+    ASSERT_NE(layer, nullptr);
+    engine->setPreview(1, layer, true);
+    engine->startProgram(1, true);
+    GpuPasses::Totals passes;
+    Media* standing = nullptr;
+    Media* layers[KinetEngine::kLayersMax] = {};
+    QRect covers[KinetEngine::kLayersMax];
+    int count = 0;
+    const qint64 directBefore = engine->framesDirect();
+    constexpr int kFrames = 30;
+    const QString file = record(profile(), kFrames, [&](int i) {
+        if (i == 10)
+            passes = GpuPasses::totals();
+        if (i == 20) {
+            passes = GpuPasses::totals() - passes;
+            standing = engine->programSource();
+            count = engine->programLayers(layers, KinetEngine::kLayersMax, covers);
+        }
+    });
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(standing, movie) << "the clip stands for the program";
+    ASSERT_EQ(count, 1) << "with the layer over it";
+    EXPECT_EQ(layers[0], layer);
+    // Both boxes, in whole 2x2 blocks, top line first.
+    EXPECT_EQ(covers[0], kVeil.united(kMark)) << "the part of the canvas the layer covers";
+    EXPECT_EQ(passes.draws + passes.blits + passes.clears + passes.packs, 0u)
+        << passes.draws << " draws, " << passes.blits << " blits, " << passes.clears << " clears, " << passes.packs
+        << " packs";
+    EXPECT_GE(engine->framesDirect() - directBefore, kFrames - 2);
+    const std::vector<QByteArray> frames = decodeAll(file, dir->filePath("all.rgb"));
+    const std::vector<int> n = numbers(frames);
+    ASSERT_GE(n.size(), size_t(kFrames - 3));
+    expectPicturesAsHanded(n);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_TRUE(layered(frames[i]) && upright(frames[i])) << "picture " << i << ":" << describe(frames[i]);
+
+    // Taken off air, the layer leaves what the views are offered at the next frame.
+    engine->setProgram(1, nullptr);
+    ASSERT_TRUE(tick() && tick());
+    EXPECT_EQ(engine->programLayers(layers, KinetEngine::kLayersMax), 0);
+}
+
+// A layer whose picture changes now and then stays on the direct road, read again when it
+// changes; one whose picture changes frame after frame is left to the mix, and comes back once
+// it has stood still a while. The recording shows each picture of it from the frame it came.
+TEST_F(DirectRoad, ALayerChangingNowAndThenStaysOnTheRoadAndAMovingOneGoesToTheMix)
+{
+    ASSERT_TRUE(openClip());
+    constexpr int kLayerKind = kKeyKind + 1;
+    engine->registry()->setCreator(kLayerKind, [](MediaPreset& p) -> Media* {
+        return new enginetest::SolidSource(p, QColor(255, 255, 0), kW, kH);
+    });
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = kLayerKind;
+    p.mediaInfo()->url = "layer";
+    auto* layer = static_cast<enginetest::SolidSource*>(engine->createMedia(&owner, p, false));
+    ASSERT_NE(layer, nullptr);
+    sources.push_back(layer);
+    ASSERT_TRUE(tick() && tick()); // its first picture
+    layer->setDecodeResult(false);  // standing still
+    engine->setPreview(1, layer, true);
+    engine->startProgram(1, true);
+    ASSERT_TRUE(tick() && tick());
+    constexpr int kFrames = 60;
+    std::vector<qint64> direct(kFrames);
+    const QString file = record(profile(), kFrames, [&](int i) {
+        direct[size_t(i)] = engine->framesDirect();
+        if (i == 10) { // one new picture
+            layer->setColour(QColor(0, 255, 255));
+            layer->setDecodeResult(true);
+        }
+        if (i == 11)
+            layer->setDecodeResult(false);
+        if (i >= 20 && i < 35) { // a new picture every frame, the last one white
+            layer->setColour(i % 2 ? QColor(255, 0, 255) : QColor(255, 255, 255));
+            layer->setDecodeResult(true);
+        }
+        if (i == 35)
+            layer->setDecodeResult(false);
+    });
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_GE(direct[20] - direct[2], 17) << "standing still, and changed once: on the direct road";
+    EXPECT_LE(direct[35] - direct[24], 1) << "moving: the mix draws it";
+    EXPECT_GE(engine->framesDirect() - direct[52], 7) << "standing still again: back on the direct road";
+    const std::vector<QByteArray> frames = decodeAll(file, dir->filePath("all.rgb"));
+    ASSERT_GE(frames.size(), size_t(kFrames - 3));
+    auto shows = [&](size_t from, size_t to, int r, int g, int b) {
+        for (size_t i = from; i < to; ++i)
+            EXPECT_TRUE(close(at(frames[i], kW / 2, kH / 2), r, g, b)) << "picture " << i << ":" << describe(frames[i]);
+    };
+    shows(2, 7, 255, 255, 0);
+    shows(13, 18, 0, 255, 255);
+    shows(40, frames.size(), 255, 255, 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, DirectRoadBothWays, ::testing::Bool(),

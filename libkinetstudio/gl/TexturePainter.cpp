@@ -1,5 +1,4 @@
 #include "libkinetstudio/gl/TexturePainter.h"
-#include "libcommon/image/ImageOps.h"
 
 #include <QGLFramebufferObject>
 #include <QHash>
@@ -114,17 +113,20 @@ QOpenGLShaderProgram* programFor(QOpenGLContext* context, Shading shading)
     return made;
 }
 
-// The clip as an alpha mask of the device, in GL row order (bottom row first).
+// The clip as an alpha mask of the device, in GL row order (bottom row first): the clip is
+// filled upside down, and white, so each pixel's four bytes in Qt's premultiplied ARGB are its
+// coverage alike, what GL reads as RGBA too. The mask is uploaded as it is drawn, with no
+// copy or conversion of a device-sized picture at each draw.
 QImage clipMask(const QPainter* painter, const QSize& device)
 {
     QImage mask(device, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     QPainter p(&mask);
     p.setRenderHint(QPainter::Antialiasing, true);
-    p.setTransform(painter->combinedTransform());
+    p.setTransform(painter->combinedTransform() * QTransform(1, 0, 0, -1, 0, device.height()));
     p.fillPath(painter->clipPath(), Qt::white);
     p.end();
-    return ImageOps::converted(mask.mirrored(false, true), QImage::Format_RGBA8888_Premultiplied);
+    return mask;
 }
 
 // A coordinate that lies on a pixel edge: an anti-aliased fill covers the pixels on either side

@@ -2,7 +2,8 @@
 // only where their commands are missing, a node without an npm command gets its own npm and no
 // second Node.js (or the set-up stops, naming it), and a failed npm install stops the set-up,
 // naming the fixture's folder and npm's own words. The script runs for real with a PATH of its
-// own, holding stand-ins for node, npm and dpkg-query and links to the few system tools it uses.
+// own, holding stand-ins for node, npm and dpkg-query (every package installed, Mesa 25 too) and
+// links to the few system tools it uses.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,10 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// What the stand-in package database says of every package: installed, at a version that is
+// also the Mesa the set-up's last step asks for.
+const char* const kInstalled = "install ok installed|25.0.7-2~bpo12+1";
 
 QString sourceDir()
 {
@@ -69,7 +74,7 @@ QString systemTool(const char* tool)
 // is settled.
 bool linkTools(const QString& bin)
 {
-    for (const char* tool : {"dirname", "grep", "cmp", "cp", "id", "tail", "cat", "mkdir", "readlink"}) {
+    for (const char* tool : {"dirname", "grep", "cmp", "cp", "id", "tail", "cat", "mkdir", "readlink", "dpkg"}) {
         const QString target = systemTool(tool);
         if (target.isEmpty() || !QFile::link(target, bin + "/" + tool))
             return false;
@@ -179,7 +184,7 @@ TEST(GuestFixtureSetup, ANodeWithoutNpmGetsItsOwnNpmOrStopsTheSetupNamingIt)
         QFile::remove(tools + "/dpkg-query");
         const QByteArray owner = c.layout == Layout::DebiansNodejs ? "echo \"nodejs: $2\"" : "exit 1";
         ASSERT_TRUE(writeScript(tools + "/dpkg-query",
-                                "if [ \"$1\" = -S ]; then " + owner + "; else echo 'install ok installed'; fi\n"));
+                                "if [ \"$1\" = -S ]; then " + owner + "; else echo '" + kInstalled + "'; fi\n"));
         const QString path = node.filePath("bin") + ":" + tools;
 
         const SetupRun list = runSetup(setup, path, {"--test", "--list"});
@@ -231,7 +236,7 @@ TEST(GuestFixtureSetup, AFailedNpmInstallStopsTheSetupNamingTheFolderAndTheCause
                             fixture + "/package-lock.json"));
     const QString bin = root.filePath("bin");
     ASSERT_TRUE(linkTools(bin));
-    ASSERT_TRUE(writeScript(bin + "/dpkg-query", "echo 'install ok installed'\n"));
+    ASSERT_TRUE(writeScript(bin + "/dpkg-query", QByteArray("echo '") + kInstalled + "'\n"));
     ASSERT_TRUE(writeScript(bin + "/node", "exit 0\n"));
 
     struct Case {

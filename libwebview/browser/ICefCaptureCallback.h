@@ -13,8 +13,9 @@
 
 class ICefCaptureCallback {
 public:
-    // One painted frame: width x height pixels of B, G, R, A bytes (straight alpha), rows from
-    // the top, each exactly width * 4 bytes.
+    // One painted frame: width x height pixels of B, G, R, A bytes, colour premultiplied by
+    // alpha (as the page is drawn, so no frame is converted on its way), rows from the top,
+    // each exactly width * 4 bytes.
     virtual void videoCaptureData(const unsigned char* buffer, int width, int height) = 0;
     // One packet of page sound: channels planes of frames 32-bit float samples at sampleRate.
     // data null with frames 0: the page's sound has stopped.

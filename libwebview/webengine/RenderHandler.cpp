@@ -83,9 +83,12 @@ void RenderHandler::tick()
     m_grabbing = false;
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         return;
-    if (picture.format() != QImage::Format_ARGB32)
-        picture = ImageOps::converted(picture, QImage::Format_ARGB32); // straight alpha, B, G, R, A bytes
-    if (picture.bytesPerLine() != picture.width() * 4)
+    // The software scene graph grabs premultiplied B, G, R, A bytes, the form the client takes,
+    // so the picture is handed over as it is: no conversion on this thread for every frame. A
+    // picture of opaque RGB32 has the same bytes with every alpha at 255.
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_RGB32)
+        picture = ImageOps::converted(picture, QImage::Format_ARGB32_Premultiplied); // another scene graph's grab
+    if (picture.bytesPerLine() != qsizetype(picture.width()) * 4)
         return;
     ++m_frames;
     const unsigned char* bits = picture.constBits();

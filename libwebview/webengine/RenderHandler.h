@@ -2,8 +2,8 @@
 // Paint and sound capture of one page. Pictures: the page's view is shown but never mapped and
 // drawn by a software scene graph; whenever it or one of its open popups (a drop-down list's
 // menu) has drawn something new, the next tick of a timer at the client's frame rate grabs it,
-// draws the popups over it at their place and size, and hands it over as B, G, R, A bytes with
-// straight alpha. Sound: the page's audio tap sends float planes over the page's web channel;
+// draws the popups over it at their place and size, and hands it over as it was drawn: B, G,
+// R, A bytes with the colour premultiplied by alpha. Sound: the page's audio tap sends float planes over the page's web channel;
 // each packet reaches the client with the channel count and rate it came with, and the end of
 // the page's sound (silence, a new document, deletion) gives one stop call.
 //

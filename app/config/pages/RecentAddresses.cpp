@@ -4,6 +4,7 @@
 #include "app/system/CredentialStore.h"
 #include "app/common/Identity.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 
 namespace {
@@ -12,6 +13,12 @@ namespace {
 QString account(const QString& key, const QString& listed)
 {
     return QStringLiteral("%1/%2").arg(key, listed);
+}
+
+// The recent entry as the operator sees it: its address without the secrets.
+QString label(const QString& listed)
+{
+    return QCoreApplication::translate("RecentAddresses", "the recent address %1").arg(listed);
 }
 
 void writeList(const QString& key, const QStringList& list)
@@ -34,9 +41,9 @@ QString remember(const QString& key, const QString& address)
 {
     const QString listed = SourcePath::withoutSecrets(address);
     if (listed != address)
-        CredentialStore::write(Identity::product(), account(key, listed), address);
+        CredentialStore::write(Identity::product(), account(key, listed), address, label(listed));
     else
-        CredentialStore::remove(Identity::product(), account(key, listed));
+        CredentialStore::remove(Identity::product(), account(key, listed), label(listed));
     QStringList list = entries(key);
     if (!list.contains(listed))
         list.append(listed);
@@ -49,7 +56,7 @@ void forget(const QString& key, const QString& listed)
     QStringList list = entries(key);
     list.removeAll(listed);
     writeList(key, list);
-    CredentialStore::remove(Identity::product(), account(key, listed));
+    CredentialStore::remove(Identity::product(), account(key, listed), label(listed));
 }
 
 QString recall(const QString& key, const QString& listed)

@@ -3,6 +3,7 @@
 #include "app/outputs/StreamingManager.h"
 #include "app/system/CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QVariantMap>
 
@@ -11,6 +12,11 @@ namespace {
 QString account(const QString& provider)
 {
     return QStringLiteral("tq.stream.key/%1").arg(provider);
+}
+
+QString label(const QString& provider)
+{
+    return QCoreApplication::translate("StreamKeys", "the %1 destination").arg(provider);
 }
 
 } // namespace
@@ -38,13 +44,13 @@ void StreamKeys::write(const QString& provider, const QString& key)
     for (auto it = map.begin(); it != map.end(); ++it) {
         const QString plain = it.value().toString();
         if (!plain.isEmpty() && it.key() != provider)
-            CredentialStore::write(StreamingManager::credentialService(), account(it.key()), plain);
+            CredentialStore::write(StreamingManager::credentialService(), account(it.key()), plain, label(it.key()));
         it.value() = QString();
     }
     if (key.isEmpty())
-        CredentialStore::remove(StreamingManager::credentialService(), account(provider));
+        CredentialStore::remove(StreamingManager::credentialService(), account(provider), label(provider));
     else
-        CredentialStore::write(StreamingManager::credentialService(), account(provider), key);
+        CredentialStore::write(StreamingManager::credentialService(), account(provider), key, label(provider));
     map.insert(provider, QString());
     settings.setValue(settingsKey(), map);
     settings.sync();

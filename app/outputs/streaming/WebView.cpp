@@ -68,7 +68,8 @@ void WebView::videoCaptureData(const unsigned char* pixels, int width, int heigh
     }
     std::memcpy(m_pixels.data(), pixels, size_t(bytes));
     if (m_frame.isNull())
-        m_frame = QImage(reinterpret_cast<const uchar*>(m_pixels.constData()), width, height, width * 4, QImage::Format_ARGB32);
+        m_frame = QImage(reinterpret_cast<const uchar*>(m_pixels.constData()), width, height, width * 4,
+                         QImage::Format_ARGB32_Premultiplied);
     QMetaObject::invokeMethod(this, QOverload<>::of(&QWidget::update), Qt::QueuedConnection);
 }
 

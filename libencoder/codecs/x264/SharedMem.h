@@ -34,6 +34,11 @@ public:
     bool write(const unsigned char* data, int size);   // copy, signal, wait, per chunk
     bool read(unsigned char* data, int size);          // wait, copy, signal, per chunk
     bool readHeader(unsigned char* data, int size);    // wait, copy, signal
+    // A transfer that fits the segment in one chunk, taken where it lies instead of copied
+    // (wait, signal): the segment's first size bytes, or null where read() would fail (or the
+    // transfer does not fit). They hold what the peer wrote until this side next writes to the
+    // channel: the peer waits for that answer before it writes again.
+    const unsigned char* readInPlace(int size);
     bool writeHeader(const unsigned char* data, int size); // copy, signal, wait
     void clear();                                      // signals both semaphores once
 

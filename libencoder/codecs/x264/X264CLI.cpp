@@ -105,7 +105,10 @@ bool X264CLI::configure(const OutputSettings& settings)
 
     m_process->stop();
     m_channel.setWaitTimeout(m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : 10000);
-    if (!m_channel.initialize(m_baseKey, true, kSegmentSize)) {
+    // A segment that holds a whole frame takes it in one round, and the helper encodes it where
+    // it lies; a system that refuses that size gives a smaller one, and the frames go in chunks.
+    const int frameBytes = v.width * v.height * 3 / 2;
+    if (!m_channel.initialize(m_baseKey, true, std::max(kSegmentSize, frameBytes))) {
         m_error = QStringLiteral("cannot create the shared memory");
         return false;
     }

@@ -203,9 +203,9 @@ bool WebBrowser::decodeVideo(const TimeStamp*)
                           AVResampler::bytesPerLines(pw, frameFormat), pw, ph, pw, ph);
         heldPicture.clear();
     }
-    // The page's pictures come with straight alpha; a still page sends one picture, which is
-    // drawn again on every frame.
-    return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, false, true, false, false);
+    // The page's pictures come premultiplied, as the texture holds them; a still page sends one
+    // picture, which is drawn again on every frame.
+    return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, true, true, false, false);
 }
 
 void WebBrowser::decodeAudio(int len)

@@ -1,11 +1,12 @@
 #pragma once
 // The engine source of a web page (media kind 8192). The embedded browser renders the page
 // named by the media info's id off screen at the project's frame rate and at the media info's
-// size (odd sizes raised by one) and hands every painted picture (B, G, R, A, straight alpha)
-// and the page's sound (float planes) to this source, its client: pictures are queued into
-// the source's uploader and drawn into the source texture on the engine's next frame, sound is
-// converted to 16-bit stereo at 48 kHz and queued for the audio mixer, which pulls it like any
-// source's (decodeAudio, audioBuffer). The page is driven through the source: load, reload,
+// size (odd sizes raised by one) and hands every painted picture (B, G, R, A, premultiplied
+// alpha) and the page's sound (float planes) to this source, its client: pictures are queued
+// into the source's uploader and drawn into the source texture on the engine's next frame as
+// they came (the texture holds premultiplied colour too), and reach the source's own outputs
+// premultiplied, as the program's do; sound is converted to 16-bit stereo at 48 kHz and queued
+// for the audio mixer, which pulls it like any source's (decodeAudio, audioBuffer). The page is driven through the source: load, reload,
 // back, forward, resize, mouse, wheel and key input, and the focus loss when its user leaves it
 // (an open drop-down list of the page closes).
 //

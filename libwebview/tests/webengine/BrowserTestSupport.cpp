@@ -104,7 +104,7 @@ QVariant evaluate(ICefCaptureCallback* client, const QString& script, int timeou
 
 void FakeClient::videoCaptureData(const unsigned char* buffer, int width, int height)
 {
-    QImage copy(buffer, width, height, width * 4, QImage::Format_ARGB32);
+    QImage copy(buffer, width, height, width * 4, QImage::Format_ARGB32_Premultiplied);
     QMutexLocker lock(&m_mutex);
     m_last = copy.copy();
     ++m_frames;

@@ -1,5 +1,5 @@
-// What a page's browser delivers to its client: pictures in B, G, R, A byte order with
-// straight alpha and upright, an animated page at the client's frame rate, a drop-down list
+// What a page's browser delivers to its client: pictures in B, G, R, A byte order with the
+// colour premultiplied by alpha and upright, an animated page at the client's frame rate, a drop-down list
 // opened on the page drawn into the picture at its place and size, and the page's sound
 // through the audio tap with one stop call when the browser goes.
 
@@ -40,7 +40,7 @@ TEST(BrowserCapture, HalfTransparentSquareKeepsByteOrderAlphaAndOrientation)
     const uchar* square = frame.constScanLine(40) + 50 * 4;
     EXPECT_NEAR(square[0], 0, 2) << "blue byte first";
     EXPECT_NEAR(square[1], 0, 2);
-    EXPECT_NEAR(square[2], 255, 3) << "red, not premultiplied";
+    EXPECT_NEAR(square[2], 128, 3) << "red, premultiplied by its alpha";
     EXPECT_NEAR(square[3], 128, 3) << "alpha";
     const uchar* empty = frame.constScanLine(120) + 200 * 4;
     EXPECT_EQ(empty[3], 0) << "the page's background is transparent";

@@ -341,6 +341,27 @@ bool SharedMem::read(unsigned char* data, int size)
     return true;
 }
 
+const unsigned char* SharedMem::readInPlace(int size)
+{
+    if (!m_data || size < 0 || size > m_size)
+        return nullptr;
+    if (size == 0)
+        return m_data; // nothing to wait for, as read() of no bytes
+    if (!wait(m_waitSem))
+        return nullptr;
+    if (!m_creator && m_endSem && sem_trywait(m_endSem) == 0) {
+        m_endRequested = true;
+        return nullptr;
+    }
+    // The peer's copy into the segment ended before its signal; its lock is taken and given back
+    // here as around a copy, so nothing of that copy is still under way.
+    if (!lock())
+        return nullptr;
+    unlock();
+    sem_post(m_signalSem);
+    return m_data;
+}
+
 bool SharedMem::readHeader(unsigned char* data, int size)
 {
     if (!m_data || size < 0 || (size > 0 && !data))

@@ -1,0 +1,205 @@
+// What an output's first frames would do only because the output is new to the engine, done
+// before it takes them: the read-backs it will ask for are made, the pages they write are made
+// ready, and the memory of the pictures it is handed is stocked. The read-backs are made by the
+// processing thread between two frames (their GL objects are that context's), outside the frame
+// lock; the memory is made ready by the thread that asked. It starts with the click, on a
+// preparation thread of the engine's, from what the output's profiles tell, while its outputs
+// open (a helper starting, a file or a server opening take longer); once they are open, the
+// output's worker waits for that and makes ready what its outputs ask beyond it before the
+// first frame is taken. So the first recording of a run takes its first frames as a later one
+// does, whose read-backs and pictures were made by the one before, and opens as soon.
+
+#include "libkinetengine/engine/KinetEngine.h"
+
+#include "libcommon/media/FrameBytes.h"
+#include "libcommon/media/Prefault.h"
+#include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/readback/DownloadGL.h"
+#include "libkinetengine/readback/DownloadManager.h"
+#include "libkinetengine/readback/ReadbackLayout.h"
+
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+// Waits under lock for reached(), for kPreparationMs at the most, looking in short slices
+// whether the start was stopped (without the lock), so a stop meanwhile is not held up. False
+// when it was.
+bool waitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, int ms,
+             const std::function<bool()>& reached, const std::function<bool()>& stopped)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!reached() && std::chrono::steady_clock::now() < until) {
+        changed.wait_for(lock, std::chrono::milliseconds(20));
+        lock.unlock();
+        const bool given = stopped();
+        lock.lock();
+        if (given)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void KinetEngine::stockPictures(const std::vector<ReadbackRequest>& plan)
+{
+    // The pictures handed to the encoders (the direct road's, the copies of the read-back ones)
+    // are as many in flight as the read-back keeps, and a few more on their way to the outputs.
+    const size_t inFlight = size_t(DownloadGL::queueFrames()) + 2;
+    for (const ReadbackRequest& r : plan) {
+        if (r.reader != 0 || ReadbackLayout::packedFormat(r.format) != ReadbackLayout::NV12)
+            continue;
+        const int bytes = ReadbackLayout::frameSize(r.target.width(), r.target.height(), ReadbackLayout::NV12);
+        if (bytes > 0)
+            framebytes::reserve(size_t(bytes), inFlight);
+    }
+}
+
+void KinetEngine::prepareBeforeTaking(LibEncoder* encoder)
+{
+    // On air, the output's first frames cost what every later output's do; pulses given by
+    // hand come only when asked, and the frames they make wait for nothing.
+    if (m_manualPulse) {
+        encoder->setBeforeTaking(nullptr);
+        return;
+    }
+    encoder->setBeforeTaking(
+        [this, encoder](const std::function<bool()>& stopped) { prepareOutput(encoder, stopped); });
+    // What the profiles tell, made ready while the outputs open (a look under the frame lock at
+    // what the frames ask: a few calls, no GL).
+    std::vector<ReadbackRequest> plan;
+    {
+        QMutexLocker frame(&m_canvasChangeMutex);
+        plan = readbackPlan(encoder, true);
+    }
+    if (plan.empty())
+        return;
+    Preparations& p = m_preparations;
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.ending)
+        return;
+    p.ahead.push_back(std::move(plan));
+    ++p.aheadLeft;
+    if (!p.thread.joinable())
+        p.thread = std::thread([this] { preparationLoop(); });
+    p.changed.notify_all();
+}
+
+void KinetEngine::preparationLoop()
+{
+    Preparations& p = m_preparations;
+    const auto ending = [&p] {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        return p.ending;
+    };
+    std::unique_lock<std::mutex> lock(p.mutex);
+    while (!p.ending) {
+        if (p.ahead.empty()) {
+            p.changed.wait(lock);
+            continue;
+        }
+        const std::vector<ReadbackRequest> plan = std::move(p.ahead.front());
+        p.ahead.erase(p.ahead.begin());
+        lock.unlock();
+        makeReady(plan, ending);
+        lock.lock();
+        ++p.aheadDone;
+        p.changed.notify_all();
+    }
+}
+
+void KinetEngine::endPreparations()
+{
+    Preparations& p = m_preparations;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.ending = true;
+    }
+    p.changed.notify_all();
+    if (p.thread.joinable())
+        p.thread.join();
+}
+
+void KinetEngine::prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped)
+{
+    Preparations& p = m_preparations;
+    {
+        // What the click left to the preparation thread is done first (it is, mostly, by the
+        // time the outputs are open).
+        std::unique_lock<std::mutex> lock(p.mutex);
+        const unsigned long long left = p.aheadLeft;
+        if (!waitFor(lock, p.changed, kPreparationMs, [&] { return p.aheadDone >= left || p.ending; }, stopped))
+            return;
+    }
+    // What the outputs ask, now that they are made: mostly made ready already.
+    std::vector<ReadbackRequest> plan;
+    {
+        QMutexLocker frame(&m_canvasChangeMutex);
+        plan = readbackPlan(encoder, false);
+    }
+    makeReady(plan, stopped);
+}
+
+void KinetEngine::makeReady(const std::vector<ReadbackRequest>& plan, const std::function<bool()>& stopped)
+{
+    bool made = true;
+    {
+        QMutexLocker download(&m_downloadMutex);
+        for (const ReadbackRequest& r : plan)
+            made = made && r.reader >= 0 && r.reader < m_downloadManagers.size()
+                   && m_downloadManagers[r.reader]->prepared(r.slot, r.framebuffer, r.size, r.format);
+    }
+    Preparations& p = m_preparations;
+    unsigned long long ticket = 0;
+    if (!made) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.pending.insert(p.pending.end(), plan.begin(), plan.end());
+        ticket = ++p.asked;
+    }
+    // Stocked while the processing thread makes the read-backs.
+    stockPictures(plan);
+    std::vector<std::pair<void*, size_t>> fresh;
+    if (ticket > 0) {
+        // Made after the next frame. A start whose engine draws no frame meanwhile goes on
+        // without: its first frames make the read-backs as they ask for them.
+        std::unique_lock<std::mutex> lock(p.mutex);
+        waitFor(lock, p.changed, kPreparationMs, [&] { return p.done >= ticket; }, stopped);
+        fresh.swap(p.fresh);
+    }
+    // Memory a rebuild let go meanwhile is left as it is (prefault::pages changes no byte).
+    for (const auto& memory : fresh)
+        prefault::pages(memory.first, memory.second);
+}
+
+void KinetEngine::servePreparations()
+{
+    Preparations& p = m_preparations;
+    std::vector<ReadbackRequest> plan;
+    unsigned long long asked = 0;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.pending.empty())
+            return;
+        plan.swap(p.pending);
+        asked = p.asked;
+    }
+    std::vector<std::pair<void*, size_t>> fresh;
+    for (const ReadbackRequest& r : plan) {
+        if (r.reader < 0 || r.reader >= m_downloadManagers.size()
+            || !m_downloadManagers[r.reader]->prepare(r.slot, r.framebuffer, r.size, r.format))
+            continue;
+        size_t bytes = 0;
+        if (void* memory = m_downloadManagers[r.reader]->takeFreshMemory(r.slot, &bytes))
+            fresh.emplace_back(memory, bytes);
+    }
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.done = std::max(p.done, asked);
+        p.fresh.insert(p.fresh.end(), fresh.begin(), fresh.end());
+    }
+    p.changed.notify_all();
+}
