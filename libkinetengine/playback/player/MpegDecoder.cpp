@@ -32,6 +32,11 @@ constexpr int kSkippedChunks = 64;
 constexpr int kSeekWaitPolls = 3000;
 // Times computed from different time bases may differ in their last bits.
 constexpr double kTimeSlack = 1e-4;
+// How far (in the clip's frames) the picture shown may stand ahead of the sound the mix has
+// taken and the next picture still come: the mix takes the sound on a thread of its own, which
+// a busy machine wakes a little late now and then, and a picture held for that would stand for
+// a frame and the clip then pass over the next one to keep its time.
+constexpr double kSoundLeadFrames = 0.5;
 constexpr int kFrameBytes = 4; // stereo, 16 bit
 // The sound is left out to keep up with the frames once it has stood behind them while they
 // moved on this far (s of the frames' time): a late audio call that the next ones make up for
@@ -177,6 +182,8 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     // An audio-only input ends at its duration as well.
     if (!m_videoDecoder)
         m_markOut = m_demuxer->getDuration();
+    const double fps = getFps();
+    m_soundLead = fps > 0.0 ? kSoundLeadFrames / fps : kTimeSlack;
     loopWindowChanged();
     m_demuxer->setLoop(m_repeat);
     m_opened = true;
@@ -423,7 +430,7 @@ bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
 
 bool MpegDecoder::heldPictureDue() const
 {
-    return m_heldBySound.load() && m_video.videoClock <= m_audio.soundTime + kTimeSlack;
+    return m_heldBySound.load() && m_video.videoClock <= m_audio.soundTime + m_soundLead;
 }
 
 bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
@@ -545,7 +552,7 @@ bool MpegDecoder::waitsForSound(bool byTheSound, bool accurate)
     // Raised before the times are compared: an audio call that moves the sound past the
     // picture right after the comparison finds the hold and wakes the decoding for the picture.
     m_heldBySound = true;
-    if (m_video.videoClock > m_audio.soundTime + kTimeSlack) {
+    if (m_video.videoClock > m_audio.soundTime + m_soundLead) {
         if (m_onHeldForSound)
             m_onHeldForSound();
         return true;

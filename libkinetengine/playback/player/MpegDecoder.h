@@ -330,6 +330,8 @@ private:
     std::atomic<bool> m_videoExhausted{false};
     std::atomic<bool> m_seekWait{false};
     std::atomic<bool> m_heldBySound{false};
+    // How far (s) the picture shown may stand ahead of the sound the mix has taken (set at open).
+    std::atomic<double> m_soundLead{0.0};
     // A picture was handed out since the last seek (its time is in videoClock).
     std::atomic<bool> m_pictureSinceSeek{false};
     // The frames' time: the clip's time (as videoClock) the engine's frames have played it on
