@@ -2,6 +2,7 @@
 // engine's frame rate against the file's, speed, marks, pause, frame-accurate access, audio.
 
 #include "libcommon/media/VideoQueue.h"
+#include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -39,10 +41,10 @@ QString clip(QTemporaryDir& dir, const QString& name, double seconds, double fps
     return playtest::makeClip(path, seconds, true, audio, extra, width, height, fps) ? path : QString();
 }
 
-// Waits (bounded) until the demuxer has performed `seeks` seeks and queued a few packets or
-// read its whole input, so a tick never finds the list empty only because the demuxer's
-// thread has not run yet.
-void settle(MpegDecoder& player, int seeks)
+// Waits (bounded) until the demuxer has performed `seeks` seeks and queued `packets` packets
+// (a few unless told) or read its whole input, so a tick never finds the list empty only
+// because the demuxer's thread has not run yet.
+void settle(MpegDecoder& player, int seeks, int packets = 3)
 {
     QElapsedTimer timer;
     timer.start();
@@ -59,19 +61,23 @@ void settle(MpegDecoder& player, int seeks)
         const bool allRead = demuxer->lastVideoPts() >= player.getDuration() - 1.5 / fps;
         const bool audioReady = !player.isEnableAudio() || demuxer->getAudioPacketSize() >= 2 || allRead;
         const int queued = demuxer->getVideoPacketSize();
-        if (seeked && (queued >= 3 || (allRead && (queued > 0 || player.inputEnded() || demuxer->getAudioPacketSize() > 0))) && audioReady)
+        if (seeked && (queued >= packets || (allRead && (queued > 0 || player.inputEnded() || demuxer->getAudioPacketSize() > 0))) && audioReady)
             return;
         QThread::msleep(1);
     }
 }
 
-// Opens and plays a video clip; the seek to the mark-in that play() asks for is done.
+// Opens and plays a video clip; the seek to the mark-in that play() asks for is done and the
+// demuxer holds the packets the codec's frame threads take in before they give out the first
+// two pictures (one packet for each thread and one more), as many as its list holds, so that
+// the first step finds its pictures however late the demuxer's thread ran.
 bool startPlaying(MpegDecoder& player, const QString& path, bool audio = false)
 {
     if (!player.open(path, EnumType::DecoderSoftware, true, audio))
         return false;
     player.play();
-    settle(player, 1);
+    const int threads = player.videoDecoder() ? player.videoDecoder()->threadCount() : 1;
+    settle(player, 1, std::min(threads + 1, player.demuxer()->packetLimit()));
     return player.performedSeeks() == 1;
 }
 
