@@ -1,7 +1,9 @@
-// A clip on repeat in a CLIP slot on program, on the engine's own pulse, recorded and the file
-// decoded: at each of its loops the program shows the clip's last picture once and then its
-// first, and its steady 1 kHz tone (48 and 44.1 kHz in the clip) has no quiet 10 ms block, also
-// when REPEAT was turned on while it played; REPEAT turned off while it loops ends it at the
+// A clip on repeat in a CLIP slot on program, on the engine's own pulse, its program read back
+// each frame and recorded, the file decoded: at each of its loops the program shows the clip's
+// last picture once and then its first (where a busy engine let a frame's period pass without a
+// frame, the clip moves on by the periods that passed, as it keeps its time), and its steady
+// 1 kHz tone (48 and 44.1 kHz in the clip) has no quiet 10 ms block in the file, also when
+// REPEAT was turned on while it played; REPEAT turned off while it loops ends it at the
 // end of the pass under way, PLAY going off as at the end of any clip; a play list of two on
 // repeat plays one item after the other and then the first again, as before.
 #include "app/control/Model.h"
@@ -12,6 +14,7 @@
 #include "app/inputs/SourcePath.h"
 #include "app/media/MediaListWidget.h"
 #include "app/window/WindowManager.h"
+#include "app/tests/ProgramFrames.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -146,29 +149,21 @@ protected:
 class ClipRepeatLoops : public ClipRepeat, public ::testing::WithParamInterface<Case> {
 };
 
-// Each place in the recording where the clip's last picture is followed by another: how many
-// times the last one came, and the two that followed it.
-struct LoopPoint {
-    size_t at = 0;
-    int lastShown = 0;
-    int next = -1;
-    int afterNext = -1;
+// A frame of program: the clip's picture it showed and the frame periods that had passed since
+// the frame before (more than one where a busy engine could not draw every period).
+struct Drawn {
+    int number = -1;
+    int passed = 1;
 };
 
-std::vector<LoopPoint> loopPoints(const std::vector<int>& numbers, int last)
+// The frames around each loop of the clip (where its picture goes back): from the frame before
+// the one showing the last picture to the frame after the one showing the first.
+std::vector<size_t> loopPoints(const std::vector<Drawn>& frames)
 {
-    std::vector<LoopPoint> points;
-    for (size_t i = 1; i < numbers.size(); ++i) {
-        if (numbers[i - 1] != last || numbers[i] == last)
-            continue;
-        LoopPoint p;
-        p.at = i;
-        for (size_t k = i; k > 0 && numbers[k - 1] == last; --k)
-            ++p.lastShown;
-        p.next = numbers[i];
-        p.afterNext = i + 1 < numbers.size() ? numbers[i + 1] : -1;
-        points.push_back(p);
-    }
+    std::vector<size_t> points;
+    for (size_t i = 2; i + 1 < frames.size(); ++i)
+        if (frames[i - 1].number >= 0 && frames[i].number >= 0 && frames[i].number < frames[i - 1].number)
+            points.push_back(i);
     return points;
 }
 
@@ -182,6 +177,13 @@ TEST_P(ClipRepeatLoops, EachLoopShowsTheLastPictureOnceThenTheFirstAndTheToneGoe
     ASSERT_TRUE(clipOnProgram(dir->path(), c.sampleRate, !c.repeatWhilePlaying));
     countWraps();
     ASSERT_TRUE(startRecording(dir->path()));
+    // Each frame's program as the engine draws it, with the frame's periods.
+    apptest::ProgramFrames<Drawn> drawn(
+        engine,
+        [this](const QImage& program) {
+            return Drawn{looptest::pictureNumber(program), int(engine->frameStamp().framesPassed)};
+        },
+        QSize(160, 90));
     set(CommandType::MediaPlay, "1");
     if (c.repeatWhilePlaying) {
         ASSERT_TRUE(apptest::waitUntil([&] { return lastFrame >= 5; }, 20000)) << "the clip plays";
@@ -190,22 +192,26 @@ TEST_P(ClipRepeatLoops, EachLoopShowsTheLastPictureOnceThenTheFirstAndTheToneGoe
     // Three times round, and half a pass more.
     const bool wentRound =
         apptest::waitUntil([&] { return wraps > kLoops || (wraps == kLoops && lastFrame >= kFrames / 2); }, 30000);
+    drawn.stop();
     const QString file = stopRecording(dir->path());
     ASSERT_TRUE(wentRound) << "the clip went round " << wraps << " times";
     EXPECT_EQ(value(CommandType::MediaPlay), "1") << "a clip on repeat plays on";
     ASSERT_FALSE(file.isEmpty());
 
-    const std::vector<int> numbers =
-        looptest::pictureNumbers(faulttest::toolLuma(file, 320, 180, dir->path()), 320, 180);
-    const std::vector<LoopPoint> points = loopPoints(numbers, kFrames - 1);
-    std::printf("  %zu pictures recorded, %zu loops\n", numbers.size(), points.size());
+    // Through each loop every frame shows the picture after the one the frame before showed,
+    // the last followed by the first, or the one the periods that passed ask for.
+    const std::vector<Drawn> frames = drawn.frames();
+    const std::vector<size_t> points = loopPoints(frames);
+    std::printf("  %zu frames drawn, %zu loops\n", frames.size(), points.size());
     EXPECT_GE(points.size(), size_t(kLoops));
-    for (const LoopPoint& p : points) {
-        SCOPED_TRACE("the loop at picture " + std::to_string(p.at) + " of the recording");
-        std::printf("  loop at %zu: the last picture %d times, then %d, %d\n", p.at, p.lastShown, p.next, p.afterNext);
-        EXPECT_EQ(p.lastShown, 1) << "the last picture once";
-        EXPECT_EQ(p.next, 0) << "then the first";
-        EXPECT_EQ(p.afterNext, 1);
+    for (size_t at : points) {
+        std::string shown;
+        for (size_t k = at - 2; k <= at + 1; ++k)
+            shown += std::to_string(frames[k].number) + (frames[k].passed > 1 ? "(+" + std::to_string(frames[k].passed) + ")" : "") + " ";
+        std::printf("  loop at frame %zu: %s\n", at, shown.c_str());
+        SCOPED_TRACE("the loop at frame " + std::to_string(at) + ": " + shown);
+        for (size_t k = at - 1; k <= at + 1; ++k)
+            EXPECT_EQ(frames[k].number, (frames[k - 1].number + frames[k - 1].passed) % kFrames) << "frame " << k;
     }
 
     const std::vector<short> sound = faulttest::decodeAudioWithTool(file, dir->path());

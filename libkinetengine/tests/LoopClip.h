@@ -1,12 +1,14 @@
 #pragma once
-// A clip for the loop tests, made by the ffmpeg tool, and what a recording of it shows: each
-// picture carries its number in eight light or dark blocks across its lower half (bit n in
-// block n), its upper half light, and its sound is a steady 1 kHz sine. The recording's
-// pictures are read back as numbers and its sound block by block.
+// A clip for the loop and clip-time tests, made by the ffmpeg tool, and what a recording or the
+// program of it shows: each picture carries its number in eight light or dark blocks across its
+// lower half (bit n in block n), its upper half light, and its sound is a steady 1 kHz sine, or
+// a 1 kHz beep at a steady beat. The pictures are read back as numbers and the sound block by
+// block.
 
 #include "testsupport/MediaFixtures.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <algorithm>
@@ -19,32 +21,51 @@ namespace looptest {
 constexpr int kToneLevel = 1000; // the sine's peaks are about 4100
 
 // frames pictures at fps (320 x 180, H.264 with B-frames) and as long a stereo tone at
-// sampleRate (AAC), in path's container.
-inline bool makeLoopClip(const QString& path, int frames, int fps, int sampleRate)
+// sampleRate (AAC), in path's container; with beepEvery (s), a 40 ms beep at the start of each
+// beat instead of the steady tone.
+inline bool makeLoopClip(const QString& path, int frames, int fps, int sampleRate, double beepEvery = 0.0)
 {
     const double seconds = double(frames) / fps;
+    const QString sound = beepEvery > 0.0
+                              ? QString("aevalsrc='0.5*sin(2*PI*1000*t)*lt(mod(t,%1),0.04)':s=%2").arg(beepEvery).arg(sampleRate)
+                              : QString("sine=f=1000:r=%1").arg(sampleRate);
     return tqtest::ffmpeg(
         {"-f", "lavfi", "-i",
          QString("color=black:s=320x180:r=%1,format=gray,"
                  "geq=lum='if(lt(Y,H/2),230,if(mod(floor(N/pow(2,floor(X/40))),2),230,30))',format=yuv420p")
              .arg(fps),
-         "-f", "lavfi", "-i", QString("sine=f=1000:r=%1").arg(sampleRate), "-t", QString::number(seconds), "-c:v",
-         "libx264", "-bf", "2", "-g", QString::number(fps), "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2",
-         "-b:a", "128k", path});
+         "-f", "lavfi", "-i", sound, "-t", QString::number(seconds), "-c:v", "libx264", "-bf", "2", "-g",
+         QString::number(fps), "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-b:a", "128k", path});
 }
 
-// The number a picture (width x height luma) shows; -1 for one that is not the clip's (its upper
-// half not light: black before the clip reached the program).
-inline int pictureNumber(const QByteArray& luma, int width, int height)
+// The number a picture of width x height shows, its light read at each point by at(x, y); -1 for
+// one that is not the clip's (its upper half not light: black before the clip reached the
+// program).
+template <typename Light> int pictureNumber(int width, int height, Light at)
 {
-    const auto at = [&](int x, int y) { return int(quint8(luma[y * width + x])); };
-    if (luma.size() < width * height || at(width / 2, height / 4) < 180)
+    if (at(width / 2, height / 4) < 180)
         return -1;
     int number = 0;
     for (int bit = 0; bit < 8; ++bit)
         if (at(bit * width / 8 + width / 16, height * 3 / 4) > 130)
             number |= 1 << bit;
     return number;
+}
+
+// The number a picture (width x height luma) shows.
+inline int pictureNumber(const QByteArray& luma, int width, int height)
+{
+    if (luma.size() < width * height)
+        return -1;
+    return pictureNumber(width, height, [&](int x, int y) { return int(quint8(luma[y * width + x])); });
+}
+
+// The number a picture read back from the engine shows.
+inline int pictureNumber(const QImage& picture)
+{
+    if (picture.isNull())
+        return -1;
+    return pictureNumber(picture.width(), picture.height(), [&](int x, int y) { return qGray(picture.pixel(x, y)); });
 }
 
 inline std::vector<int> pictureNumbers(const std::vector<QByteArray>& lumas, int width, int height)

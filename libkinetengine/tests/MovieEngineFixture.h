@@ -30,16 +30,16 @@ inline CodecPreset* soundRecordingPreset(const QString& folder, int width, int h
 }
 
 // The decoding thread runs beside hand-driven frames: after a frame and its sound, waits until
-// the thread has played on by the frame, its picture handed over, and caught up with the sound
-// taken so far, as real time lets it within a frame's period. The limit is for a stuck thread,
-// not for a slow machine.
+// the thread has played on by the frame, its picture handed over, and taken the picture it held
+// back for the sound once the sound taken reached it, as real time lets it within a frame's
+// period. The limit is for a stuck thread, not for a slow machine.
 inline bool waitForDecoding(Movie& movie, int timeoutMs = 20000)
 {
     return waitFor([&] {
         MpegDecoder* player = movie.movieDecoder();
         if (!player || player->getStatus() != EnumType::Playing || !player->isEnableVideo())
             return true;
-        return movie.caughtUp() && player->getVideoData()->videoClock >= player->getAudioData()->audioClock - 0.045;
+        return movie.caughtUp();
     }, timeoutMs);
 }
 

@@ -2,6 +2,7 @@
 // engine's frame rate against the file's, speed, marks, pause, frame-accurate access, audio.
 
 #include "libcommon/media/VideoQueue.h"
+#include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
 #include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/SourceCallbacks.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -38,10 +41,10 @@ QString clip(QTemporaryDir& dir, const QString& name, double seconds, double fps
     return playtest::makeClip(path, seconds, true, audio, extra, width, height, fps) ? path : QString();
 }
 
-// Waits (bounded) until the demuxer has performed `seeks` seeks and queued a few packets or
-// read its whole input, so a tick never finds the list empty only because the demuxer's
-// thread has not run yet.
-void settle(MpegDecoder& player, int seeks)
+// Waits (bounded) until the demuxer has performed `seeks` seeks and queued `packets` packets
+// (a few unless told) or read its whole input, so a tick never finds the list empty only
+// because the demuxer's thread has not run yet.
+void settle(MpegDecoder& player, int seeks, int packets = 3)
 {
     QElapsedTimer timer;
     timer.start();
@@ -58,19 +61,23 @@ void settle(MpegDecoder& player, int seeks)
         const bool allRead = demuxer->lastVideoPts() >= player.getDuration() - 1.5 / fps;
         const bool audioReady = !player.isEnableAudio() || demuxer->getAudioPacketSize() >= 2 || allRead;
         const int queued = demuxer->getVideoPacketSize();
-        if (seeked && (queued >= 3 || (allRead && (queued > 0 || player.inputEnded() || demuxer->getAudioPacketSize() > 0))) && audioReady)
+        if (seeked && (queued >= packets || (allRead && (queued > 0 || player.inputEnded() || demuxer->getAudioPacketSize() > 0))) && audioReady)
             return;
         QThread::msleep(1);
     }
 }
 
-// Opens and plays a video clip; the seek to the mark-in that play() asks for is done.
+// Opens and plays a video clip; the seek to the mark-in that play() asks for is done and the
+// demuxer holds the packets the codec's frame threads take in before they give out the first
+// two pictures (one packet for each thread and one more), as many as its list holds, so that
+// the first step finds its pictures however late the demuxer's thread ran.
 bool startPlaying(MpegDecoder& player, const QString& path, bool audio = false)
 {
     if (!player.open(path, EnumType::DecoderSoftware, true, audio))
         return false;
     player.play();
-    settle(player, 1);
+    const int threads = player.videoDecoder() ? player.videoDecoder()->threadCount() : 1;
+    settle(player, 1, std::min(threads + 1, player.demuxer()->packetLimit()));
     return player.performedSeeks() == 1;
 }
 
@@ -179,6 +186,59 @@ TEST(MediaPlayer, FiveSecondFileShowsEveryFrameInStepWithItsSound)
     EXPECT_GT(loudBlocks, 200); // the tone is heard throughout
     EXPECT_LT(largestGap, 0.125);
     EXPECT_LT(std::fabs(player.syncInfo()->avgDiff), 0.1);
+}
+
+// A paced step that holds its picture back for the sound raises the hold before it compares the
+// picture it stands on with the sound the mix has taken: the mix, which takes the sound on a
+// thread of its own, may bring it up to that picture right after the comparison, and that audio
+// call finds the picture due (the source then wakes its decoding for it) rather than nothing
+// held, which would leave the picture for the next frame.
+TEST(MediaPlayer, SoundTakenRightAfterAStepHeldItsPictureFindsThePictureDue)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "held.mp4", 3.0, 25, true);
+    ASSERT_FALSE(path.isEmpty());
+    MpegDecoder player;
+    const int blockBytes = 48000 / 25 * 4; // a frame's sound
+    std::vector<unsigned char> block(blockBytes);
+    std::atomic<bool> armed{false};
+    int holds = 0;
+    bool due = false;
+    player.setOnHeldForSound([&] {
+        if (!armed.exchange(false))
+            return;
+        ++holds;
+        // Two frames' sound, taken by the mix meanwhile.
+        std::thread mix([&] {
+            player.decodeAudio(block.data(), blockBytes, 2, 48000, 16);
+            player.decodeAudio(block.data(), blockBytes, 2, 48000, 16);
+        });
+        mix.join();
+        due = player.heldPictureDue();
+    });
+    ASSERT_TRUE(startPlaying(player, path, true));
+    // In step: each frame's sound, then the frame.
+    for (int tick = 0; tick < 10; ++tick) {
+        settle(player, 1);
+        player.decodeAudio(block.data(), blockBytes, 2, 48000, 16);
+        VideoQueue queue;
+        int ms = 0;
+        ASSERT_TRUE(player.decodeVideo(25.0, &queue, ms)) << tick;
+    }
+    // Frames without their sound, until one holds its picture for it.
+    armed = true;
+    for (int tick = 0; tick < 5 && holds == 0; ++tick) {
+        settle(player, 1);
+        VideoQueue queue;
+        int ms = 0;
+        player.decodeVideo(25.0, &queue, ms);
+    }
+    ASSERT_EQ(holds, 1) << "a frame held its picture back for the sound";
+    const double shown = player.getVideoData()->videoClock;
+    EXPECT_TRUE(due) << "the sound that reached the held picture finds it due";
+    VideoQueue queue;
+    EXPECT_TRUE(player.decodeHeldPicture(&queue));
+    EXPECT_NEAR(player.getVideoData()->videoClock, shown + 1 / 25.0, 1e-3) << "the held picture is the next one";
 }
 
 TEST(MediaPlayer, FrameAccurateAccessSeeksOnlyForJumps)

@@ -32,6 +32,26 @@ constexpr int kSkippedChunks = 64;
 constexpr int kSeekWaitPolls = 3000;
 // Times computed from different time bases may differ in their last bits.
 constexpr double kTimeSlack = 1e-4;
+// How far (in the clip's frames) the picture shown may stand ahead of the sound the mix has
+// taken and the next picture still come: the mix takes the sound on a thread of its own, which
+// a busy machine wakes a little late now and then, and a picture held for that would stand for
+// a frame and the clip then pass over the next one to keep its time.
+constexpr double kSoundLeadFrames = 0.5;
+constexpr int kFrameBytes = 4; // stereo, 16 bit
+// The sound is left out to keep up with the frames once it has stood behind them while they
+// moved on this far (s of the frames' time): a late audio call that the next ones make up for
+// at once (a device that mixes the blocks it missed one after the other) loses no time.
+constexpr double kBehindHold = 0.1;
+// How far beyond a block the sound may stand behind the frames' time (s): audio calls a little
+// late, times of two clocks that differ in their last bits.
+constexpr double kBehindSlack = 0.005;
+// A picture this far (s) from the frames' time is one of a jump in the file's times: farther
+// than the second of frames a busy engine's step moves the time on by at most.
+constexpr double kFramesTimeJump = 2.0;
+// The most sound one audio call leaves out (s); the rest goes in the calls after it.
+constexpr double kMostLeftOut = 1.0;
+// Pieces in which sound is left out: an engine block, so each takes the passes of one.
+constexpr int kLeftOutPiece = 4096;
 
 void addTo(std::atomic<double>& value, double delta)
 {
@@ -162,7 +182,8 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
     // An audio-only input ends at its duration as well.
     if (!m_videoDecoder)
         m_markOut = m_demuxer->getDuration();
-    m_clockMaster = m_audioDecoder ? 0 : 1;
+    const double fps = getFps();
+    m_soundLead = fps > 0.0 ? kSoundLeadFrames / fps : kTimeSlack;
     loopWindowChanged();
     m_demuxer->setLoop(m_repeat);
     m_opened = true;
@@ -348,7 +369,19 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     if (!m_demuxer->isPauseSeeking())
         step *= m_playSpeed;
     addTo(m_video.videoTimer, step);
-    const double due = m_video.videoTimer * getFps() - m_video.framesShown;
+    const double fps = getFps();
+    // The pictures due: up to the frames' time, once it is set from a picture shown; before,
+    // one for each frame. A live input's pictures come at the sender's pace: one for each frame.
+    const bool timeable = fps > 0.0 && !isLive();
+    const bool timed = timeable && m_framesTimeSet.load();
+    if (timed) {
+        addTo(m_framesTime, step);
+        // The file's times jumped (or its pictures cannot keep up at all): the picture shown
+        // stands for the frames' time from here on.
+        if (std::fabs(m_framesTime - m_video.videoClock) > kFramesTimeJump)
+            m_framesTime = m_video.videoClock + step;
+    }
+    const double due = timed ? (m_framesTime - m_video.videoClock) * fps : m_video.videoTimer * fps - m_video.framesShown;
     if (due < -1.1) {
         ++m_syncInfo.repeats;
         m_syncInfo.decodeMs = 0;
@@ -356,7 +389,9 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     }
     int count = 1;
     if (due > 1.1) {
-        count = static_cast<int>(std::floor(due + 0.5));
+        // Pictures that fell behind the frames' time are caught up with one more than this
+        // step's at a time: a decoding slower than the clip never takes longer at each step.
+        count = std::min(static_cast<int>(std::floor(due + 0.5)), static_cast<int>(std::ceil(step * fps)) + 1);
         m_syncInfo.drops += count - 1;
     }
     m_decodeTimer.restart();
@@ -366,6 +401,19 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
             delivered = true;
         addTo(m_video.framesShown, 1.0);
         m_syncInfo.frames += 1.0;
+        if (m_heldBySound)
+            break;
+    }
+    // From the picture the frames stand on, each step moves the frames' time on to the frame
+    // after it: a picture held back for the sound past its frame does not hold the time up
+    // (the next step asks for it and the one after it, and shows the later), one ahead of it
+    // (pictures the codec left out) waits for it.
+    if (!timed && timeable && m_pictureSinceSeek) {
+        // Within a frame of the picture shown, as the frames counted so far stand to it (the
+        // count is of no use after pictures decoded by frame).
+        const double counted = std::clamp(m_video.videoTimer * fps - m_video.framesShown, -1.0, 1.0);
+        m_framesTime = m_video.videoClock + counted / fps;
+        m_framesTimeSet = true;
     }
     m_syncInfo.decodeMs = static_cast<int>(m_decodeTimer.elapsed());
     if (delivered)
@@ -380,6 +428,11 @@ bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
     return decodeNext(queue, false, reached, true);
 }
 
+bool MpegDecoder::heldPictureDue() const
+{
+    return m_heldBySound.load() && m_video.videoClock <= m_audio.soundTime + m_soundLead;
+}
+
 bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
 {
     if (!m_heldBySound || !m_videoDecoder || !m_demuxer)
@@ -390,6 +443,7 @@ bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
 
 bool MpegDecoder::decodeNextPicture(VideoQueue* queue)
 {
+    m_framesTimeSet = false;
     bool reached = false;
     return decodeNext(queue, false, reached, false);
 }
@@ -446,20 +500,14 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
             if (!ended)
                 return false;
             // The codec's last pictures keep step with the sound still queued.
-            if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-                && m_video.videoClock > m_audio.audioClock) {
-                m_heldBySound = true;
+            if (waitsForSound(byTheSound, accurate))
                 return false;
-            }
             return drainVideo(queue, accurate, reached);
         }
         if (m_demuxer->isPauseSeeking() && !m_afterSeek)
             return false;
-        if (byTheSound && !accurate && m_audioDecoder && m_demuxer->getAudioPacketSize() > 0
-            && m_video.videoClock > m_audio.audioClock) {
-            m_heldBySound = true;
+        if (waitsForSound(byTheSound, accurate))
             return false;
-        }
         m_videoPacket = m_demuxer->getVideoPacket();
         if (m_videoPacket.isEmpty())
             continue;
@@ -497,6 +545,22 @@ bool MpegDecoder::decodeNext(VideoQueue* queue, bool accurate, bool& reached, bo
     }
 }
 
+bool MpegDecoder::waitsForSound(bool byTheSound, bool accurate)
+{
+    if (!byTheSound || accurate || !m_audioDecoder || m_demuxer->getAudioPacketSize() == 0)
+        return false;
+    // Raised before the times are compared: an audio call that moves the sound past the
+    // picture right after the comparison finds the hold and wakes the decoding for the picture.
+    m_heldBySound = true;
+    if (m_video.videoClock > m_audio.soundTime + m_soundLead) {
+        if (m_onHeldForSound)
+            m_onHeldForSound();
+        return true;
+    }
+    m_heldBySound = false;
+    return false;
+}
+
 // Hands the decoder's last picture (time in m_videoPacket.pts) to queue and ends play at
 // the mark-out point.
 bool MpegDecoder::deliver(VideoQueue* queue)
@@ -513,6 +577,7 @@ bool MpegDecoder::deliver(VideoQueue* queue)
     if (queue)
         FrameHandover::toVideoQueue(*m_videoDecoder, m_video.picture, m_video.width, m_video.height, *queue);
     m_video.videoClock = pts + m_pictureOffset;
+    m_pictureSinceSeek = true;
     pauseSeekCleanUp();
     return true;
 }
@@ -530,6 +595,7 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     QMutexLocker lock(&m_decoderMutex);
     if (!m_videoDecoder)
         return false;
+    m_framesTimeSet = false;
     m_decodingFrame = frame;
     m_decoding = true;
     m_cancelFlag = 0; // a cancel meant for an earlier request
@@ -634,23 +700,13 @@ bool MpegDecoder::decodeAccurate(int frame, double fps, VideoQueue* queue, bool 
     }
 }
 
+// The pictures keep the frames' time and the sound keeps up with them: what is left here is
+// the account of how far apart the two were.
 void MpegDecoder::synchronizeVideo()
 {
     if (!m_audioDecoder || !m_videoDecoder)
         return;
-    const double audioClock = m_audio.audioClock;
-    const double videoClock = m_video.videoClock;
-    if (m_clockMaster == 0 && audioClock > 0.0 && videoClock > 0.0) {
-        const double diff = videoClock - audioClock;
-        const double fps = getFps();
-        const double threshold = std::max(m_audio.audioChunkDuration, fps > 0.0 ? 3.0 / fps : 0.0);
-        const double small = std::fabs(diff) <= 0.125 ? 0.002 : m_audio.audioChunkDuration;
-        if (diff <= -threshold)
-            addTo(m_video.videoTimer, small);
-        else if (diff >= threshold)
-            addTo(m_video.videoTimer, -small);
-    }
-    const double d = audioClock - videoClock;
+    const double d = m_audio.audioClock - m_video.videoClock;
     m_syncInfo.curDiff = d;
     m_syncInfo.sumDiff += d;
     if (m_syncInfo.frames > 0.0)
@@ -765,7 +821,6 @@ bool MpegDecoder::audioPassTaken(const PacketData& packet)
 
 int MpegDecoder::trimToLoop(double pts, double from, int bytes, int wantedRate)
 {
-    constexpr int kFrameBytes = 4; // stereo, 16 bit
     if (wantedRate <= 0)
         return bytes;
     int end = bytes;
@@ -837,57 +892,36 @@ bool MpegDecoder::passEnded(bool accurate)
     return false;
 }
 
-void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int)
+int MpegDecoder::takeSound(unsigned char* out, int length, int wantedRate, int& stop)
 {
-    QMutexLocker lock(&m_audioMutex);
-    if (!m_audioDecoder || !m_demuxer || length <= 0 || m_stopping || !out)
-        return;
-    (void)channels; // the output is always stereo
-    int written = 0;
+    stop = 0;
+    int taken = 0;
     int skipped = 0;
-    for (int pass = 0; pass < kAudioPasses && written < length && !m_stopping; ++pass) {
+    const double bytesPerSecond = double(kFrameBytes) * std::max(1, wantedRate);
+    for (int pass = 0; pass < kAudioPasses && taken < length && !m_stopping; ++pass) {
         if (m_audio.audioBufferIndex < m_audio.audioBufferSize) {
-            const int take = std::min(length - written, m_audio.audioBufferSize - m_audio.audioBufferIndex);
-            std::memcpy(out + written, m_audio.audioBuffer.data() + m_audio.audioBufferIndex, size_t(take));
+            const int take = std::min(length - taken, m_audio.audioBufferSize - m_audio.audioBufferIndex);
+            if (out)
+                std::memcpy(out + taken, m_audio.audioBuffer.data() + m_audio.audioBufferIndex, size_t(take));
             m_audio.audioBufferIndex += take;
-            written += take;
+            taken += take;
             continue;
         }
         int bytes = 0;
+        // What the converter still held follows on from the buffer's sound.
+        double time = m_audio.bufferTime + m_audio.audioBufferSize / bytesPerSecond;
         if (m_converter.isReady() && m_converter.holdsOutput()) {
             // What did not fit into the buffer last time. A resampler always keeps a little
             // for its filter, so this may give nothing: then the next packet is decoded.
             bytes = std::max(0, m_converter.convert(nullptr, m_audio.audioBuffer.data(), AudioData::kBufferSize));
         }
         if (bytes == 0) {
-            bytes = decodeAudioChunk(sampleRate);
-            if (bytes == -2)
-                return;
-            if (bytes == -3) {
-                // The pass ended with the repeat turned off: a clip's pictures end its play at
-                // the same point, a sound file's sound does.
-                std::memset(out + written, 0, size_t(length - written));
-                lock.unlock();
-                if (!m_videoDecoder && m_state == EnumType::Playing)
-                    finishPlay();
-                return;
+            bytes = decodeAudioChunk(wantedRate);
+            if (bytes < 0) {
+                stop = bytes;
+                return taken;
             }
-            if (bytes == -1) {
-                // Nothing to decode: silence rather than the bytes of an earlier call. Once a
-                // whole block comes out silent all the sound taken from the list is out: at
-                // the end of the input play ends with it, unless pictures are still to come.
-                // (Mixers may mix a source's last block again after its play ended: that
-                // block is this silent one, never the tail of the sound.)
-                std::memset(out + written, 0, size_t(length - written));
-                if (written > 0)
-                    return;
-                m_audioDrained = true;
-                const bool ended = m_inputEnded && !m_demuxer->seekPending() && (!m_videoDecoder || m_videoDrained);
-                lock.unlock();
-                if (ended && m_state == EnumType::Playing)
-                    finishPlay();
-                return;
-            }
+            time = m_audio.audioClock;
             if (bytes == 0 && skipped < kSkippedChunks) {
                 ++skipped;
                 --pass;
@@ -899,6 +933,91 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             std::memset(m_audio.audioBuffer.data(), 0, size_t(bytes));
         m_audio.audioBufferSize = bytes;
         m_audio.audioBufferIndex = 0;
+        m_audio.bufferTime = time;
+    }
+    return taken;
+}
+
+double MpegDecoder::soundBehind(double blockSeconds)
+{
+    // Known once the frames play the pictures on and some sound came since the last seek (a
+    // clip shown by a clock of its own reads its pictures ahead of it).
+    if (!m_framesTimeSet || !m_audio.soundTimed || m_state != EnumType::Playing) {
+        m_lagging = false;
+        return 0.0;
+    }
+    // Each step moves the frames' time on to that of the frame that will show its picture, and
+    // the mix takes the sound a block at a time: while it keeps up, the sound comes within a
+    // block of that time now and then between two steps.
+    const double frames = m_framesTime;
+    const double behind = frames - m_audio.soundTime;
+    if (behind <= blockSeconds + kBehindSlack) {
+        m_lagging = false;
+        return 0.0;
+    }
+    if (!m_lagging) {
+        m_lagging = true;
+        m_behindSince = frames;
+        m_leastBehind = behind;
+        return 0.0;
+    }
+    m_leastBehind = std::min(m_leastBehind, behind);
+    if (frames - m_behindSince < kBehindHold)
+        return 0.0;
+    m_lagging = false;
+    return std::min(m_leastBehind, kMostLeftOut);
+}
+
+void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int)
+{
+    QMutexLocker lock(&m_audioMutex);
+    if (!m_audioDecoder || !m_demuxer || length <= 0 || m_stopping || !out)
+        return;
+    (void)channels; // the output is always stereo
+    const double bytesPerSecond = double(kFrameBytes) * std::max(1, sampleRate);
+    // The sound the frames' time has moved past is left out: the clip's sound keeps its time.
+    int stop = 0;
+    const double behind = soundBehind(length / bytesPerSecond);
+    for (int left = int(behind * bytesPerSecond) / kFrameBytes * kFrameBytes; left > 0 && stop == 0;) {
+        const int dropped = takeSound(nullptr, std::min(left, kLeftOutPiece), sampleRate, stop);
+        if (dropped <= 0)
+            break;
+        left -= dropped;
+        addTo(m_soundLeftOut, dropped / bytesPerSecond);
+    }
+    const int written = stop == -2 ? 0 : takeSound(out, length, sampleRate, stop);
+    if (stop == -2)
+        return;
+    if (m_audio.audioBufferSize > 0) {
+        const double taken = m_audio.bufferTime + m_audio.audioBufferIndex / bytesPerSecond;
+        if (!m_audio.soundTimed || taken > m_audio.soundTime)
+            m_audio.soundTime = taken;
+        m_audio.soundTimed = true;
+    }
+    if (stop == -3) {
+        // The pass ended with the repeat turned off: a clip's pictures end its play at the same
+        // point, a sound file's sound does.
+        std::memset(out + written, 0, size_t(length - written));
+        lock.unlock();
+        if (!m_videoDecoder && m_state == EnumType::Playing)
+            finishPlay();
+        return;
+    }
+    if (stop == -1) {
+        // Nothing to decode: silence rather than the bytes of an earlier call. Once a whole
+        // block comes out silent all the sound taken from the list is out: at the end of the
+        // input play ends with it, unless pictures are still to come. (Mixers may mix a
+        // source's last block again after its play ended: that block is this silent one, never
+        // the tail of the sound.)
+        std::memset(out + written, 0, size_t(length - written));
+        if (written > 0)
+            return;
+        m_audioDrained = true;
+        const bool ended = m_inputEnded && !m_demuxer->seekPending() && (!m_videoDecoder || m_videoDrained);
+        lock.unlock();
+        if (ended && m_state == EnumType::Playing)
+            finishPlay();
+        return;
     }
     if (written < length)
         std::memset(out + written, 0, size_t(length - written));
@@ -912,6 +1031,9 @@ void MpegDecoder::seekingCallback()
         QMutexLocker lock(&m_audioMutex);
         m_audio.audioBufferSize = 0;
         m_audio.audioBufferIndex = 0;
+        m_audio.bufferTime = 0.0;
+        m_audio.soundTime = 0.0;
+        m_audio.soundTimed = false;
     }
     m_audio.flushAudio = true;
     m_video.videoClock = 0.0;
@@ -919,6 +1041,8 @@ void MpegDecoder::seekingCallback()
     m_video.framesShown = 0.0;
     m_video.flushVideo = true;
     m_heldBySound = false;
+    m_pictureSinceSeek = false;
+    m_framesTimeSet = false;
     m_subtitle.subtitleTime = 0.0;
     m_afterSeek = true;
     m_syncInfo = SyncInfo();

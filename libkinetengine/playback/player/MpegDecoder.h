@@ -1,7 +1,7 @@
 #pragma once
 // Plays one media file or network stream: owns a demuxer and up to three decoders (video,
 // audio, subtitles), keeps the play state, the marks and the play speed, paces video against
-// the engine's output frame rate and keeps it in step with the audio clock. Video comes out
+// the engine's output frame rate and keeps its sound in step with it. Video comes out
 // as VideoQueues pointing into the decoded picture (valid until the next decode), audio as
 // signed 16-bit interleaved stereo.
 //
@@ -11,6 +11,13 @@
 // hands out only the picture of the frame asked for; it waits for the demuxer in pauses of at
 // most 10 ms, which the demuxer's performed seek and cancel() end early (tests may replace the
 // pause with a sleeper of their own).
+//
+// A paced file keeps the time of the engine's frames: they alone move its clock on, its pictures
+// wait for the sound the mix has taken, and its sound keeps up with the frames. When the mix has
+// taken less sound than the frames' time asks for (an audio device that lost time on a busy
+// machine, sound that was not decoded in time and went out as silence), the sound that was due
+// meanwhile is left out, never played late; a picture that waited for the sound past its frame
+// is passed over by the next one. A live input plays at its sender's pace.
 //
 // A file on repeat loops by itself: its demuxer reads on from the mark-in at the mark-out (or
 // the end) and the codecs decode on, so the pictures and the sound run on without a gap. The
@@ -67,6 +74,11 @@ struct AudioData {
     int audioBufferIndex = 0;
     int packetConsumed = 0;
     std::atomic<double> audioClock{0.0};
+    // The time (as audioClock) of the sound the mix has taken up to; whether it was set since
+    // the last seek; the time of the first byte in audioBuffer (the audio call's).
+    std::atomic<double> soundTime{0.0};
+    bool soundTimed = false;
+    double bufferTime = 0.0;
     double audioChunkDuration = 0.0;
     int channels = 0;
     int sampleRate = 0;
@@ -136,14 +148,16 @@ public:
     // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
     bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
     bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);
-    // The next video frame; none while it would be ahead of the sound decoded so far.
+    // The next video frame; none while the one shown is ahead of the sound the mix has taken.
     bool decodeVideo(VideoQueue* queue, double unused = 0.0, bool unusedFlag = false);
     // Whether the last decode of a picture stopped short of it for the sound (the picture it
-    // stood on was ahead of the sound decoded then), and the sound decoded since has caught up
-    // with that picture: the next one may come now. Any thread.
-    bool heldPictureDue() const { return m_heldBySound.load() && m_video.videoClock <= m_audio.audioClock; }
-    // Paced playback: the picture a step held back for the sound (that step counted it), into
-    // queue; false while it is still held, or when none was.
+    // stood on was ahead of the sound the mix had taken then), and the sound taken since has
+    // reached that picture: the next one may come now. Any thread. A step raises the hold before
+    // it compares the times, so an audio call that moves the sound on meanwhile finds it raised.
+    bool heldPictureDue() const;
+    // Paced playback: the picture a step held back for the sound, into queue; false while it
+    // is still held, or when none was. A frame that comes first asks for it and the one after
+    // it, and shows the later.
     bool decodeHeldPicture(VideoQueue* queue);
     // The next video frame, however far the sound has been decoded: for a user that shows the
     // pictures by a clock of its own (a clip on a take's time), whose reading ahead bounds how
@@ -229,6 +243,11 @@ public:
 
     // Replaces the pauses of the frame-accurate decode (tests).
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    // Tests: runs on the decoding thread each time a paced step holds its picture back for the
+    // sound, right after it compared the times (set before the play starts).
+    void setOnHeldForSound(std::function<void()> hook) { m_onHeldForSound = std::move(hook); }
+    // The seconds of the clip's sound its audio calls left out to keep up with its frames.
+    double soundLeftOut() const { return m_soundLeftOut.load(); }
 
     void seekingCallback() override;
     void endOfFileCallback() override;
@@ -239,9 +258,12 @@ private:
     // the end, so a list found empty once the end was seen holds nothing more, while one found
     // empty just before may be filled up to the end in between (a short file read whole at once).
     bool inputAtEnd() const;
-    // byTheSound: a picture ahead of the sound decoded so far waits for it (the paced play's
+    // byTheSound: a picture ahead of the sound the mix has taken waits for it (the paced play's
     // next frame).
     bool decodeNext(VideoQueue* queue, bool accurate, bool& reached, bool byTheSound);
+    // Whether the paced step's next picture waits for the sound: the picture shown is ahead of
+    // the sound the mix has taken while more sound is queued. Raises the hold first.
+    bool waitsForSound(bool byTheSound, bool accurate);
     bool drainVideo(VideoQueue* queue, bool accurate, bool& reached);
     void finishPlay();
     bool deliver(VideoQueue* queue);
@@ -255,6 +277,14 @@ private:
     // cancelled (the flag is taken).
     bool pauseForDemuxer(bool forSeek);
     int decodeAudioChunk(int wantedRate);
+    // The audio call's side (under the audio lock): up to length bytes of the decoded sound at
+    // wantedRate into out, or left out when out is null, decoding on as needed; returns the bytes
+    // taken. A chunk that ends the call (-1 no packet, -2 the decoder given up, -3 the pass
+    // ended) stops it with its code in stop, else stop is 0.
+    int takeSound(unsigned char* out, int length, int wantedRate, int& stop);
+    // The seconds of sound the frames' time has moved past the sound taken, which this call
+    // leaves out; 0 while the sound keeps up. blockSeconds: the length of this call's block.
+    double soundBehind(double blockSeconds);
     // The demuxer loops between the marks as they are now.
     void loopWindowChanged();
     // The decoding thread's side of the passes: the state of an earlier seek goes; a packet of
@@ -289,7 +319,6 @@ private:
     std::atomic<double> m_markOut{0.0};
     SyncInfo m_syncInfo;
     std::atomic<EnumType::MediaState> m_state{EnumType::Finished};
-    int m_clockMaster = 1;
     std::atomic<double> m_playSpeed{1.0};
     std::atomic<bool> m_stopping{false};
     QElapsedTimer m_decodeTimer;
@@ -301,6 +330,15 @@ private:
     std::atomic<bool> m_videoExhausted{false};
     std::atomic<bool> m_seekWait{false};
     std::atomic<bool> m_heldBySound{false};
+    // How far (s) the picture shown may stand ahead of the sound the mix has taken (set at open).
+    std::atomic<double> m_soundLead{0.0};
+    // A picture was handed out since the last seek (its time is in videoClock).
+    std::atomic<bool> m_pictureSinceSeek{false};
+    // The frames' time: the clip's time (as videoClock) the engine's frames have played it on
+    // to, set from the picture shown at the first paced step after a seek or after pictures
+    // decoded otherwise (by frame, or by a clock of the user's), and moved on by each step.
+    std::atomic<double> m_framesTime{0.0};
+    std::atomic<bool> m_framesTimeSet{false};
     std::atomic<int> m_cancelFlag{0};
     // Wakes the frame-accurate decode's pauses (a performed seek, a cancel).
     QMutex m_wakeMutex;
@@ -348,4 +386,11 @@ private:
     int m_audioSeeksSeen = 0;
     // The sound ended with its pass after the repeat was turned off: silence until play ends.
     bool m_audioPassEnded = false;
+    // The sound against the frames' time (the audio call, under the audio lock): whether it has
+    // stood behind by more than a block, since which frames' time, and by how much at least.
+    bool m_lagging = false;
+    double m_behindSince = 0.0;
+    double m_leastBehind = 0.0;
+    std::atomic<double> m_soundLeftOut{0.0};
+    std::function<void()> m_onHeldForSound;
 };
