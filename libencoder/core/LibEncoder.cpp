@@ -1058,8 +1058,6 @@ void LibEncoder::threadCallback()
     for (IEncoder* e : m_encoders)
         emit outputStarted(entryOf(e));
     m_runningSinceUs.store(av_gettime_relative());
-    emit encoderResult(0);
-    m_lastResult.store(0);
     {
         // a stop() that came while the outputs were opening has lowered the flag for good
         QMutexLocker lock(&m_enqueueLock);
@@ -1072,6 +1070,11 @@ void LibEncoder::threadCallback()
             m_encoding.store(1);
         }
     }
+    // Told once the frames are taken: a producer that hands its frames once it is told (a
+    // preview movie, frame after frame as fast as it draws them) would otherwise lose those it
+    // handed before this thread raised the flag.
+    emit encoderResult(0);
+    m_lastResult.store(0);
 
     const ProjectModel::AudioOutput& ao = *m_project.audioOutput();
     const int channels = std::max(1, ao.channels);

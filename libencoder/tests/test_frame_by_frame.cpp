@@ -257,3 +257,46 @@ TEST(FrameByFrame, ALaggingOutputEncodesEveryFrameAsItWasHandedIn)
         EXPECT_EQ(decodedOrder(file, kFrames), counting(kFrames));
     }
 }
+
+// A producer that hands its frames as soon as the start is told (a preview movie drawn as fast
+// as it can be, the first frames from the very slot that hears it): the facade already takes
+// frames when it tells the start, so the file holds every frame from the first.
+TEST(FrameByFrame, FramesHandedTheMomentTheStartIsToldAreAllInTheFile)
+{
+    constexpr int kFrames = 12;
+    auto dir = tqtest::scratchDir();
+    CodecPreset* preset = enctest::makePreset("mkv", "X264", "", kW, kH, 25, dir->path());
+    const auto fed = pictures(kFrames);
+    auto facade = std::make_unique<LibEncoder>();
+    facade->setKeepTime(false);
+    std::atomic<int> told{-99};
+    std::atomic<bool> takingWhenTold{false};
+    auto feed = [&](int f) {
+        unsigned char* data = const_cast<unsigned char*>(fed[size_t(f)].data());
+        unsigned char* rows[2][3] = {{data, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
+        QSize sizes[3] = {QSize(kW, kH), QSize(-1, -1), QSize(-1, -1)};
+        int formats[3] = {1, 0, 0};
+        facade->enqueueVideo(rows, sizes, formats, nullptr);
+    };
+    QObject::connect(facade.get(), &LibEncoder::encoderResult, facade.get(),
+                     [&](int code) {
+                         if (code == 0 && told.load() == -99) {
+                             takingWhenTold = facade->isEncoding();
+                             feed(0); // from the thread that tells it, at that moment
+                         }
+                         told = code;
+                     },
+                     Qt::DirectConnection);
+    facade->addCodecProfile(preset);
+    ASSERT_TRUE(facade->start(0));
+    ASSERT_TRUE(waitFor([&] { return told.load() != -99; }));
+    ASSERT_EQ(told.load(), 0);
+    EXPECT_TRUE(takingWhenTold.load()) << "told started before it takes frames";
+    for (int f = 1; f < kFrames; ++f)
+        feed(f);
+    facade->stop();
+    ASSERT_EQ(facade->encoders().size(), 1);
+    const QString file = dynamic_cast<Encoder*>(facade->encoders().front())->currentFile();
+    facade.reset();
+    EXPECT_EQ(decodedOrder(file, kFrames), counting(kFrames));
+}
