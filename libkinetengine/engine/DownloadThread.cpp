@@ -367,8 +367,15 @@ std::vector<KinetEngine::ReadbackRequest> KinetEngine::readbackPlan(LibEncoder* 
 
 void KinetEngine::setDownloadPassHook(std::function<void()> hook)
 {
-    QMutexLocker lock(&m_downloadMutex);
+    std::lock_guard<std::mutex> lock(m_downloadPassHookMutex);
     m_downloadPassHook = std::move(hook);
+}
+
+void KinetEngine::runDownloadPassHook()
+{
+    std::lock_guard<std::mutex> lock(m_downloadPassHookMutex);
+    if (m_downloadPassHook)
+        m_downloadPassHook();
 }
 
 qint64 KinetEngine::oldestReadbackFrame()
@@ -394,8 +401,6 @@ bool KinetEngine::dispatchFrames()
         EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                                   m_webrtcManager, m_renderAnalysis);
         const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
-        if (m_downloadPassHook)
-            m_downloadPassHook();
         // Each picture is handed on with the stamp its read-back was asked with (that of the
         // frame it is of), never that of the frame drawn last: the processing thread may have
         // asked for the next frame's read-back meanwhile.

@@ -581,6 +581,7 @@ void KinetEngine::downloadThread()
         // One pass for each frame whose read-backs wait, the mutex let go between them.
         bool more = true;
         while (more && !thread->isExitThread()) {
+            runDownloadPassHook();
             QMutexLocker lock(&m_downloadMutex);
             more = dispatchFrames();
         }

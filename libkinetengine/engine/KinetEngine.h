@@ -203,8 +203,9 @@ public:
     // sources, the studio's CanvasLock::afterRelease for what a change sets off).
     QMutex* canvasChangeMutex() { return &m_canvasChangeMutex; }
     QMutex* downloadMutex() { return &m_downloadMutex; }
-    // Called on the download thread in each pass that collects read-back frames, before it
-    // collects them, under the download mutex (tests hold a pass there); empty clears it.
+    // Called on the download thread before each pass that collects read-back frames, before it
+    // takes the download mutex (tests hold a pass there: the download thread comes late while
+    // nothing else waits for it); empty clears it, once a call under way has returned.
     void setDownloadPassHook(std::function<void()> hook);
     LibEffect* libEffect() const { return m_libEffect; }
     AudioMonitor* previewMonitor() const { return m_previewMonitor; }
@@ -377,6 +378,7 @@ private:
     // thread that came late hands out every frame drawn meanwhile, one pass each, in turn.
     void requestReadbacks();
     bool dispatchFrames();
+    void runDownloadPassHook();
     // The oldest frame whose read-backs wait to be handed out, all of its requests made
     // (download thread, under the download mutex), or -1 where none waits or the read-backs do
     // not tell their frames.
@@ -544,7 +546,10 @@ private:
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
-    std::function<void()> m_downloadPassHook; // under m_downloadMutex
+    // Run before each download pass takes the download mutex, under a leaf mutex of its own,
+    // so that a test's hold of the pass holds nothing another thread waits for.
+    std::mutex m_downloadPassHookMutex;
+    std::function<void()> m_downloadPassHook; // under m_downloadPassHookMutex
     FramePace m_framePace; // processing thread
     // Drawing resumes after a pause (setInitialize, the pulse started or restarted): the next
     // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.

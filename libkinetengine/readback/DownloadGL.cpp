@@ -320,8 +320,10 @@ bool DownloadGL::prepare(const QSize& size, int requested)
 bool DownloadGL::prepared(const QSize& size, int requested)
 {
     const int fmt = deliveredFormat(requested);
+    // The shape is set, and the ring made last of all, under the lock: the targets and pack
+    // buffers are the processing thread's.
     QMutexLocker lock(&m_queueMutex);
-    return madeFor(size, fmt, packsOnCpu(fmt)) && ring;
+    return size == QSize(m_width, m_height) && fmt == m_format && packsOnCpu(fmt) == m_cpuPacked && ring;
 }
 
 void* DownloadGL::takeFreshMemory(size_t* bytes)

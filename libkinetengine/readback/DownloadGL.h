@@ -144,8 +144,9 @@ private:
 
     // Under m_queueMutex: the frames waiting, oldest first; the spare pack buffers; how many
     // pack buffers there are (waiting, being handed out and spare); the ring frames are read
-    // into now and whether its memory was handed by takeFreshMemory(); the shape frames are
-    // read in, for prepared() on other threads.
+    // into now (made once all else is) and whether its memory was handed by takeFreshMemory().
+    // The shape (m_width, m_height, m_format, m_cpuPacked) is set under it too, for
+    // prepared() on other threads.
     QMutex m_queueMutex;
     std::deque<std::unique_ptr<Waiting>> m_waiting;
     std::vector<std::unique_ptr<DownloadBuffer>> m_spare;
