@@ -6,9 +6,9 @@
 // other from its first one on, each once, wherever the engine drew one new picture of the clip
 // each period, however late its frames were handed out (a frame read back waits for the download
 // thread); and the engine's frames go on through the first start as through a later one (the
-// longest pause between two frames in the second after the click). The first recording's
-// download thread is held late on purpose once it has taken its first frame, while the engine
-// draws on: the frames drawn meanwhile are in its files too, each once.
+// longest pause between two frames in the second after the click). Each recording's download
+// thread is held late on purpose for a few frames, while the engine draws on: the frames drawn
+// meanwhile are in its files too, each once.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -58,8 +58,9 @@ constexpr double kPauseSlack = 2.5;
 // clip's pictures for a frame or two after it.
 constexpr int kJudgedBefore = 5;
 constexpr int kJudgedAfter = 3;
-// Frames the engine draws while the first recording's download pass is held.
+// Frames the engine draws while a recording's download pass is held, once it has taken this many.
 constexpr int kHeldFrames = 8;
+constexpr int kHeldAfter = 45;
 
 // A moving test picture under the number, made small and scaled up: each third of the band is
 // one flat grey.
@@ -215,7 +216,10 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         firstTaken.join();
         ASSERT_TRUE(started);
         ASSERT_TRUE(taking) << "the recording takes its first frame";
-        if (s == 0) {
+        // Past the second after the click that the pauses are judged in: the held frames' hand-out
+        // costs every start alike.
+        ASSERT_TRUE(apptest::waitUntil([&] { return took(kHeldAfter); }, 60000));
+        {
             enginetest::PassHold hold(*engine, [&] { return int(engine->framesRendered()); });
             ASSERT_TRUE(hold.holdNext(20000)) << "a download pass is held";
             const int held = hold.noted();

@@ -251,8 +251,17 @@ void DownloadGL::givePack(std::unique_ptr<DownloadBuffer> pack)
     m_spare.push_back(std::move(pack));
 }
 
-void DownloadGL::queue(std::unique_ptr<Waiting> frame)
+void DownloadGL::queue(std::unique_ptr<DownloadBuffer> pack, const FrameBytes& picture)
 {
+    auto frame = std::make_unique<Waiting>();
+    frame->pack = std::move(pack);
+    frame->picture = picture;
+    frame->stamp = m_requestStamp;
+    frame->width = m_width;
+    frame->height = m_height;
+    frame->format = m_format;
+    frame->frameSize = m_frameSize;
+    frame->cpuPacked = m_cpuPacked && !picture;
     QMutexLocker lock(&m_queueMutex);
     frame->ring = ring;
     m_waiting.push_back(std::move(frame));
@@ -378,15 +387,7 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
         givePack(std::move(pack));
         return false;
     }
-    auto frame = std::make_unique<Waiting>();
-    frame->pack = std::move(pack);
-    frame->stamp = m_requestStamp;
-    frame->width = m_width;
-    frame->height = m_height;
-    frame->format = m_format;
-    frame->frameSize = m_frameSize;
-    frame->cpuPacked = m_cpuPacked;
-    queue(std::move(frame));
+    queue(std::move(pack), nullptr);
     return true;
 }
 
@@ -406,14 +407,7 @@ bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, in
         return false;
     }
     // The share itself is handed out: the picture is never written again.
-    auto frame = std::make_unique<Waiting>();
-    frame->picture = picture;
-    frame->stamp = m_requestStamp;
-    frame->width = m_width;
-    frame->height = m_height;
-    frame->format = m_format;
-    frame->frameSize = m_frameSize;
-    queue(std::move(frame));
+    queue(nullptr, picture);
     return true;
 }
 

@@ -113,8 +113,9 @@ private:
     std::unique_ptr<DownloadBuffer> takePack();
     std::unique_ptr<DownloadBuffer> makePack();
     void givePack(std::unique_ptr<DownloadBuffer> pack);
-    // Queues a frame, made by the processing thread, for the download thread.
-    void queue(std::unique_ptr<Waiting> frame);
+    // Queues the frame read into pack, or the picture given whole, with the request's stamp and
+    // the shape it was read in, for the download thread (processing thread).
+    void queue(std::unique_ptr<DownloadBuffer> pack, const FrameBytes& picture);
     bool packFrame(GLFramebufferObject* framebuffer, DownloadBuffer* into);
     void drawPass(GLShaderProgram& program, GLFramebufferObject* into, GLuint source, bool exactTexels);
     bool blitFrame(GLFramebufferObject* framebuffer, DownloadBuffer* into);

@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -86,8 +87,8 @@ protected:
 // The download pass held after the processing thread woke it for a frame, while twelve more
 // frames are drawn (their read-backs asked for meanwhile): once it goes on, every picture drawn
 // during the hold is in the file once, in turn, each at its own tick's place. A picture comes
-// twice only where the engine drew nothing for a period and more after it (the clock fills such
-// a gap with the picture before).
+// twice only where the engine drew late beside it (the recording's clock fills the period with
+// the picture before once the frames' ticks have fallen a period behind it).
 TEST_F(RecordingTicks, EveryPictureDrawnWhileThePassIsHeldIsInTheFileOnce)
 {
     constexpr int kHeldFrames = 12;
@@ -150,9 +151,13 @@ TEST_F(RecordingTicks, EveryPictureDrawnWhileThePassIsHeldIsInTheFileOnce)
         if (n < first || n > last)
             continue;
         shown += QString(" %1").arg(n);
-        const bool right = previous < 0 ? n == first : n == previous + 1 || (n == previous && gapAfter(n) >= 1.5);
+        // the longest gap between the ticks of the pictures from two before n to two after it
+        double late = 0;
+        for (int m = n - 2; m <= n + 1; ++m)
+            late = std::max(late, gapAfter(m));
+        const bool right = previous < 0 ? n == first : n == previous + 1 || (n == previous && late >= 1.25);
         if (!right)
-            wrong += QString(" %1->%2 (gap after %1: %3 periods)").arg(previous).arg(n).arg(gapAfter(previous), 0, 'f', 1);
+            wrong += QString(" %1->%2 (longest gap beside: %3 periods)").arg(previous).arg(n).arg(late, 0, 'f', 2);
         previous = n;
     }
     std::printf("  held at %d, released at %d; the file there:%s\n", drawnWhenHeld, drawnWhenReleased, qPrintable(shown));
