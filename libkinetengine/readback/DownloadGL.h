@@ -75,9 +75,12 @@ public:
     // The most frames that wait for the download thread at once: two seconds at 30 frames a
     // second, which a download thread held up by its receivers does not come near.
     static constexpr int kMostWaiting = 60;
-    // Pack buffers made with the others, so that the frames of a download thread a frame or two
-    // behind need no new one.
-    static constexpr int kFirstPacks = 3;
+    // Pack buffers made with the others: one, as a download thread that keeps up needs. Each
+    // costs the processing thread a few milliseconds, more on a loaded machine, and they are made
+    // between two frames (by prepare(), before an output's first frame): more made there hold
+    // up the program at an output's first start. A download thread behind has more made as its
+    // frames wait, and they stay spare for later starts.
+    static constexpr int kFirstPacks = 1;
 
     // Frames the ring holds: the project's output video queue size, kept within 3..30.
     static int queueFrames();
