@@ -4,9 +4,11 @@
 // times in a row, each time into two files at once (MJPEG with PCM sound in MOV, the x264
 // helper's H.264 with AAC in MP4). Each file decoded holds the clip's pictures one after the
 // other from its first one on, each once, wherever the engine drew one new picture of the clip
-// each period and handed its frames out in time; and the engine's frames go on through the first
-// start as through a later one (the longest pause between two frames in the second after the
-// click).
+// each period, however late its frames were handed out (a frame read back waits for the download
+// thread); and the engine's frames go on through the first start as through a later one (the
+// longest pause between two frames in the second after the click). Each recording's download
+// thread is held late on purpose for a few frames, while the engine draws on: the frames drawn
+// meanwhile are in its files too, each once.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -16,6 +18,7 @@
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/FrameTimes.h"
+#include "libkinetengine/tests/PassHold.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -55,6 +58,9 @@ constexpr double kPauseSlack = 2.5;
 // clip's pictures for a frame or two after it.
 constexpr int kJudgedBefore = 5;
 constexpr int kJudgedAfter = 3;
+// Frames the engine draws while a recording's download pass is held, once it has taken this many.
+constexpr int kHeldFrames = 8;
+constexpr int kHeldAfter = 45;
 
 // A moving test picture under the number, made small and scaled up: each third of the band is
 // one flat grey.
@@ -210,6 +216,18 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         firstTaken.join();
         ASSERT_TRUE(started);
         ASSERT_TRUE(taking) << "the recording takes its first frame";
+        // Past the second after the click that the pauses are judged in: the held frames' hand-out
+        // costs every start alike.
+        ASSERT_TRUE(apptest::waitUntil([&] { return took(kHeldAfter); }, 60000));
+        {
+            enginetest::PassHold hold(*engine, [&] { return int(engine->framesRendered()); });
+            ASSERT_TRUE(hold.holdNext(20000)) << "a download pass is held";
+            const int held = hold.noted();
+            const bool drawnOn =
+                apptest::waitUntil([&] { return int(engine->framesRendered()) >= held + kHeldFrames; }, 20000);
+            hold.release();
+            ASSERT_TRUE(drawnOn) << "frames are drawn while the download pass is held";
+        }
         ASSERT_TRUE(apptest::waitUntil([&] { return took(kRecordedFrames); }, 60000));
         engine->stopRecording();
     }
@@ -226,10 +244,10 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
             const std::vector<int> n = clipNumbers(start.folder->filePath(name), start.folder->filePath("numbers.raw"));
             ASSERT_GE(n.size(), size_t(kRecordedFrames) - 10);
             // Each place holds the picture after the one before, wherever the engine drew one
-            // new picture of the clip each period around it and handed every frame out in time:
-            // a period the engine missed shows the picture before again and the clip, which
-            // keeps its time, moves on meanwhile; a clip whose decoding a loaded machine holds up
-            // shows its picture a frame late. The places after the frames taken before the stop
+            // new picture of the clip each period around it, whenever the download thread took
+            // its frames: a period the engine missed shows the picture before again and the
+            // clip, which keeps its time, moves on meanwhile; a clip whose decoding a loaded
+            // machine holds up shows its picture a frame late. The places after the frames taken before the stop
             // are the stop's, which fills the clock's time to the click with the last picture.
             QString wrong, excused;
             for (size_t i = 1; i < n.size() && i < size_t(kRecordedFrames); ++i) {
@@ -238,7 +256,8 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 const QString place = QString(" %1:%2->%3").arg(i).arg(n[i - 1]).arg(n[i]);
                 const qint64 at = start.firstTaken + qint64(double(i) * kPeriodMicros);
                 const bool kept = times.keptTime(at - qint64(kJudgedBefore * kPeriodMicros),
-                                                 qint64((kJudgedBefore + kJudgedAfter) * kPeriodMicros), kPeriodMicros);
+                                                 qint64((kJudgedBefore + kJudgedAfter) * kPeriodMicros), kPeriodMicros,
+                                                 false);
                 (kept ? wrong : excused) += place;
             }
             QString shown;

@@ -38,6 +38,8 @@ bool readAsNv12(int format) { return ReadbackLayout::packedFormat(format) == Rea
 // which its encoder converts, and any other reader of them takes nothing this frame.
 class ManagerReaders : public dispatch::FrameReaders {
 public:
+    // The frames handed out are those of frame upTo and before (-1: any).
+    void collectUpTo(qint64 upTo) { m_upTo = upTo; }
     ManagerReaders(const QList<DownloadManager*>& managers, TextureManager* textures, int program = 0,
                    FrameBytes direct = nullptr, FrameBytes clean = nullptr, const QSize& canvas = QSize(),
                    bool programUndrawn = false, const TimeStamp& frame = TimeStamp())
@@ -60,6 +62,8 @@ public:
     {
         FrameBytes* share = reader == 0 && slot >= 0 && slot < 3 ? &m_shares[slot] : nullptr;
         TimeStamp* stamp = known(reader, slot) ? &m_stamps[reader][slot] : nullptr;
+        if (m_upTo >= 0 && reader >= 0 && reader < m_managers.size() && m_managers[reader]->nextFrame(slot) > m_upTo)
+            return nullptr; // a later frame's, handed out in its own pass
         return reader >= 0 && reader < m_managers.size()
                    ? m_managers[reader]->download(slot, size, format, share, stamp)
                    : nullptr;
@@ -80,6 +84,7 @@ private:
     QSize m_canvas;
     bool m_programUndrawn;
     TimeStamp m_frame; // the frame whose read-backs are asked for
+    qint64 m_upTo = -1;
     FrameBytes m_shares[3];
     static bool known(int reader, int slot) { return reader >= 0 && reader < 2 && slot >= 0 && slot < kSlots; }
     TimeStamp m_stamps[2][kSlots];
@@ -362,24 +367,55 @@ std::vector<KinetEngine::ReadbackRequest> KinetEngine::readbackPlan(LibEncoder* 
 
 void KinetEngine::setDownloadPassHook(std::function<void()> hook)
 {
-    QMutexLocker lock(&m_downloadMutex);
+    std::lock_guard<std::mutex> lock(m_downloadPassHookMutex);
     m_downloadPassHook = std::move(hook);
 }
 
-void KinetEngine::dispatchFrames()
+void KinetEngine::runDownloadPassHook()
+{
+    std::lock_guard<std::mutex> lock(m_downloadPassHookMutex);
+    if (m_downloadPassHook)
+        m_downloadPassHook();
+}
+
+qint64 KinetEngine::oldestReadbackFrame()
+{
+    qint64 oldest = -1;
+    for (DownloadManager* manager : m_downloadManagers)
+        for (int slot = 0; slot < manager->slotCount(); ++slot) {
+            const qint64 frame = manager->nextFrame(slot);
+            if (frame >= 0 && (oldest < 0 || frame < oldest))
+                oldest = frame;
+        }
+    // A frame still asking for its read-backs is handed out once it has asked for them all.
+    return oldest > m_readbacksAsked.load(std::memory_order_acquire) ? -1 : oldest;
+}
+
+bool KinetEngine::dispatchFrames()
 {
     m_renderAnalysis->startTimer(1);
+    const qint64 frame = oldestReadbackFrame();
     if (m_downloadManagers.size() == 2) {
         ManagerReaders readers(m_downloadManagers, m_textureManager);
+        readers.collectUpTo(frame);
         EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                                   m_webrtcManager, m_renderAnalysis);
         const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
-        if (m_downloadPassHook)
-            m_downloadPassHook();
         // Each picture is handed on with the stamp its read-back was asked with (that of the
         // frame it is of), never that of the frame drawn last: the processing thread may have
         // asked for the next frame's read-back meanwhile.
         dispatch::dispatchFrames(consumers, readers, project, nullptr);
+        // The frame's read-backs that nobody took (their consumer stopped since it asked) go,
+        // so that the next pass hands out the next frame's.
+        if (frame >= 0)
+            for (DownloadManager* manager : m_downloadManagers)
+                for (int slot = 0; slot < manager->slotCount(); ++slot)
+                    for (qint64 next = manager->nextFrame(slot); next >= 0 && next <= frame;
+                         next = manager->nextFrame(slot)) {
+                        QSize size;
+                        int format = 0;
+                        manager->download(slot, size, format);
+                    }
     }
     m_renderAnalysis->stopTimer(1);
     m_renderAnalysis->elapsedTimer(1);
@@ -391,4 +427,5 @@ void KinetEngine::dispatchFrames()
     m_renderAnalysis->stopTimer(2);
     m_renderAnalysis->elapsedTimer(2);
     m_framesDispatched.fetch_add(1);
+    return frame >= 0 && oldestReadbackFrame() >= 0;
 }

@@ -48,38 +48,61 @@ bool encoding(EncoderSink* sink) { return sink && sink->isEncoding(); }
 
 void requestReadbacks(FrameConsumers& consumers, FrameReaders& readers, const QSize& projectSize)
 {
+    // Each reader's slot is read once a frame, as its last request asks: every read is a frame
+    // of its own for the download thread.
+    struct Request {
+        bool asked = false;
+        QSize size;
+        int format = 0;
+    };
+    Request wanted[2][4];
+    int order[8];
+    int asked = 0;
+    const auto ask = [&](int reader, int slot, const QSize& size, int format) {
+        Request& r = wanted[reader][slot];
+        if (!r.asked)
+            order[asked++] = reader * 4 + slot;
+        // A request for nothing, which the readers drop, leaves the one before it.
+        else if (size.width() <= 0 || size.height() <= 0 || format == 0)
+            return;
+        r = {true, size, format};
+    };
     const bool delay = consumers.delayEnabled();
     if (delay) {
-        readers.enqueue(1, 0, projectSize, kUYVY);
-        readers.enqueue(1, 3, projectSize, kUYVY);
+        ask(1, 0, projectSize, kUYVY);
+        ask(1, 3, projectSize, kUYVY);
     }
     if (consumers.devicesRunning()) {
         for (int s = delay ? 1 : 0; s < 3; ++s)
-            readers.enqueue(1, s, consumers.deviceMaxSize(kUsages[s]), consumers.deviceMaxFormat(kUsages[s]));
+            ask(1, s, consumers.deviceMaxSize(kUsages[s]), consumers.deviceMaxFormat(kUsages[s]));
     }
     EncoderSink* recording = consumers.recording();
     EncoderSink* streaming = consumers.streaming();
     const bool recordingOn = encoding(recording);
     const bool streamingOn = encoding(streaming);
     const bool peer = consumers.peerRunning();
-    if (!recordingOn && !streamingOn && !peer)
-        return;
-    for (int s = delay ? 1 : 0; s < 3; ++s) {
-        QSize size(-1, -1);
-        int format = 0;
-        if (recordingOn) {
-            size = recording->requestMaxSize(s, size);
-            format = recording->requestMaxFormat(s, format);
-            readers.enqueue(0, s, size, format);
+    if (recordingOn || streamingOn || peer) {
+        for (int s = delay ? 1 : 0; s < 3; ++s) {
+            QSize size(-1, -1);
+            int format = 0;
+            if (recordingOn) {
+                size = recording->requestMaxSize(s, size);
+                format = recording->requestMaxFormat(s, format);
+                ask(0, s, size, format);
+            }
+            if (streamingOn) {
+                size = streaming->requestMaxSize(s, size);
+                format = streaming->requestMaxFormat(s, format);
+                ask(0, s, size, format);
+            }
+            // The peer bridge takes the program at project size; its request supersedes the others.
+            if (s == 0 && peer)
+                ask(0, 0, projectSize, kNV12);
         }
-        if (streamingOn) {
-            size = streaming->requestMaxSize(s, size);
-            format = streaming->requestMaxFormat(s, format);
-            readers.enqueue(0, s, size, format);
-        }
-        // The peer bridge takes the program at project size; its request supersedes the others.
-        if (s == 0 && peer)
-            readers.enqueue(0, 0, projectSize, kNV12);
+    }
+    for (int i = 0; i < asked; ++i) {
+        const Request& r = wanted[order[i] / 4][order[i] % 4];
+        readers.enqueue(order[i] / 4, order[i] % 4, r.size, r.format);
     }
 }
 

@@ -172,6 +172,7 @@ void KinetEngine::renderFrame()
         render->mixing();
 
     requestReadbacks();
+    m_readbacksAsked.store(m_frameStamp.frame, std::memory_order_release);
     m_directMedia = nullptr;
     m_directFrame = false;
     glFlush();
@@ -585,8 +586,13 @@ void KinetEngine::downloadThread()
             thread->waitThread(20);
             continue;
         }
-        QMutexLocker lock(&m_downloadMutex);
-        dispatchFrames();
+        // One pass for each frame whose read-backs wait, the mutex let go between them.
+        bool more = true;
+        while (more && !thread->isExitThread()) {
+            runDownloadPassHook();
+            QMutexLocker lock(&m_downloadMutex);
+            more = dispatchFrames();
+        }
     }
     m_downloadContext->doneCurrent();
     m_downloadContext->moveToThread(QCoreApplication::instance()->thread());

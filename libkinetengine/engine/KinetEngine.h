@@ -204,8 +204,9 @@ public:
     // sources, the studio's CanvasLock::afterRelease for what a change sets off).
     QMutex* canvasChangeMutex() { return &m_canvasChangeMutex; }
     QMutex* downloadMutex() { return &m_downloadMutex; }
-    // Called on the download thread in each pass that collects read-back frames, before it
-    // collects them, under the download mutex (tests hold a pass there); empty clears it.
+    // Called on the download thread before each pass that collects read-back frames, before it
+    // takes the download mutex (tests hold a pass there: the download thread comes late while
+    // nothing else waits for it); empty clears it, once a call under way has returned.
     void setDownloadPassHook(std::function<void()> hook);
     LibEffect* libEffect() const { return m_libEffect; }
     AudioMonitor* previewMonitor() const { return m_previewMonitor; }
@@ -372,10 +373,17 @@ private:
     // without both). requestReadbacks, at the end of a frame on the processing thread: the mix
     // pictures the output delay, the device outputs, the encoders and the guest calls want are
     // queued for read-back at the sizes and formats they ask. dispatchFrames, on the download
-    // thread: the read-back frames go to those consumers, then every view hears mixingFinished
-    // and framesDispatched counts on.
+    // thread: the read-back frames of the oldest frame waiting go to those consumers (those
+    // nobody takes any more go), then every view hears mixingFinished and framesDispatched
+    // counts on. It returns whether the read-backs of a later frame wait too: a download
+    // thread that came late hands out every frame drawn meanwhile, one pass each, in turn.
     void requestReadbacks();
-    void dispatchFrames();
+    bool dispatchFrames();
+    void runDownloadPassHook();
+    // The oldest frame whose read-backs wait to be handed out, all of its requests made
+    // (download thread, under the download mutex), or -1 where none waits or the read-backs do
+    // not tell their frames.
+    qint64 oldestReadbackFrame();
     // One read-back a frame asks for: of the reader's slot, at size and format, from the mix
     // frame-buffer of framebuffer's size, read at target's size.
     struct ReadbackRequest {
@@ -464,6 +472,9 @@ private:
     // finished while the thread was still busy with the previous one is dispatched right after
     // it rather than waiting for the next frame's wake.
     std::atomic<bool> m_downloadPending{false};
+    // The last frame whose read-backs are all asked for (processing thread, read by the
+    // download thread): a frame's read-backs are handed out together once it has made them all.
+    std::atomic<qint64> m_readbacksAsked{-1};
     TextureManager* m_textureManager = nullptr;
     ProjectPreset m_projectPreset;
     QList<GfxTransition*> m_transitions;
@@ -540,7 +551,10 @@ private:
     CefManager* m_cefManager = nullptr;
     NdiManager* m_ndiManager = nullptr;
     TimeStamp m_frameStamp;
-    std::function<void()> m_downloadPassHook; // under m_downloadMutex
+    // Run before each download pass takes the download mutex, under a leaf mutex of its own,
+    // so that a test's hold of the pass holds nothing another thread waits for.
+    std::mutex m_downloadPassHookMutex;
+    std::function<void()> m_downloadPassHook; // under m_downloadPassHookMutex
     FramePace m_framePace; // processing thread
     // Drawing resumes after a pause (setInitialize, the pulse started or restarted): the next
     // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.

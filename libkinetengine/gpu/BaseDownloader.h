@@ -44,6 +44,13 @@ public:
     // default one where none: it travels with the bytes, so a read started for a later frame
     // meanwhile never lends them its tick.
     virtual TimeStamp handedStamp() const { return TimeStamp(); }
+    // The size and format of the frame the last data() handed out (download thread): frames
+    // read before a size or format change are handed out as they were read.
+    virtual QSize handedSize() const { return QSize(width(), height()); }
+    virtual int handedFormat() const { return format(); }
+    // The stamp of the frame the next data() hands out (download thread); false where none
+    // waits or the read-back does not tell.
+    virtual bool nextStamp(TimeStamp*) { return false; }
     virtual int width() const { return m_width; }
     virtual int height() const { return m_height; }
     virtual int format() const { return m_format; }

@@ -77,10 +77,8 @@ DownloadGL::DownloadGL() = default;
 DownloadGL::~DownloadGL()
 {
     sws_freeContext(m_sws);
-    delete ring;
     delete target;
     delete chromaTarget;
-    delete pack;
 }
 
 int DownloadGL::queueFrames()
@@ -143,17 +141,13 @@ bool DownloadGL::createResource()
     target = nullptr;
     delete chromaTarget;
     chromaTarget = nullptr;
-    delete pack;
-    pack = nullptr;
-    if (ring)
-        retired.emplace_back(ring);
-    ring = nullptr;
-    transferStarted = false;
-    directQueued = false;
-    directPicture.reset();
+    m_packBytes = 0;
+    {
+        // Frames waiting keep their own ring; new ones go into the ring made below.
+        QMutexLocker lock(&m_queueMutex);
+        ring.reset();
+    }
 
-    sws_freeContext(m_sws);
-    m_sws = nullptr;
     m_targetSize = m_cpuPacked ? QSize(m_width, m_height) : ReadbackLayout::targetSize(m_width, m_height, m_format);
     if (!m_targetSize.isValid() || m_targetSize.isEmpty())
         return false;
@@ -182,20 +176,109 @@ bool DownloadGL::createResource()
     }
     if (!target)
         return false;
-    pack = new DownloadBuffer;
-    const int packBytes = m_cpuPacked ? m_width * m_height * 4 : ReadbackLayout::targetBytes(m_width, m_height, m_format);
-    if (!pack->initialize(m_width, m_height, m_format, packBytes)) {
-        delete pack;
-        pack = nullptr;
-        delete target;
-        target = nullptr;
-        delete chromaTarget;
-        chromaTarget = nullptr;
-        return false;
+    m_packBytes = m_cpuPacked ? m_width * m_height * 4 : ReadbackLayout::targetBytes(m_width, m_height, m_format);
+    // The first pack buffers, made before a frame needs them; spare ones of another size go.
+    std::vector<std::unique_ptr<DownloadBuffer>> made;
+    for (int i = 0; i < kFirstPacks; ++i) {
+        std::unique_ptr<DownloadBuffer> pack = takePack();
+        if (!pack) {
+            for (std::unique_ptr<DownloadBuffer>& p : made)
+                givePack(std::move(p));
+            delete target;
+            target = nullptr;
+            delete chromaTarget;
+            chromaTarget = nullptr;
+            return false;
+        }
+        made.push_back(std::move(pack));
     }
-    ring = new CircuitQueue<unsigned char>;
-    ring->allocate(m_frameSize * queueFrames());
+    for (std::unique_ptr<DownloadBuffer>& pack : made)
+        givePack(std::move(pack));
+    auto fresh = std::make_shared<Ring>();
+    fresh->allocate(m_frameSize * queueFrames());
+    QMutexLocker lock(&m_queueMutex);
+    ring = std::move(fresh);
     ringTaken = false;
+    return true;
+}
+
+std::unique_ptr<DownloadBuffer> DownloadGL::makePack()
+{
+    auto pack = std::make_unique<DownloadBuffer>();
+    if (!pack->initialize(m_width, m_height, m_format, m_packBytes))
+        return nullptr;
+    return pack;
+}
+
+std::unique_ptr<DownloadBuffer> DownloadGL::takePack()
+{
+    std::vector<std::unique_ptr<DownloadBuffer>> other; // deleted after the lock, with GL calls
+    std::unique_ptr<DownloadBuffer> pack;
+    bool room = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        while (!m_spare.empty() && !pack) {
+            std::unique_ptr<DownloadBuffer> spare = std::move(m_spare.back());
+            m_spare.pop_back();
+            if (spare->size() == m_packBytes && spare->width() == m_width && spare->height() == m_height
+                && spare->format() == m_format) {
+                pack = std::move(spare);
+            } else {
+                other.push_back(std::move(spare));
+                m_packs -= 1;
+            }
+        }
+        room = !pack && m_packs < kMostWaiting;
+        if (room)
+            m_packs += 1; // counted before it is made, so none is made past the bound
+    }
+    other.clear();
+    if (!room)
+        return pack;
+    pack = makePack();
+    if (!pack) {
+        QMutexLocker lock(&m_queueMutex);
+        m_packs -= 1;
+    }
+    return pack;
+}
+
+void DownloadGL::givePack(std::unique_ptr<DownloadBuffer> pack)
+{
+    if (!pack)
+        return;
+    QMutexLocker lock(&m_queueMutex);
+    m_spare.push_back(std::move(pack));
+}
+
+void DownloadGL::queue(std::unique_ptr<DownloadBuffer> pack, const FrameBytes& picture)
+{
+    auto frame = std::make_unique<Waiting>();
+    frame->pack = std::move(pack);
+    frame->picture = picture;
+    frame->stamp = m_requestStamp;
+    frame->width = m_width;
+    frame->height = m_height;
+    frame->format = m_format;
+    frame->frameSize = m_frameSize;
+    frame->cpuPacked = m_cpuPacked && !picture;
+    QMutexLocker lock(&m_queueMutex);
+    frame->ring = ring;
+    m_waiting.push_back(std::move(frame));
+}
+
+int DownloadGL::waiting()
+{
+    QMutexLocker lock(&m_queueMutex);
+    return int(m_waiting.size());
+}
+
+bool DownloadGL::nextStamp(TimeStamp* stamp)
+{
+    QMutexLocker lock(&m_queueMutex);
+    if (m_waiting.empty())
+        return false;
+    *stamp = m_waiting.front()->stamp;
     return true;
 }
 
@@ -212,12 +295,24 @@ bool DownloadGL::packsOnCpu(int format)
 
 bool DownloadGL::madeFor(const QSize& size, int format, bool cpu) const
 {
-    return size == QSize(m_width, m_height) && format == m_format && cpu == m_cpuPacked && target && pack && ring;
+    return size == QSize(m_width, m_height) && format == m_format && cpu == m_cpuPacked && target && m_packBytes > 0;
+}
+
+bool DownloadGL::rebuild(const QSize& size, int fmt, bool cpu)
+{
+    {
+        QMutexLocker lock(&m_queueMutex); // prepared() reads the shape on other threads
+        m_cpuPacked = cpu;
+        m_format = fmt;
+        m_width = size.width();
+        m_height = size.height();
+        updateColorMatrix();
+    }
+    return createResource();
 }
 
 bool DownloadGL::prepare(const QSize& size, int requested)
 {
-    QMutexLocker lock(&resourceMutex);
     const int fmt = deliveredFormat(requested);
     if (!initialised || !QGLContext::currentContext()
         || !ReadbackLayout::sizeSupported(size.width(), size.height(), fmt))
@@ -225,30 +320,24 @@ bool DownloadGL::prepare(const QSize& size, int requested)
     const bool cpu = packsOnCpu(fmt);
     if (madeFor(size, fmt, cpu))
         return true;
-    // A frame still to be handed out keeps what it was read with.
-    if (transferStarted)
-        return false;
     qInfo("DownloadGL: read-back prepared for %dx%d in %s", size.width(), size.height(), qPrintable(formatName(fmt)));
-    m_cpuPacked = cpu;
-    m_format = fmt;
-    m_width = size.width();
-    m_height = size.height();
-    updateColorMatrix();
-    const bool made = createResource();
+    const bool made = rebuild(size, fmt, cpu);
     glFlush();
     return made;
 }
 
 bool DownloadGL::prepared(const QSize& size, int requested)
 {
-    QMutexLocker lock(&resourceMutex);
     const int fmt = deliveredFormat(requested);
-    return madeFor(size, fmt, packsOnCpu(fmt));
+    // The shape is set, and the ring made last of all, under the lock: the targets and pack
+    // buffers are the processing thread's.
+    QMutexLocker lock(&m_queueMutex);
+    return size == QSize(m_width, m_height) && fmt == m_format && packsOnCpu(fmt) == m_cpuPacked && ring;
 }
 
 void* DownloadGL::takeFreshMemory(size_t* bytes)
 {
-    QMutexLocker lock(&resourceMutex);
+    QMutexLocker lock(&m_queueMutex);
     *bytes = 0;
     if (!ring || ringTaken)
         return nullptr;
@@ -258,10 +347,6 @@ void* DownloadGL::takeFreshMemory(size_t* bytes)
 
 bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
 {
-    QMutexLocker lock(&resourceMutex);
-    // Until this frame is read, data() has nothing new to hand out.
-    transferStarted = false;
-    dropDirect();
     auto* source = static_cast<GLFramebufferObject*>(framebuffer);
     if (!initialised || !source || !QGLContext::currentContext()) {
         qWarning("DownloadGL::enqueue: %s", !initialised ? "not initialised" : !source ? "no frame buffer" : "no current GL context");
@@ -278,63 +363,51 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
     const bool formatChanged = fmt != m_format;
     const bool cpu = packsOnCpu(fmt);
     const bool pathChanged = cpu != m_cpuPacked;
-    m_cpuPacked = cpu;
     if (sizeChanged)
         qInfo("%s", qPrintable(QString("size changed : old(%1x%2) new(%3x%4)")
                                    .arg(m_width).arg(m_height).arg(size.width()).arg(size.height())));
     if (formatChanged)
         qInfo("%s", qPrintable(QString("format changed : old(%1) new(%2)").arg(formatName(m_format), formatName(fmt))));
-    if (sizeChanged || formatChanged || pathChanged || !target) {
-        m_format = fmt;
-        m_width = size.width();
-        m_height = size.height();
-        updateColorMatrix();
-        if (!createResource())
-            return false;
-    }
+    if ((sizeChanged || formatChanged || pathChanged || !target) && !rebuild(size, fmt, cpu))
+        return false;
 
-    const bool ok = fmt == ReadbackLayout::BGRA ? blitFrame(source) : m_cpuPacked ? readFrame(source) : packFrame(source);
+    std::unique_ptr<DownloadBuffer> pack = takePack();
+    if (!pack) {
+        qWarning("DownloadGL::enqueue: %d frames wait for the download thread; frame %lld is not read back",
+                 waiting(), static_cast<long long>(m_requestStamp.frame));
+        return false;
+    }
+    const bool ok = fmt == ReadbackLayout::BGRA ? blitFrame(source, pack.get())
+                    : m_cpuPacked               ? readFrame(source, pack.get())
+                                                : packFrame(source, pack.get());
     // The read runs on the GPU; the download thread's map waits for it. Flush, so that the
     // other context sees the commands.
     glFlush();
-    transferStarted = ok;
-    transferStamp = m_requestStamp;
-    return ok;
-}
-
-void DownloadGL::dropDirect()
-{
-    // A picture enqueued whole and never handed out goes, so the read-back frame that follows
-    // is the one handed out.
-    directQueued = false;
-    directPicture.reset();
+    if (!ok) {
+        givePack(std::move(pack));
+        return false;
+    }
+    queue(std::move(pack), nullptr);
+    return true;
 }
 
 bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, int requested)
 {
-    QMutexLocker lock(&resourceMutex);
     if (!initialised || !picture || ReadbackLayout::packedFormat(requested) != ReadbackLayout::NV12
         || !ReadbackLayout::sizeSupported(size.width(), size.height(), requested))
         return false;
     const bool cpu = packsOnCpu(ReadbackLayout::NV12);
-    if (!madeFor(size, ReadbackLayout::NV12, cpu)) {
-        transferStarted = false;
-        dropDirect();
-        m_cpuPacked = cpu;
-        m_format = ReadbackLayout::NV12;
-        m_width = size.width();
-        m_height = size.height();
-        updateColorMatrix();
-        if (!createResource())
-            return false;
-    }
+    if (!madeFor(size, ReadbackLayout::NV12, cpu) && !rebuild(size, ReadbackLayout::NV12, cpu))
+        return false;
     if (picture->size() < size_t(m_frameSize))
         return false;
+    if (waiting() >= kMostWaiting) {
+        qWarning("DownloadGL::enqueuePicture: %d frames wait for the download thread; frame %lld is not handed out",
+                 kMostWaiting, static_cast<long long>(m_requestStamp.frame));
+        return false;
+    }
     // The share itself is handed out: the picture is never written again.
-    directPicture = picture;
-    directQueued = true;
-    transferStarted = true;
-    transferStamp = m_requestStamp;
+    queue(nullptr, picture);
     return true;
 }
 
@@ -344,7 +417,7 @@ FrameBytes DownloadGL::handedShare() const
     return handedNow;
 }
 
-bool DownloadGL::blitFrame(GLFramebufferObject* source)
+bool DownloadGL::blitFrame(GLFramebufferObject* source, DownloadBuffer* into)
 {
     GpuPasses::count(GpuPasses::Pass::Blit);
     QGLFramebufferObject::blitFramebuffer(target, QRect(0, 0, m_width, m_height), source,
@@ -352,19 +425,19 @@ bool DownloadGL::blitFrame(GLFramebufferObject* source)
                                           GL_NEAREST);
     target->bind();
     glBindTexture(GL_TEXTURE_2D, target->texture());
-    readTarget(m_targetSize, GL_BGRA, 4);
+    readTarget(into, m_targetSize, GL_BGRA, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     target->release();
     return true;
 }
 
-bool DownloadGL::readFrame(GLFramebufferObject* source)
+bool DownloadGL::readFrame(GLFramebufferObject* source, DownloadBuffer* into)
 {
     // At the frame's own size the frame-buffer is read as it is; at another size it is scaled
     // into the target first.
     if (source->size() == m_targetSize) {
         source->bind();
-        readTarget(m_targetSize, GL_BGRA, 4);
+        readTarget(into, m_targetSize, GL_BGRA, 4);
         source->release();
         return true;
     }
@@ -372,38 +445,45 @@ bool DownloadGL::readFrame(GLFramebufferObject* source)
     QGLFramebufferObject::blitFramebuffer(target, QRect(QPoint(0, 0), m_targetSize), source,
                                           QRect(QPoint(0, 0), source->size()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     target->bind();
-    readTarget(m_targetSize, GL_BGRA, 4);
+    readTarget(into, m_targetSize, GL_BGRA, 4);
     target->release();
     return true;
 }
 
-bool DownloadGL::packOnCpu(const unsigned char* bgra, unsigned char* into)
+bool DownloadGL::packOnCpu(const Waiting& frame, const unsigned char* bgra, unsigned char* into)
 {
-    const AVPixelFormat to = m_format == ReadbackLayout::NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_UYVY422;
+    const int w = frame.width, h = frame.height;
+    const AVPixelFormat to = frame.format == ReadbackLayout::NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_UYVY422;
     if (!into) {
-        m_packed.resize(size_t(m_frameSize));
+        m_packed.resize(size_t(frame.frameSize));
         into = m_packed.data();
     }
     // Even sizes take the vectorised integer pack; odd ones swscale's.
-    if (m_width % 2 == 0 && (to == AV_PIX_FMT_UYVY422 || m_height % 2 == 0)) {
+    if (w % 2 == 0 && (to == AV_PIX_FMT_UYVY422 || h % 2 == 0)) {
         if (to == AV_PIX_FMT_NV12)
-            CpuConvert::bgraToNv12(bgra, m_width, m_height, CpuConvert::Matrix::Bt709, into);
+            CpuConvert::bgraToNv12(bgra, w, h, CpuConvert::Matrix::Bt709, into);
         else
-            CpuConvert::bgraToUyvy(bgra, m_width, m_height, CpuConvert::Matrix::Bt709, into);
+            CpuConvert::bgraToUyvy(bgra, w, h, CpuConvert::Matrix::Bt709, into);
         return true;
     }
+    if (m_sws && (m_swsSize != QSize(w, h) || m_swsFormat != frame.format)) {
+        sws_freeContext(m_sws);
+        m_sws = nullptr;
+    }
     if (!m_sws) {
+        m_swsSize = QSize(w, h);
+        m_swsFormat = frame.format;
         // BT.709, full-range RGB to video range; the chroma of each 2x2 (NV12) or 2x1 (UYVY)
         // block is the block's mean, as the GPU packers take it (RGB input averages pixel
         // pairs, the area filter row pairs).
         m_sws = sws_alloc_context();
         if (!m_sws)
             return false;
-        av_opt_set_int(m_sws, "srcw", m_width, 0);
-        av_opt_set_int(m_sws, "srch", m_height, 0);
+        av_opt_set_int(m_sws, "srcw", w, 0);
+        av_opt_set_int(m_sws, "srch", h, 0);
         av_opt_set_int(m_sws, "src_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(m_sws, "dstw", m_width, 0);
-        av_opt_set_int(m_sws, "dsth", m_height, 0);
+        av_opt_set_int(m_sws, "dstw", w, 0);
+        av_opt_set_int(m_sws, "dsth", h, 0);
         av_opt_set_int(m_sws, "dst_format", to, 0);
         av_opt_set_int(m_sws, "sws_flags", SWS_AREA | SWS_ACCURATE_RND, 0);
         av_opt_set_int(m_sws, "dst_h_chr_pos", 128, 0);
@@ -421,19 +501,19 @@ bool DownloadGL::packOnCpu(const unsigned char* bgra, unsigned char* into)
         sws_setColorspaceDetails(m_sws, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     }
     const uint8_t* src[4] = {bgra, nullptr, nullptr, nullptr};
-    const int srcStride[4] = {m_width * 4, 0, 0, 0};
+    const int srcStride[4] = {w * 4, 0, 0, 0};
     uint8_t* dst[4] = {into, nullptr, nullptr, nullptr};
-    int dstStride[4] = {m_width, 0, 0, 0};
+    int dstStride[4] = {w, 0, 0, 0};
     if (to == AV_PIX_FMT_NV12) {
-        dst[1] = into + size_t(m_width) * size_t(m_height);
-        dstStride[1] = m_width;
+        dst[1] = into + size_t(w) * size_t(h);
+        dstStride[1] = w;
     } else {
-        dstStride[0] = m_width * 2;
+        dstStride[0] = w * 2;
     }
-    return sws_scale(m_sws, src, srcStride, 0, m_height, dst, dstStride) == m_height;
+    return sws_scale(m_sws, src, srcStride, 0, h, dst, dstStride) == h;
 }
 
-bool DownloadGL::packFrame(GLFramebufferObject* source)
+bool DownloadGL::packFrame(GLFramebufferObject* source, DownloadBuffer* into)
 {
     if (!source->texture()) {
         qWarning("DownloadGL::enqueue: the frame buffer has no texture to read");
@@ -452,15 +532,15 @@ bool DownloadGL::packFrame(GLFramebufferObject* source)
 
         if (m_format == ReadbackLayout::NV12) {
             drawPass(nv12LumaProgram, target, source->texture(), exact);
-            readTarget(target->size(), GL_RED, 1);
+            readTarget(into, target->size(), GL_RED, 1);
             target->release();
             // The filtered tap at each block's centre gives the mean of the block.
             drawPass(nv12ChromaProgram, chromaTarget, source->texture(), false);
-            readTarget(chromaTarget->size(), GL_RG, 2, target->width() * target->height());
+            readTarget(into, chromaTarget->size(), GL_RG, 2, target->width() * target->height());
             chromaTarget->release();
         } else {
             drawPass(m_format == ReadbackLayout::UYVY ? uyvyProgram : uyvaProgram, target, source->texture(), exact);
-            readTarget(m_targetSize, GL_RGBA, 4);
+            readTarget(into, m_targetSize, GL_RGBA, 4);
             target->release();
         }
 
@@ -504,64 +584,73 @@ void DownloadGL::drawPass(GLShaderProgram& program, GLFramebufferObject* into, G
     program.release();
 }
 
-void DownloadGL::readTarget(const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset)
+void DownloadGL::readTarget(DownloadBuffer* into, const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset)
 {
     setPixelStoreiAlignment(GL_PACK_ALIGNMENT, size.width() * bytesPerPixel);
-    pack->bind();
+    into->bind();
     glReadPixels(0, 0, size.width(), size.height(), pixelFormat, GL_UNSIGNED_BYTE,
                  reinterpret_cast<void*>(static_cast<intptr_t>(offset)));
-    pack->release();
+    into->release();
 }
 
 unsigned char* DownloadGL::data()
 {
-    QMutexLocker lock(&resourceMutex);
-    // The receivers of frames handed out before a rebuild are done with them by now.
-    retired.clear();
     handedNow.reset();
     handedStampNow = TimeStamp();
-    if (!ring || !pack || !transferStarted)
-        return nullptr;
-    if (directQueued) {
-        directQueued = false;
-        transferStarted = false;
-        handedNow = std::move(directPicture);
-        if (!handedNow)
+    std::unique_ptr<Waiting> frame;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        if (m_waiting.empty())
             return nullptr;
+        frame = std::move(m_waiting.front());
+        m_waiting.pop_front();
+    }
+    // The receivers of the frame handed out before are done with it by now: its ring may go
+    // where a rebuild replaced it.
+    m_handedRing = frame->ring;
+    m_handedSize = QSize(frame->width, frame->height);
+    m_handedFormat = frame->format;
+    if (frame->picture) {
+        handedNow = std::move(frame->picture);
         // Kept as long as a ring frame stays valid, for receivers that read it a little later.
         handedPictures.push_back(handedNow);
         if (int(handedPictures.size()) > queueFrames())
             handedPictures.erase(handedPictures.begin());
-        handedStampNow = transferStamp;
+        handedStampNow = frame->stamp;
         return const_cast<unsigned char*>(handedNow->data());
     }
-
-    const char* bytes = pack->map();
+    Ring* into = frame->ring.get();
+    if (!into || !frame->pack)
+        return nullptr;
+    // Mapped outside every lock: the map waits for the read, while the processing thread reads
+    // its next frames into other pack buffers.
+    const char* bytes = frame->pack->map();
     if (!bytes) {
         qWarning("DownloadGL::data: the pack buffer cannot be mapped");
+        givePack(std::move(frame->pack));
         return nullptr;
     }
     bool appended = false;
-    if (m_cpuPacked) {
+    if (frame->cpuPacked) {
         // Packed straight into the ring where the frame fits there in one piece.
-        QMutexLocker ringLock(ring->mutex());
-        unsigned char* slot = ring->writeSpace(m_frameSize);
-        const bool packed = packOnCpu(reinterpret_cast<const unsigned char*>(bytes), slot);
-        pack->unmap();
-        appended = packed && ring->append(slot ? nullptr : m_packed.data(), m_frameSize);
+        QMutexLocker ringLock(into->mutex());
+        unsigned char* slot = into->writeSpace(frame->frameSize);
+        const bool packed = packOnCpu(*frame, reinterpret_cast<const unsigned char*>(bytes), slot);
+        frame->pack->unmap();
+        appended = packed && into->append(slot ? nullptr : m_packed.data(), frame->frameSize);
     } else {
-        appended = ring->append(reinterpret_cast<const unsigned char*>(bytes), m_frameSize);
-        pack->unmap();
+        appended = into->append(reinterpret_cast<const unsigned char*>(bytes), frame->frameSize);
+        frame->pack->unmap();
     }
+    givePack(std::move(frame->pack));
     if (!appended)
         return nullptr;
 
-    QMutexLocker ringLock(ring->mutex());
-    if (ring->contiguous() < m_frameSize)
+    QMutexLocker ringLock(into->mutex());
+    if (into->contiguous() < frame->frameSize)
         return nullptr;
-    unsigned char* frame = ring->readPointer();
-    ring->drop(m_frameSize);
-    // Mapped under the lock the next read's start takes: the bytes are of this stamp's frame.
-    handedStampNow = transferStamp;
-    return frame;
+    unsigned char* handed = into->readPointer();
+    into->drop(frame->frameSize);
+    handedStampNow = frame->stamp;
+    return handed;
 }

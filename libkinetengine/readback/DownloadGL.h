@@ -10,21 +10,31 @@
 // each 2x2 block); the two reads land one after the other in the pack buffer, which then holds
 // the NV12 frame as it is laid out. Where the frame is packed at its frame-buffer's own size the
 // per-pixel taps read texels exactly (nearest), else they are filtered (the frame is scaled).
-// A frame is handed out only after a read of it was started: after a refused enqueue() or from a
-// pack buffer that cannot be mapped data() gives null, never the previous frame again.
+// Every read started is handed out once, in the order started: each frame is read into a pack
+// buffer of its own, which waits with the frame's stamp until the download thread takes it, so a
+// download thread that comes late finds every frame drawn meanwhile, none read over or handed
+// twice. Pack buffers are made as the frames waiting need them, up to kMostWaiting; a read
+// asked for past that is refused (and logged). After a refused enqueue() or with nothing read
+// data() gives null, never a frame again.
+//
+// Threads: enqueue(), enqueuePicture() and prepare() on the processing thread with its context
+// current, which alone makes and draws the packers' targets and makes and deletes the pack
+// buffers; data() on the download thread, which alone maps them. The queue of frames waiting
+// and the spare pack buffers are passed between the two under a leaf mutex that no GL call is
+// made under.
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/CircuitQueue.h"
 #include "libkinetengine/gpu/BaseDownloader.h"
+#include "libkinetengine/readback/DownloadBuffer.h"
 
 #include <QList>
 #include <QMatrix4x4>
 #include <QMutex>
 #include <QSize>
+#include <deque>
 #include <memory>
 #include <vector>
-
-class DownloadBuffer;
 
 class DownloadGL : public BaseDownloader, protected GLFunctions {
 public:
@@ -40,22 +50,37 @@ public:
     // False for a null frame buffer, an empty size, a size the format cannot lay out, or before
     // initialize().
     bool enqueue(void* framebuffer, const QSize& size, int format) override;
-    // The packed bytes of the frame whose read the last enqueue() started, or null. They stay
+    // The packed bytes of the oldest frame started and not yet handed out, or null. They stay
     // valid for the ring's queue size - 1 further frames.
     unsigned char* data() override;
-    // The packers' targets, pack buffer and ring for size and format; left as they are where
-    // they are made for them already, and false (nothing made) while a read or picture of
-    // other ones is still to be handed out, whose next enqueue() makes them.
+    // The packers' targets, the first pack buffers and ring for size and format; left as they
+    // are where they are made for them already. Frames still waiting keep what they were read
+    // with.
     bool prepare(const QSize& size, int format) override;
     bool prepared(const QSize& size, int format) override;
     // The ring, once after each rebuild (any thread).
     void* takeFreshMemory(size_t* bytes) override;
-    // An NV12 picture of size (the direct road), kept as the share it is (never copied); one
-    // not yet handed out is replaced by the next. data() hands out its bytes, which stay valid
-    // as long as a ring frame's would.
+    // An NV12 picture of size (the direct road), kept as the share it is (never copied), waiting
+    // in turn with the frames read. data() hands out its bytes, which stay valid as long as a
+    // ring frame's would.
     bool enqueuePicture(const FrameBytes& picture, const QSize& size, int format) override;
     FrameBytes handedShare() const override;
     TimeStamp handedStamp() const override { return handedStampNow; }
+    QSize handedSize() const override { return m_handedSize; }
+    int handedFormat() const override { return m_handedFormat; }
+    bool nextStamp(TimeStamp* stamp) override;
+    // Frames started and not yet handed out (any thread).
+    int waiting();
+
+    // The most frames that wait for the download thread at once: two seconds at 30 frames a
+    // second, which a download thread held up by its receivers does not come near.
+    static constexpr int kMostWaiting = 60;
+    // Pack buffers made with the others: one, as a download thread that keeps up needs. Each
+    // costs the processing thread a few milliseconds, more on a loaded machine, and they are made
+    // between two frames (by prepare(), before an output's first frame): more made there hold
+    // up the program at an output's first start. A download thread behind has more made as its
+    // frames wait, and they stay spare for later starts.
+    static constexpr int kFirstPacks = 1;
 
     // Frames the ring holds: the project's output video queue size, kept within 3..30.
     static int queueFrames();
@@ -64,24 +89,47 @@ public:
     static QMatrix4x4 packMatrix();
 
 private:
+    using Ring = CircuitQueue<unsigned char>;
+    // One frame on its way to the download thread, with everything it is handed out with.
+    struct Waiting {
+        std::unique_ptr<DownloadBuffer> pack; // null for a picture given whole
+        FrameBytes picture;
+        TimeStamp stamp;
+        std::shared_ptr<Ring> ring; // the ring its bytes are handed out of
+        int width = 0;
+        int height = 0;
+        int format = 0;
+        int frameSize = 0;
+        bool cpuPacked = false;
+    };
+
     void updateColorMatrix();
     // The format a request of `requested` is read back in, and whether it is packed on the CPU.
     int deliveredFormat(int requested) const;
     static bool packsOnCpu(int format);
     bool madeFor(const QSize& size, int format, bool cpu) const;
+    // Takes size, format and path and makes what they are read with (processing thread).
+    bool rebuild(const QSize& size, int format, bool cpu);
     bool createResource();
-    bool packFrame(GLFramebufferObject* framebuffer);
+    // A pack buffer of this read's size: a spare one, or a new one while fewer than
+    // kMostWaiting frames wait; null past that. Pack buffers of other sizes are deleted.
+    std::unique_ptr<DownloadBuffer> takePack();
+    std::unique_ptr<DownloadBuffer> makePack();
+    void givePack(std::unique_ptr<DownloadBuffer> pack);
+    // Queues the frame read into pack, or the picture given whole, with the request's stamp and
+    // the shape it was read in, for the download thread (processing thread).
+    void queue(std::unique_ptr<DownloadBuffer> pack, const FrameBytes& picture);
+    bool packFrame(GLFramebufferObject* framebuffer, DownloadBuffer* into);
     void drawPass(GLShaderProgram& program, GLFramebufferObject* into, GLuint source, bool exactTexels);
-    bool blitFrame(GLFramebufferObject* framebuffer);
+    bool blitFrame(GLFramebufferObject* framebuffer, DownloadBuffer* into);
     // Reads the bound frame-buffer's `size` pixels into the pack buffer from byte `offset` on.
-    void readTarget(const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset = 0);
-    bool readFrame(GLFramebufferObject* framebuffer);
-    // Packs into `into` (a frame of m_frameSize bytes), or into m_packed when null.
-    bool packOnCpu(const unsigned char* bgra, unsigned char* into);
-    void dropDirect();
+    void readTarget(DownloadBuffer* into, const QSize& size, GLenum pixelFormat, int bytesPerPixel, int offset = 0);
+    bool readFrame(GLFramebufferObject* framebuffer, DownloadBuffer* into);
+    // Packs a BGRA frame of `frame`'s size into `into` (a frame of its frameSize bytes), or into
+    // m_packed when null (download thread).
+    bool packOnCpu(const Waiting& frame, const unsigned char* bgra, unsigned char* into);
 
-    CircuitQueue<unsigned char>* ring = nullptr;
-    bool ringTaken = false; // its memory was handed by takeFreshMemory()
+    // Processing thread: what frames are read with now.
     GLShaderProgram nv12LumaProgram;
     GLShaderProgram nv12ChromaProgram;
     GLShaderProgram uyvyProgram;
@@ -89,35 +137,42 @@ private:
     // The packing target; for NV12 the luma target, with the Cb/Cr one beside it.
     GLFramebufferObject* target = nullptr;
     GLFramebufferObject* chromaTarget = nullptr;
-    DownloadBuffer* pack = nullptr;
     QMatrix4x4 colorMatrix;
     QSize m_targetSize{-1, -1};
     QList<int> formats;
     bool initialised = false;
+    int m_packBytes = 0; // of each pack buffer of the frames read now
     // The CPU path: BGRA read back, packed on the CPU into the ring (through m_packed where a
-    // frame would wrap round the ring's end).
+    // frame would wrap round the ring's end) on the download thread.
     bool m_cpuPacked = false;
-    struct SwsContext* m_sws = nullptr;
-    std::vector<unsigned char> m_packed;
 
-    // Guards the target, the pack buffer and the ring between the processing thread (enqueue)
-    // and the download thread (data).
-    QMutex resourceMutex;
-    // A read into the pack buffer was started and not yet handed out.
-    bool transferStarted = false;
-    // The stamp of the frame whose read was started last (or whose picture was enqueued).
-    TimeStamp transferStamp;
-    // The frame to hand out is a picture enqueued whole, not a read.
-    bool directQueued = false;
-    FrameBytes directPicture;
+    // Under m_queueMutex: the frames waiting, oldest first; the spare pack buffers; how many
+    // pack buffers there are (waiting, being handed out and spare); the ring frames are read
+    // into now (made once all else is) and whether its memory was handed by takeFreshMemory().
+    // The shape (m_width, m_height, m_format, m_cpuPacked) is set under it too, for
+    // prepared() on other threads.
+    QMutex m_queueMutex;
+    std::deque<std::unique_ptr<Waiting>> m_waiting;
+    std::vector<std::unique_ptr<DownloadBuffer>> m_spare;
+    int m_packs = 0;
+    std::shared_ptr<Ring> ring;
+    bool ringTaken = false;
+
+    // Download thread.
+    struct SwsContext* m_sws = nullptr;
+    QSize m_swsSize;
+    int m_swsFormat = 0;
+    std::vector<unsigned char> m_packed;
     // The pictures handed out last (the newest at the back), kept while their bytes may still
     // be read: as many as the ring's frames.
     std::vector<FrameBytes> handedPictures;
     // The picture the last data() handed out; null when it handed out ring bytes or nothing.
     FrameBytes handedNow;
-    // The stamp of what the last data() handed out (download thread).
+    // The stamp, size and format of what the last data() handed out.
     TimeStamp handedStampNow;
-    // Rings replaced by a size or format change; kept until the next data() call, so that a
-    // frame handed out before the change stays readable while its receivers use it.
-    std::vector<std::unique_ptr<CircuitQueue<unsigned char>>> retired;
+    QSize m_handedSize;
+    int m_handedFormat = 0;
+    // The ring of the frame handed out last, kept until the next one is handed out, so that a
+    // frame handed out before a size or format change stays readable while its receivers use it.
+    std::shared_ptr<Ring> m_handedRing;
 };

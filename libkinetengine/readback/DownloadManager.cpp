@@ -18,10 +18,10 @@ constexpr int kInitialSlots = 4; // program, clean program, preview, delayed pro
 }
 
 DownloadManager::DownloadManager()
-    : pending(new std::atomic<bool>[kInitialSlots]), pendingCount(kInitialSlots)
+    : pending(new std::atomic<int>[kInitialSlots]), pendingCount(kInitialSlots)
 {
     for (int i = 0; i < pendingCount; ++i)
-        pending[i] = false;
+        pending[i] = 0;
 }
 
 DownloadManager::~DownloadManager()
@@ -73,11 +73,11 @@ bool DownloadManager::initialize(int requestedUsage, int slotTotal, int w, int h
     m_slotCount = qMax(0, slotTotal);
     usage = requestedUsage;
     if (m_slotCount > pendingCount) {
-        pending.reset(new std::atomic<bool>[m_slotCount]);
+        pending.reset(new std::atomic<int>[m_slotCount]);
         pendingCount = m_slotCount;
     }
     for (int i = 0; i < pendingCount; ++i)
-        pending[i] = false;
+        pending[i] = 0;
 
     if (usage == EnumType::DownloadOpenCL) {
         if (ReadbackLayout::packedFormat(format) != ReadbackLayout::NV12) {
@@ -124,9 +124,10 @@ void DownloadManager::enqueue(GLFramebufferObject* framebuffer, int slot, const 
         return;
     if ((usage == EnumType::DownloadOpenCL || usage == EnumType::DownloadOpenGLPBO) && slot < downloaders.size()) {
         downloaders[slot]->setRequestStamp(stamp);
-        downloaders[slot]->enqueue(framebuffer, target, format);
+        // A refused read hands nothing out: the frame before is never handed out again for it.
+        if (downloaders[slot]->enqueue(framebuffer, target, format))
+            pending[slot].fetch_add(1);
     }
-    pending[slot] = true;
 }
 
 bool DownloadManager::prepare(int slot, const QSize& framebuffer, const QSize& size, int format)
@@ -161,7 +162,7 @@ bool DownloadManager::enqueuePicture(const FrameBytes& picture, int slot, const 
     downloaders[slot]->setRequestStamp(stamp);
     if (!downloaders[slot]->enqueuePicture(picture, size, format))
         return false;
-    pending[slot] = true;
+    pending[slot].fetch_add(1);
     return true;
 }
 
@@ -171,17 +172,17 @@ unsigned char* DownloadManager::download(int slot, QSize& size, int& format, Fra
         share->reset();
     if (stamp)
         *stamp = TimeStamp();
-    if (slot < 0 || slot >= m_slotCount || !pending[slot] || slot >= downloaders.size())
+    if (slot < 0 || slot >= m_slotCount || pending[slot].load() <= 0 || slot >= downloaders.size())
         return nullptr;
+    pending[slot].fetch_sub(1);
     BaseDownloader* downloader = downloaders[slot];
     unsigned char* frame = downloader->data();
     if (share && frame)
         *share = downloader->handedShare();
     if (stamp && frame)
         *stamp = downloader->handedStamp();
-    size = QSize(downloader->width(), downloader->height());
-    format = downloader->format();
-    pending[slot] = false;
+    size = downloader->handedSize();
+    format = downloader->handedFormat();
     return frame;
 }
 
@@ -192,5 +193,13 @@ BaseDownloader* DownloadManager::downloader(int slot) const
 
 bool DownloadManager::isPending(int slot) const
 {
-    return slot >= 0 && slot < m_slotCount && slot < pendingCount && pending[slot];
+    return slot >= 0 && slot < m_slotCount && slot < pendingCount && pending[slot].load() > 0;
+}
+
+qint64 DownloadManager::nextFrame(int slot)
+{
+    TimeStamp next;
+    if (!isPending(slot) || slot >= downloaders.size() || !downloaders[slot]->nextStamp(&next))
+        return -1;
+    return next.frame;
 }

@@ -32,8 +32,9 @@ public:
     // usage: EnumType::DownloadUsage (0 OpenCL, 1 OpenGL; any other value makes no read-back
     // objects). Needs the processing context current. Always true.
     bool initialize(int usage, int slotCount, int width, int height, int format);
-    // Starts a read-back of `framebuffer` into `slot` (processing thread). Requests with an
-    // empty size, format 0 or a slot out of range are dropped. A size larger than the manager's
+    // Starts a read-back of `framebuffer` into `slot` (processing thread): each request is a
+    // frame of its own, handed out by download() in turn. Requests with an empty size, format 0
+    // or a slot out of range are dropped. A size larger than the manager's
     // in both directions is fitted into the frame buffer with its aspect ratio kept. stamp is
     // the frame's whose picture it is: download() hands it out with that picture.
     void enqueue(GLFramebufferObject* framebuffer, int slot, const QSize& size, int format,
@@ -52,8 +53,9 @@ public:
     bool prepared(int slot, const QSize& framebuffer, const QSize& size, int format);
     // The memory the slot's read-back writes its frames into, once (BaseDownloader::takeFreshMemory).
     void* takeFreshMemory(int slot, size_t* bytes);
-    // The requested frame of `slot` (download thread), or null when none was requested or it is
-    // not ready; size and format are set from the read-back object when the slot was requested.
+    // The oldest requested frame of `slot` not yet handed out (download thread), or null when
+    // none was requested or it is not ready; size and format are set from the read-back object
+    // when the slot was requested.
     // share, when given, is set to the frame's share where it is one (a picture given whole);
     // stamp, when given, to the stamp of the frame the picture is of (a default one without a
     // picture).
@@ -69,6 +71,9 @@ public:
     BaseDownloader* downloader(int slot) const;
     int downloaderCount() const { return downloaders.size(); }
     bool isPending(int slot) const;
+    // The frame number of the oldest frame of `slot` waiting to be handed out (download thread),
+    // or -1 where none waits or the read-back does not tell.
+    qint64 nextFrame(int slot);
 
     // The size a request of `requested` is read back at from a frame buffer of `framebuffer`
     // in a manager of managerSize.
@@ -89,8 +94,8 @@ private:
     int m_height = 0;
     int m_slotCount = 0;
     int usage = 1;
-    // One flag per slot, made before any thread uses the manager: set by enqueue, cleared by
-    // download.
-    std::unique_ptr<std::atomic<bool>[]> pending;
+    // The frames requested and not yet collected, one count per slot, made before any thread
+    // uses the manager: counted up by enqueue, down by download.
+    std::unique_ptr<std::atomic<int>[]> pending;
     int pendingCount = 0;
 };

@@ -62,12 +62,12 @@ public:
         return longest;
     }
     // Whether every frame from `from` on for `span` microseconds came a period after the one
-    // before with a new picture of the watched source, and was handed out with no pause of
-    // 1.5 periods of `period` microseconds or more.
-    bool keptTime(qint64 from, qint64 span, double period) const
+    // before with a new picture of the watched source, with no pause of 1.5 periods of
+    // `period` microseconds or more between two drawn, nor (with handed) between two handed out.
+    bool keptTime(qint64 from, qint64 span, double period, bool handed = true) const
     {
         if (longestPause(from, span, period, Side::Drawn) >= 1.5
-            || longestPause(from, span, period, Side::Handed) >= 1.5)
+            || (handed && longestPause(from, span, period, Side::Handed) >= 1.5))
             return false;
         QMutexLocker lock(&m_mutex);
         for (size_t i = 0; i < m_frames.size(); ++i)

@@ -199,8 +199,9 @@ TEST(FrameDispatch, ReadBacksFollowTheConsumers)
           {0, 1, {-1, -1}, 0}, {0, 2, {-1, -1}, 0}}},
         {"preview-only device", false, true, false, {{kPreviewUsage, {QSize(256, 144), kUYVY}}}, nullptr,
          {{1, 0, {}, 0}, {1, 1, {}, 0}, {1, 2, {256, 144}, kUYVY}}},
-        {"peer with a smaller recording: project size last", false, false, true, {}, &smallRecording,
-         {{0, 0, {160, 90}, kNV12}, {0, 0, kProject, kNV12}, {0, 1, {-1, -1}, 0}, {0, 2, {-1, -1}, 0}}},
+        // each reader's slot is read once a frame, as its last request asks
+        {"peer with a smaller recording: one read at project size", false, false, true, {}, &smallRecording,
+         {{0, 0, kProject, kNV12}, {0, 1, {-1, -1}, 0}, {0, 2, {-1, -1}, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

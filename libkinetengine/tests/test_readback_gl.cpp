@@ -300,6 +300,8 @@ TEST_F(ReadbackGL, PacksAtTheRequestedSize)
     }
 }
 
+// Every frame read is handed out once, in the order read, however many were read before the
+// first is collected; the bytes of one stay intact for the ring's queue size - 1 further frames.
 TEST_F(ReadbackGL, RingHandsOutFramesInTurn)
 {
     ProjectPreset preset;
@@ -314,27 +316,34 @@ TEST_F(ReadbackGL, RingHandsOutFramesInTurn)
     rbtest::drawMix(fbo, Mix::White);
     ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
     unsigned char* first = download.data();
-    unsigned char* again = download.data(); // the same transfer, from the next ring slot
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(again, nullptr);
-    EXPECT_NE(first, again);
-    EXPECT_EQ(Bytes(first, first + download.frameSize()), Bytes(again, again + download.frameSize()));
-
-    rbtest::drawMix(fbo, Mix::Black);
-    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
-    unsigned char* third = download.data();
-    ASSERT_NE(third, nullptr);
-    EXPECT_EQ(third[1], 16);
-    // Three frames: the white one is still intact, then the ring wraps onto it.
     EXPECT_EQ(first[1], 235);
-    unsigned char* fourth = download.data();
-    EXPECT_EQ(fourth, first);
-    EXPECT_EQ(fourth[1], 16);
+    EXPECT_EQ(download.data(), nullptr) << "a frame is handed out once";
+
+    // Four frames read before the first of them is collected: more than the first pack buffers.
+    const Mix mixes[] = {Mix::Black, Mix::White, Mix::Black, Mix::White};
+    for (Mix mix : mixes) {
+        rbtest::drawMix(fbo, mix);
+        ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
+    }
+    EXPECT_EQ(download.waiting(), 4);
+    std::vector<unsigned char*> handed;
+    for (Mix mix : mixes) {
+        SCOPED_TRACE(rbtest::mixName(mix));
+        unsigned char* frame = download.data();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame[1], mix == Mix::White ? 235 : 16);
+        handed.push_back(frame);
+    }
+    EXPECT_EQ(download.data(), nullptr);
+    // Three frames in the ring: the one before the last is still intact, then it wraps.
+    EXPECT_EQ(handed[2][1], 16);
+    EXPECT_EQ(handed[3], handed[0]);
 }
 
-// The bytes handed out come with the stamp of the frame they were read for: a read started for
-// a later frame before the earlier one was collected hands out the later picture with its own
-// stamp, and so does a picture enqueued whole.
+// The bytes handed out come with the stamp of the frame they were read for: reads started for
+// later frames before an earlier one was collected hand out each picture with its own stamp, in
+// turn, and so does a picture enqueued whole.
 TEST_F(ReadbackGL, BytesComeWithTheStampOfTheirFrame)
 {
     const int w = 32, h = 8;
@@ -353,17 +362,60 @@ TEST_F(ReadbackGL, BytesComeWithTheStampOfTheirFrame)
     rbtest::drawMix(fbo, Mix::Black);
     download.setRequestStamp(stamped(2));
     ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
-    unsigned char* frame = download.data();
-    ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame[1], 16) << "the later frame's picture";
-    EXPECT_EQ(download.handedStamp().frame, 2);
-    EXPECT_EQ(download.handedStamp().tickMicros, stamped(2).tickMicros);
-
     const FrameBytes picture = std::make_shared<const std::vector<unsigned char>>(size_t(w) * h * 3 / 2, 77);
     download.setRequestStamp(stamped(3));
     ASSERT_TRUE(download.enqueuePicture(picture, QSize(w, h), 7));
-    ASSERT_NE(download.data(), nullptr);
+
+    TimeStamp next;
+    ASSERT_TRUE(download.nextStamp(&next));
+    EXPECT_EQ(next.frame, 1);
+    unsigned char* frame = download.data();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame[1], 235) << "the earlier frame's picture first";
+    EXPECT_EQ(download.handedStamp().frame, 1);
+    EXPECT_EQ(download.handedStamp().tickMicros, stamped(1).tickMicros);
+    EXPECT_EQ(download.handedFormat(), 11);
+    frame = download.data();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame[1], 16) << "then the later one";
+    EXPECT_EQ(download.handedStamp().frame, 2);
+    EXPECT_EQ(download.data(), picture->data());
+    EXPECT_EQ(download.handedShare(), picture);
     EXPECT_EQ(download.handedStamp().frame, 3);
+    EXPECT_EQ(download.handedFormat(), 7);
+    EXPECT_FALSE(download.nextStamp(&next));
+}
+
+// Frames wait for the download thread up to a bound: past it a read is refused and logged,
+// never read over a frame that waits, and once the frames are collected reads go on.
+TEST_F(ReadbackGL, FramesWaitUpToTheBound)
+{
+    const int w = 32, h = 8;
+    GLFramebufferObject fbo(w, h);
+    rbtest::drawMix(fbo, Mix::Cells);
+    DownloadGL download;
+    ASSERT_TRUE(download.initialize(w, h, 7));
+    for (int i = 0; i < DownloadGL::kMostWaiting; ++i) {
+        download.setRequestStamp([&] { TimeStamp s; s.frame = i; return s; }());
+        ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 7)) << i;
+    }
+    {
+        tqtest::LogCapture log;
+        EXPECT_FALSE(download.enqueue(&fbo, fbo.size(), 7));
+        EXPECT_TRUE(tqtest::LogCapture::all().contains("wait for the download thread")) << qPrintable(tqtest::LogCapture::all());
+    }
+    for (int i = 0; i < DownloadGL::kMostWaiting; ++i) {
+        const unsigned char* frame = download.data();
+        ASSERT_NE(frame, nullptr) << i;
+        EXPECT_EQ(download.handedStamp().frame, i);
+        if (i == 0 || i + 1 == DownloadGL::kMostWaiting) {
+            EXPECT_EQ(rbtest::compareBytes(frame, rbtest::expectedBytes(Mix::Cells, w, h, 7), 1), "") << i;
+        }
+    }
+    EXPECT_EQ(download.data(), nullptr);
+    ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 7));
+    EXPECT_NE(download.data(), nullptr);
+    expectNoGLError("waiting frames");
 }
 
 // A frame handed out before a size change stays readable while its receivers use it.

@@ -130,14 +130,22 @@ TEST_F(ReadbackManager, SlotsAreRequestedAndCollectedOnce)
     EXPECT_FALSE(manager.isPending(0));
     EXPECT_EQ(manager.download(0, size, format), nullptr); // collected already
 
-    // A later request on the same slot supersedes the earlier one.
+    // Two requests on one slot before it is collected are two frames, handed out in turn,
+    // each in its own format.
     rbtest::drawMix(fbo, Mix::Black);
     manager.enqueue(&fbo, 2, QSize(w, h), 11);
     manager.enqueue(&fbo, 2, QSize(w, h), 7);
     frame = manager.download(2, size, format);
     ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(format, 11);
+    EXPECT_EQ(frame[1], 16);
+    EXPECT_TRUE(manager.isPending(2));
+    frame = manager.download(2, size, format);
+    ASSERT_NE(frame, nullptr);
     EXPECT_EQ(format, 7);
     EXPECT_EQ(frame[0], 16);
+    EXPECT_FALSE(manager.isPending(2));
+    EXPECT_EQ(manager.download(2, size, format), nullptr);
 }
 
 TEST_F(ReadbackManager, DropsRequestsForNothing)

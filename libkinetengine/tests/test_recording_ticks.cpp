@@ -1,13 +1,14 @@
 // The engine's recording on its own pulse places each picture by the tick of the frame it is
 // of: a source shows its own number in every frame it draws (a colour of its own) and logs the
 // tick of each, and the recording decoded with the ffmpeg tool shows where each picture went.
-// A read-back that is collected late, after the processing thread has drawn further frames and
-// asked for their read-backs, hands on the picture it finds with that picture's own tick.
+// A download thread that collects late, after the processing thread has drawn further frames and
+// asked for their read-backs, hands on every one of those pictures, each with its own tick.
 
 #include "libcommon/media/TimeStamp.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "libkinetengine/tests/NumberedSource.h"
+#include "libkinetengine/tests/PassHold.h"
 
 #include "testsupport/MediaFixtures.h"
 
@@ -16,73 +17,18 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
 
 using namespace enginetest;
-
-// Holds the engine's next download pass, once asked, until released; noting when it is held.
-// Releases and takes its hold away when it goes, before what it refers to.
-class PassHold {
-public:
-    PassHold(KinetEngine& engine, std::function<int()> note) : m_engine(engine)
-    {
-        engine.setDownloadPassHook([this, note] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_armed)
-                return;
-            m_armed = false;
-            m_noted = note();
-            m_held = true;
-            m_changed.notify_all();
-            m_changed.wait(lock, [&] { return m_released; });
-        });
-    }
-    ~PassHold()
-    {
-        release();
-        m_engine.setDownloadPassHook({});
-    }
-    // True once the next pass is held (within timeoutMs).
-    bool holdNext(int timeoutMs)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_armed = true;
-        const bool held = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_held; });
-        m_armed = false;
-        return held;
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
-    int noted()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_noted;
-    }
-
-private:
-    KinetEngine& m_engine;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_armed = false;
-    bool m_held = false;
-    bool m_released = false;
-    int m_noted = -1;
-};
 
 class RecordingTicks : public tqtest::GLTest {
 protected:
@@ -139,12 +85,14 @@ protected:
 };
 
 // The download pass held after the processing thread woke it for a frame, while twelve more
-// frames are drawn (their read-backs asked for into the same buffers): the picture it then
-// hands on is the last one drawn, and it takes its own tick's place in the file, after the
-// last picture shown for the periods between, not the place of the frame whose pass was held.
-TEST_F(RecordingTicks, APictureCollectedLateTakesThePlaceOfItsOwnTick)
+// frames are drawn (their read-backs asked for meanwhile): once it goes on, every picture drawn
+// during the hold is in the file once, in turn, each at its own tick's place. A picture comes
+// twice only where the engine drew late beside it (the recording's clock fills the period with
+// the picture before once the frames' ticks have fallen a period behind it).
+TEST_F(RecordingTicks, EveryPictureDrawnWhileThePassIsHeldIsInTheFileOnce)
 {
     constexpr int kHeldFrames = 12;
+    constexpr int kAround = 4; // pictures judged before the hold and after it
     constexpr double kPeriodMicros = 1e6 / kRate;
     auto dir = tqtest::scratchDir();
     auto result = std::make_shared<std::atomic<int>>(-99); // told after the test too, at the engine's end
@@ -157,11 +105,13 @@ TEST_F(RecordingTicks, APictureCollectedLateTakesThePlaceOfItsOwnTick)
     ASSERT_TRUE(waitFor([&] { return recorded() >= 25; }, 30000)) << "the recording takes frames";
 
     int drawnWhenHeld = -1; // frames the source had drawn when the pass was held
+    int drawnWhenReleased = -1;
     {
         PassHold hold(*engine, [&] { return source->drawn(); });
         ASSERT_TRUE(hold.holdNext(20000)) << "a pass is held";
         drawnWhenHeld = hold.noted();
         const bool drawnOn = waitFor([&] { return source->drawn() >= drawnWhenHeld + kHeldFrames; }, 30000);
+        drawnWhenReleased = source->drawn();
         hold.release();
         ASSERT_TRUE(drawnOn) << "frames are drawn while the pass is held";
     }
@@ -187,31 +137,33 @@ TEST_F(RecordingTicks, APictureCollectedLateTakesThePlaceOfItsOwnTick)
         const int n = numberOf(uchar(rgb[i]), uchar(rgb[i + 1]), uchar(rgb[i + 2]));
         numbers.push_back(n < 0 ? -1 : base + ((n - base) % kNumbers + kNumbers) % kNumbers);
     }
-    QString shown;
-    for (int n : numbers)
+    const auto gapAfter = [&](int number) {
+        return number >= 0 && size_t(number + 1) < ticks.size()
+                   ? double(ticks[size_t(number + 1)] - ticks[size_t(number)]) / kPeriodMicros
+                   : 0.0;
+    };
+    // The places from the last picture drawn kAround frames before the hold to the first drawn
+    // kAround frames after it: one picture on each, or the same again after a gap.
+    const int first = drawnWhenHeld - kAround, last = drawnWhenReleased + kAround;
+    QString shown, wrong;
+    int previous = -1;
+    for (int n : numbers) {
+        if (n < first || n > last)
+            continue;
         shown += QString(" %1").arg(n);
-    SCOPED_TRACE(QString("numbers in the file:%1; held at %2").arg(shown).arg(drawnWhenHeld).toStdString());
-    // The picture handed on after the hold (the first of the frames drawn during it in the
-    // file) and the picture before it.
-    int before = -1, after = -1;
-    for (size_t i = 0; i < numbers.size() && after < 0; ++i) {
-        if (numbers[i] >= drawnWhenHeld + kHeldFrames / 2)
-            after = int(i);
-        else if (numbers[i] >= 0 && (before < 0 || numbers[i] != numbers[size_t(before)]))
-            before = int(i);
+        // the longest gap between the ticks of the pictures from two before n to two after it
+        double late = 0;
+        for (int m = n - 2; m <= n + 1; ++m)
+            late = std::max(late, gapAfter(m));
+        const bool right = previous < 0 ? n == first : n == previous + 1 || (n == previous && late >= 1.25);
+        if (!right)
+            wrong += QString(" %1->%2 (longest gap beside: %3 periods)").arg(previous).arg(n).arg(late, 0, 'f', 2);
+        previous = n;
     }
-    ASSERT_GE(before, 0);
-    ASSERT_GT(after, before);
-    const int a = numbers[size_t(before)], b = numbers[size_t(after)];
-    ASSERT_LT(a, drawnWhenHeld) << "the picture before is one drawn before the hold";
-    ASSERT_LT(size_t(b), ticks.size());
-    const double periods = double(ticks[size_t(b)] - ticks[size_t(a)]) / kPeriodMicros;
-    std::printf("  picture %d at %d, picture %d at %d: %d places for %.1f periods between their ticks\n", a, before, b,
-                after, after - before, periods);
-    // The file counts whole periods from its start, with one period of slack for a frame that
-    // comes in the period after its own and up to two for frames that came ahead of the clock.
-    EXPECT_GE(after - before, int(std::floor(periods)) - 3)
-        << "the picture collected late is placed by the tick of the frame whose pass was held";
+    std::printf("  held at %d, released at %d; the file there:%s\n", drawnWhenHeld, drawnWhenReleased, qPrintable(shown));
+    EXPECT_TRUE(wrong.isEmpty()) << "pictures missing or taken twice:" << wrong.toStdString() << "; the file there:"
+                                 << shown.toStdString();
+    EXPECT_EQ(previous, last) << "the file goes on past the hold:" << shown.toStdString();
 }
 
 // Record clicked at ten moments within a period: every file opens with a frame drawn after its
