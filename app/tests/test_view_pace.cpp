@@ -327,7 +327,9 @@ TEST_F(ViewPaceLive, ALoneClipIsDrawnByTheMonitorsThemselvesAndRecordedScaled)
     const qint64 rendered = engine->framesRendered();
     const qint64 direct = engine->framesDirect();
     const qint64 mixed = engine->previewMixes();
-    apptest::waitUntil([] { return false; }, 2000);
+    // Sixty frames on air (two seconds at the project's rate), however long a busy machine takes.
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() - rendered >= 60; }, 20000))
+        << "the engine draws on";
     EXPECT_GE(engine->framesDirect() - direct, engine->framesRendered() - rendered - 2)
         << "every frame went to the encoder scaled, straight from the decoded picture";
     EXPECT_GT(engine->previewMixes() - mixed, 20) << "the preview monitor is told of every new picture";
@@ -437,7 +439,9 @@ TEST_F(ViewPaceLive, AStillLayerOverTheLoneClipIsDrawnByTheMonitorsAndRecordedWh
         << "the clip stands for the program, the layer over it";
     const qint64 rendered = engine->framesRendered();
     const qint64 direct = engine->framesDirect();
-    apptest::waitUntil([] { return false; }, 2000);
+    // Sixty frames on air (two seconds at the project's rate), however long a busy machine takes.
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() - rendered >= 60; }, 20000))
+        << "the engine draws on";
     EXPECT_GE(engine->framesDirect() - direct, engine->framesRendered() - rendered - 2)
         << "every frame went to the encoder with the layer laid over the decoded picture";
 
