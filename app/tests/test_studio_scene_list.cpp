@@ -259,10 +259,11 @@ TEST_F(StudioSceneList, OpeningSelectsTheLastSceneOrTheFirstWhenItIsGone)
     }
 }
 
-// Ctrl+S, then Ctrl+O on a second file while the first scene's icon refresh is on its way and no
-// GL context is current: the studio shows the second scene, whose icon and thumbnail show its
-// own picture.
-TEST_F(StudioSceneList, OpeningASecondFileWhileAnIconIsOnItsWayShowsTheNewScenesPicture)
+// Ctrl+S, then Ctrl+O on a second file with no GL context current, while the first scene's icon
+// refresh is on its way or once the icon shows its picture: the studio shows the second scene,
+// whose icon and thumbnail show its own picture (the new document counts its pictures from one
+// again, as many as the first had drawn).
+TEST_F(StudioSceneList, OpeningASecondFileShowsTheNewScenesPictureWhileAnIconIsOnItsWayOrMade)
 {
     const QString first = canvastest::writeScene(home.path() + "/a.ksprj", QString(), QSize(320, 180));
     const QString second = canvastest::writeScene(
@@ -270,24 +271,37 @@ TEST_F(StudioSceneList, OpeningASecondFileWhileAnIconIsOnItsWayShowsTheNewScenes
         "create RectangleShape - Box {\"size\": [0, 0, 320, 180], \"position\": [160, 90], "
         "\"fill\": {\"type\": 1, \"color\": \"#ffff0000\"}}\n",
         QSize(320, 180));
-    open(first, QSize(320, 180));
-    const quint64 shown = panel()->documentGeneration();
-    paintAndLetGoOfTheContext();
-    keys(Qt::Key_S);
-    paintAndLetGoOfTheContext();
-    const tqtest::DialogAnswer opened = tqtest::answerFileDialog(second);
-    keys(Qt::Key_O);
-    ASSERT_TRUE(opened.answered() && opened.closed()) << "the Open File dialog took the typed name";
-    paintAndLetGoOfTheContext();
-    ASSERT_GT(panel()->documentGeneration(), shown) << "the second file was opened";
-    ASSERT_TRUE(apptest::waitUntil(
-        [&] {
-            paintAndLetGoOfTheContext();
-            return list()->count() == 1 && canvastest::isRed(iconOf(0).pixelColor(70, 39));
-        },
-        20000))
-        << "the icon shows the second scene's red canvas";
-    EXPECT_TRUE(canvastest::isRed(current()->thumbnail().pixelColor(70, 39)));
+    for (const bool iconMade : {false, true}) {
+        SCOPED_TRACE(iconMade ? "the first scene's icon made" : "the first scene's icon on its way");
+        studio.reset();
+        open(first, QSize(320, 180));
+        if (iconMade) {
+            ASSERT_TRUE(apptest::waitUntil(
+                [&] {
+                    paintAndLetGoOfTheContext();
+                    return view()->thumbnailCurrent() && !panel()->iconCopyWaiting();
+                },
+                20000))
+                << "the first scene's icon shows its picture";
+        }
+        const quint64 shown = panel()->documentGeneration();
+        paintAndLetGoOfTheContext();
+        keys(Qt::Key_S);
+        paintAndLetGoOfTheContext();
+        const tqtest::DialogAnswer opened = tqtest::answerFileDialog(second);
+        keys(Qt::Key_O);
+        ASSERT_TRUE(opened.answered() && opened.closed()) << "the Open File dialog took the typed name";
+        paintAndLetGoOfTheContext();
+        ASSERT_GT(panel()->documentGeneration(), shown) << "the second file was opened";
+        ASSERT_TRUE(apptest::waitUntil(
+            [&] {
+                paintAndLetGoOfTheContext();
+                return list()->count() == 1 && canvastest::isRed(iconOf(0).pixelColor(70, 39));
+            },
+            20000))
+            << "the icon shows the second scene's red canvas";
+        EXPECT_TRUE(canvastest::isRed(current()->thumbnail().pixelColor(70, 39)));
+    }
 }
 
 // Three pictures dropped on the canvas, then Ctrl+Z at once, with the icon refreshes of the drop

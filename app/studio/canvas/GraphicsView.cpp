@@ -229,6 +229,15 @@ void GraphicsView::invalidateBackgroundCache()
 
 void GraphicsView::setGraphicsScene(KStudio::GraphicsScene* scene)
 {
+    // What the canvas painted and left for the scene icons was of the scene shown before: the
+    // scene list makes its entries anew with each scene shown, the document may go once the
+    // canvas lets go of it (another may then come at its address), and another document's
+    // pictures are counted from one again, so an old count would pass for the new scene's.
+    m_paintedDocument = nullptr;
+    m_paintedPicture = 0;
+    m_copiedDocument = nullptr;
+    m_copiedPicture = 0;
+    m_thumbnailWanted = true;
     m_scene = scene;
     setScene(scene);
     invalidateBackgroundCache();
@@ -558,14 +567,15 @@ void GraphicsView::hideEvent(QHideEvent* event)
 
 bool GraphicsView::thumbnailCurrent() const
 {
-    return document() == m_paintedDocument && m_copiedPicture == drawnPictures();
+    KStudio::SceneManager* manager = document();
+    return manager && manager == m_copiedDocument && m_copiedPicture == drawnPictures();
 }
 
 void GraphicsView::requestThumbnail()
 {
     // Inside the program no copy is made (copyForIcons).
     KStudio::SceneManager* manager = document();
-    if (internalMode() || !manager || (manager == m_paintedDocument && m_copiedPicture == drawnPictures()))
+    if (internalMode() || !manager || thumbnailCurrent())
         return;
     m_thumbnailWanted = true;
     // No paint is asked for the copy: a canvas behind the newest copy of the scene's picture
@@ -777,6 +787,7 @@ void GraphicsView::copyForIcons(const KStudio::PictureExchange::Taken& picture)
     if (internalMode() || !m_thumbnailWanted || picture.isNull() || !m_pictureShown)
         return;
     m_thumbnailWanted = false;
+    m_copiedDocument = document();
     m_copiedPicture = unsigned(picture.serial());
     const QSize size = picture.size();
     if (!m_thumbnailCopy || m_thumbnailCopy->size() != size)

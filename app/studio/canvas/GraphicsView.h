@@ -166,7 +166,7 @@ public:
     // Copies of the live mix that reached the window.
     int liveMixCopies() const { return m_liveMix.published(); }
     int paints() const { return m_paints; }
-    // Whether the last copy left for the scene icons is of the scene's newest picture.
+    // Whether the last copy left for the scene icons is of the shown scene's newest picture.
     bool thumbnailCurrent() const;
 
     // The right-click menu, the objects made from it and the names of the live program's input
@@ -346,9 +346,11 @@ private:
     std::unique_ptr<GLFramebufferObject> m_thumbnailCopy;
     bool m_thumbnailWanted = true;
     // The scene player's picture count (of that document) the canvas painted last, and the one
-    // the last thumbnail copy was made of.
+    // the last thumbnail copy was made of; neither kept across a change of the scene shown
+    // (setGraphicsScene).
     const void* m_paintedDocument = nullptr;
     unsigned m_paintedPicture = 0;
+    const void* m_copiedDocument = nullptr;
     unsigned m_copiedPicture = 0;
 
     // The menu's and the outputs' state.
