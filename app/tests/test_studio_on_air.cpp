@@ -684,11 +684,13 @@ void StudioOnAir::minimiseAndRestore(bool withClip)
 
     // The canvas shows the scene: the red rectangle where it stands, and what fills the middle
     // (the clip's bars, black or white, or the grey backdrop), also where the undone rectangle was.
+    // Each point is looked at in the middle of one of the clip's bars (120 pixels wide), never on
+    // the edge between two, which is grey while the two differ.
     const auto filling = [withClip](const QColor& c) {
         return withClip ? near(c, 0, 0, 0) || near(c, 255, 255, 255) : near(c, 128, 128, 128);
     };
     const QPoint left = view->mapFromScene(QPointF(80, 440));
-    const QPoint drawn = view->mapFromScene(QPointF(600, 250));
+    const QPoint drawn = view->mapFromScene(QPointF(660, 250));
     const QPoint middle = view->mapFromScene(QPointF(60, 270));
     QColor atLeft, atDrawn, atMiddle;
     const bool shown = apptest::waitUntil(
@@ -707,13 +709,17 @@ void StudioOnAir::minimiseAndRestore(bool withClip)
     if (withClip) {
         EXPECT_TRUE(clipMoves()) << "the clip moves on program" << clipState();
     }
+    QColor programLeft, programDrawn;
     EXPECT_TRUE(programShows([&](const QImage& shot) {
         const auto at = [&](int x, int y) {
             const QPoint p(shot.width() * x / kWide, shot.height() * y / kHigh);
             return average(shot, QRect(p - QPoint(1, 1), QSize(3, 3)));
         };
-        return near(at(80, 440), 255, 0, 0) && filling(at(600, 250));
-    })) << "program shows the title as the undo left it";
+        programLeft = at(80, 440);
+        programDrawn = at(660, 250);
+        return near(programLeft, 255, 0, 0) && filling(programDrawn);
+    })) << "program shows the title as the undo left it: " << qPrintable(programLeft.name())
+        << " at the red rectangle, " << qPrintable(programDrawn.name()) << " where the drawn one was";
 }
 
 TEST_F(StudioOnAir, AMinimisedStudioKeepsTheTitleOpenAndShowsItWhenRestored)
