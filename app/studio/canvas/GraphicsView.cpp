@@ -695,9 +695,12 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
     const KStudio::PictureExchange::Taken* scene = shownScenePicture();
     KStudio::TextureLayer layers[3];
     // The checkerboard, made in the frame's pixels from its whole-pixel corner: its squares stay
-    // whole where the frame's edge falls between pixels.
+    // whole where the frame's edge falls between pixels. A live mix opaque all over (as a mix of
+    // pictures that fill the frame is) hides it wholly: then it is not read at all, a third of
+    // the pass's reads, and the dearest on the software rasteriser.
     const QPointF corner = mapFromScene(QPointF(0, 0));
-    if (m_backgroundCache && m_backgroundCache->isValid()) {
+    const bool hidden = m_paintLiveMix && !m_paintLiveMix->isNull() && m_paintLiveMix->opaque();
+    if (m_backgroundCache && m_backgroundCache->isValid() && !hidden) {
         const QSize size = m_backgroundCache->size();
         const QPointF from = (frame.topLeft() - corner) * m_pixelRatio;
         layers[0] = {m_backgroundCache->texture(), size,
