@@ -10,10 +10,12 @@
 //   plain     the studio open on the title;
 //   mix       the same title over the program mix (its fill PROGRAM);
 //   minimised the studio minimised on it;
+//   monitor   the studio closed, a PROGRAM monitor window of the canvas's picture size shown;
 //   preview   the title over the still program mix while a second clip plays on preview (the
 //             engine mixes every frame, the program's picture stays the same), against the
 //             studio closed with that clip playing;
-//   (target: plain, mix and preview within 0.02 of closed)
+//   (target: plain, mix and preview within 0.02 of closed; the monitor's cost, monitor less
+//   closed, is printed beside the canvas's, mix less closed)
 // With the clip playing (the program mix moves):
 //   closed    the studio closed;
 //   plain     the studio open on the title;
@@ -21,6 +23,8 @@
 //   monitor   the studio closed, a PROGRAM monitor window of the canvas's picture size shown;
 //   (target: what the moving mix adds to the canvas, mix less plain, at most what the monitor
 //   costs to show the same mix, monitor less closed)
+// The last line sums up the canvas's and the monitor's costs, still and moving, with the load
+// average seen over the run.
 //
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
 // per state (default 15).
@@ -65,6 +69,18 @@ namespace {
 
 constexpr double kRate = 30.0;
 constexpr double kStillOverClosed = 0.02;
+
+// The lowest and highest load average the states were measured at.
+struct LoadSpan {
+    double low = 1e9;
+    double high = 0.0;
+    void add(double load)
+    {
+        low = std::min(low, load);
+        high = std::max(high, load);
+    }
+};
+LoadSpan g_load;
 
 double loadAverage()
 {
@@ -129,12 +145,14 @@ double measure(const char* state, KinetEngine* engine, GraphicsView* canvas, Pro
     const QMap<QString, double> threadsStart = benchcpu::byThread();
     const Counts before = countsOf(engine, canvas, monitor);
     const double load = loadAverage();
+    g_load.add(load);
     QElapsedTimer clock;
     clock.start();
     spin(seconds * 1000);
     const double wall = double(clock.nsecsElapsed()) / 1e9;
     const double cpu = benchcpu::ownSeconds() - cpuStart;
     const Counts after = countsOf(engine, canvas, monitor);
+    g_load.add(loadAverage());
     std::printf("  %-9s : %.3f CPU s per s (%.1f CPU s over %.1f s, load %.0f)\n", state, cpu / wall, cpu, wall, load);
     std::printf("              engine %lld frames counted, %lld mixed; canvas %d paints, %d for pictures, %d mix "
                 "copies; monitor %lld pictures\n",
@@ -262,6 +280,12 @@ int main(int argc, char** argv)
         studio->showNormal();
         fillWithProgram(studio, false);
         close();
+        double stillShown = 0;
+        {
+            std::unique_ptr<Projector> monitor = programMonitor(&preset, frame);
+            stillShown = measure("monitor", engine, canvas, monitor.get(), seconds);
+            monitor->stop();
+        }
         // The engine mixes every frame for the preview; the program stays as it is.
         setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CLIP 2");
         setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "1");
@@ -297,6 +321,9 @@ int main(int argc, char** argv)
         const double monitorCost = shown - movingClosed;
         std::printf("  the moving mix on the canvas (%dx%d): %+.3f; the monitor of that size: %+.3f %s\n",
                     frame.width(), frame.height(), mixCost, monitorCost, mixCost <= monitorCost ? "ok" : "OVER");
+        std::printf("CPU s per s over the closed studio: canvas over the mix still %+.3f, moving %+.3f (over the "
+                    "plain title); monitor still %+.3f, moving %+.3f; load %.0f-%.0f\n",
+                    mix - closed, mixCost, stillShown - closed, monitorCost, g_load.low, g_load.high);
         result = stillOver <= kStillOverClosed && mixCost <= monitorCost ? 0 : 1;
         media->clearItems();
     }

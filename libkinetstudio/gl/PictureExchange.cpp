@@ -3,6 +3,7 @@
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -84,6 +85,26 @@ QRect drawnPart(const void* pixels, const QSize& size)
     return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
 }
 
+// Whether every pixel of a picture of tightly packed RGBA rows is wholly opaque. A row at a time,
+// so that a picture with a clear pixel early (a title over nothing) is left at once and an opaque
+// one (a mix) costs one pass the compiler keeps to whole words.
+bool opaqueAllOver(const void* pixels, const QSize& size)
+{
+    const int w = size.width();
+    const auto* words = static_cast<const quint32*>(pixels);
+    // The alpha byte of RGBA in memory, as a word of this machine reads it.
+    const quint32 alpha = qFromLittleEndian<quint32>(0xff000000u);
+    for (int y = 0; y < size.height(); ++y) {
+        const quint32* line = words + qint64(y) * w;
+        quint32 all = alpha;
+        for (int x = 0; x < w; ++x)
+            all &= line[x];
+        if (all != alpha)
+            return false;
+    }
+    return w > 0 && size.height() > 0;
+}
+
 // The part of source blitted into a frame buffer of the context's of the size given, made anew
 // when the one held is of another size or context (with the scissor off).
 void blitInto(ContextFbo& into, const QSize& size, QOpenGLContext* context, GLFramebufferObject* source,
@@ -106,7 +127,7 @@ PictureExchange::Taken::~Taken()
 
 PictureExchange::Taken::Taken(Taken&& other) noexcept
     : m_exchange(other.m_exchange), m_slot(other.m_slot), m_texture(other.m_texture), m_size(other.m_size),
-      m_serial(other.m_serial), m_drawn(other.m_drawn)
+      m_serial(other.m_serial), m_drawn(other.m_drawn), m_opaque(other.m_opaque)
 {
     other.m_exchange = nullptr;
     other.m_slot = -1;
@@ -123,6 +144,7 @@ PictureExchange::Taken& PictureExchange::Taken::operator=(Taken&& other) noexcep
         m_size = other.m_size;
         m_serial = other.m_serial;
         m_drawn = other.m_drawn;
+        m_opaque = other.m_opaque;
         other.m_exchange = nullptr;
         other.m_slot = -1;
         other.m_texture = 0;
@@ -451,11 +473,13 @@ PictureExchange::Taken PictureExchange::take()
         extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBound));
         gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
         const QRect drawn = drawnPart(pixels, size);
+        const bool opaque = opaqueAllOver(pixels, size);
         QMutexLocker lock(&m_mutex);
         --m_reads[readSlot].uploads;
         shown.size = size;
         shown.serial = serial;
         shown.drawn = drawn;
+        shown.opaque = opaque;
         ++m_uploaded;
     }
     taken.m_exchange = this;
@@ -464,6 +488,7 @@ PictureExchange::Taken PictureExchange::take()
     taken.m_size = shown.size;
     taken.m_serial = shown.serial;
     taken.m_drawn = shown.drawn;
+    taken.m_opaque = shown.opaque;
     return taken;
 }
 

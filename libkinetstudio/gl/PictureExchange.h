@@ -58,6 +58,9 @@ public:
         // The part of the picture that holds anything (in its pixels, top row first): where a
         // pixel is not wholly clear; empty for a picture clear all over.
         QRect drawn() const { return m_drawn; }
+        // Every pixel of the picture is wholly opaque (a mix of pictures that fill the frame):
+        // nothing under it shows.
+        bool opaque() const { return m_opaque; }
 
     private:
         friend class PictureExchange;
@@ -69,6 +72,7 @@ public:
         QSize m_size;
         quint64 m_serial = 0;
         QRect m_drawn;
+        bool m_opaque = false;
     };
 
     PictureExchange();
@@ -89,7 +93,8 @@ public:
     int collect();
 
     // The newest published picture in a texture of the current context's, held by the
-    // returned Taken (the part of it that holds anything found as it is uploaded); a null Taken
+    // returned Taken (the part of it that holds anything, and whether it is opaque all over,
+    // found as it is uploaded); a null Taken
     // when there is none.
     Taken take();
     // The newest published picture copied into an image (rows as the engine's: its top row
@@ -136,6 +141,7 @@ private:
         QSize size;
         quint64 serial = 0;
         QRect drawn;
+        bool opaque = false;
         int holds = 0;
     };
 

@@ -299,36 +299,50 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
 
 // The window learns where a picture holds anything as it takes it: the part drawn (in the
 // picture's rows, the frame buffer's row 0 its top as the engine draws them), nothing for a
-// picture clear all over, the whole for one drawn up to its edges, one pixel in a corner.
-TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnything)
+// picture clear all over, the whole for one drawn up to its edges, one pixel in a corner; and
+// whether it is opaque all over, which a picture with one pixel less than opaque is not.
+TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhetherItIsOpaque)
 {
     PictureExchange exchange;
     GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
-    const auto fill = [&](const QRect& part) {
+    // The part filled with the colour of the alpha given, over clear, then the hole cleared.
+    const auto fill = [&](const QRect& part, float alpha, const QRect& hole) {
         picture.bind();
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
         if (!part.isEmpty()) {
-            glEnable(GL_SCISSOR_TEST);
             glScissor(part.x(), part.y(), part.width(), part.height());
-            glClearColor(0.5f, 0, 0, 0.5f);
+            glClearColor(alpha, 0, 0, alpha);
             glClear(GL_COLOR_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
         }
+        if (!hole.isEmpty()) {
+            glScissor(hole.x(), hole.y(), hole.width(), hole.height());
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
         picture.release();
     };
+    const QRect whole(0, 0, kWide, kHigh);
     const struct {
         quint64 serial;
         QRect drawn;
-    } cases[] = {{1, QRect(10, 5, 20, 8)},
-                 {2, QRect()},
-                 {3, QRect(0, 0, kWide, kHigh)},
-                 {4, QRect(kWide - 1, kHigh - 1, 1, 1)},
-                 {5, QRect(0, 30, 3, 2)}};
+        float alpha;
+        QRect hole;
+        bool opaque;
+    } cases[] = {{1, QRect(10, 5, 20, 8), 0.5f, QRect(), false},
+                 {2, QRect(), 0.5f, QRect(), false},
+                 {3, whole, 0.5f, QRect(), false},
+                 {4, QRect(kWide - 1, kHigh - 1, 1, 1), 0.5f, QRect(), false},
+                 {5, QRect(0, 30, 3, 2), 0.5f, QRect(), false},
+                 {6, whole, 1.0f, QRect(), true},
+                 {7, whole, 1.0f, QRect(40, 20, 1, 1), false},
+                 {8, QRect(10, 5, 20, 8), 1.0f, QRect(), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
-        fill(c.drawn);
+        fill(c.drawn, c.alpha, c.hole);
         ASSERT_TRUE(exchange.offer(&picture, c.serial));
         ASSERT_TRUE(waitFor([&] {
             exchange.collect();
@@ -337,6 +351,7 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnything)
         const PictureExchange::Taken taken = exchange.take();
         ASSERT_FALSE(taken.isNull());
         EXPECT_EQ(taken.drawn(), c.drawn);
+        EXPECT_EQ(taken.opaque(), c.opaque);
     }
 }
 

@@ -33,8 +33,10 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWindow>
 #include <QtMath>
 #include <QSettings>
 #include <QStyleOptionGraphicsItem>
@@ -494,8 +496,22 @@ void GraphicsView::repaintForMix()
     ++m_pictureRepaints;
     // A new picture of the mix changes the frame alone: the margin, the rulers and what the view
     // draws there stay as they are.
-    viewport()->update(
-        mapFromScene(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).boundingRect().adjusted(-1, -1, 1, 1));
+    const QRect frame =
+        mapFromScene(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).boundingRect().adjusted(-1, -1, 1, 1) &
+        viewport()->rect();
+    // Qt paints a double-buffered GL widget whole for an update of any part of it, so the frame
+    // is painted here, at once, by a paint of its own: what the back buffer holds around it is
+    // what the window shows, put there by the last paint, where a part is put on the window alone
+    // and the window was painted whole at its size (else Qt paints it whole). A window not on
+    // the screen (minimised) gets no paint until Qt shows it again.
+    const QWindow* shown = window()->windowHandle();
+    if (m_copiesParts && m_viewportWidget && m_viewportWidget->isVisible() && shown && shown->isExposed() &&
+        m_swappedAt == windowPixels() && !frame.isEmpty()) {
+        QPaintEvent paint(frame);
+        QCoreApplication::sendEvent(viewport(), &paint);
+        return;
+    }
+    viewport()->update(frame);
 }
 
 unsigned GraphicsView::drawnPictures() const
@@ -705,9 +721,12 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
     const KStudio::PictureExchange::Taken* scene = shownScenePicture();
     KStudio::TextureLayer layers[3];
     // The checkerboard, made in the frame's pixels from its whole-pixel corner: its squares stay
-    // whole where the frame's edge falls between pixels.
+    // whole where the frame's edge falls between pixels. A live mix opaque all over (as a mix of
+    // pictures that fill the frame is) hides it wholly: then it is not read at all, a third of
+    // the pass's reads, and the dearest on the software rasteriser.
     const QPointF corner = mapFromScene(QPointF(0, 0));
-    if (m_backgroundCache && m_backgroundCache->isValid()) {
+    const bool hidden = m_paintLiveMix && !m_paintLiveMix->isNull() && m_paintLiveMix->opaque();
+    if (m_backgroundCache && m_backgroundCache->isValid() && !hidden) {
         const QSize size = m_backgroundCache->size();
         const QPointF from = (frame.topLeft() - corner) * m_pixelRatio;
         layers[0] = {m_backgroundCache->texture(), size,
@@ -995,16 +1014,24 @@ void GraphicsView::paintEvent(QPaintEvent* event)
     }
 }
 
+QSize GraphicsView::windowPixels() const
+{
+    const double ratio = m_viewportWidget ? m_viewportWidget->devicePixelRatioF() : 1.0;
+    return m_viewportWidget ? QSize(qRound(m_viewportWidget->width() * ratio), qRound(m_viewportWidget->height() * ratio))
+                            : QSize();
+}
+
 void GraphicsView::present(const QRegion& painted)
 {
     const double ratio = m_viewportWidget->devicePixelRatioF();
-    const QSize window(qRound(m_viewportWidget->width() * ratio), qRound(m_viewportWidget->height() * ratio));
+    const QSize window = windowPixels();
     // A paint of a part is copied out of the back buffer alone, where the software renderer's
     // swap would copy the whole window; the rest of the window keeps what it shows. The drawable's
     // buffers keep the size they had until a swap sizes them anew, so a window of another size
     // is swapped whole first.
     const bool part = !QRegion(m_viewportWidget->rect()).subtracted(painted).isEmpty();
-    if (part && m_swappedAt == window && SubBufferCopy::available()) {
+    m_copiesParts = SubBufferCopy::available();
+    if (part && m_swappedAt == window && m_copiesParts) {
         QVector<QRect> parts;
         for (const QRect& part : painted)
             parts.append(QRect(QPoint(qFloor(part.x() * ratio), qFloor(part.y() * ratio)),

@@ -245,6 +245,8 @@ private:
     void updateCacheBackground();
     // Puts what the paint drew (the part of the viewport painted) on the window.
     void present(const QRegion& painted);
+    // The viewport's size in the window's pixels.
+    QSize windowPixels() const;
     const KStudio::PictureExchange::Taken* shownScenePicture();
     // Leaves a copy of the scene picture for the scene icons when one was asked for.
     void copyForIcons(const KStudio::PictureExchange::Taken& picture);
@@ -317,8 +319,10 @@ private:
     // scene draws nothing, and nothing is shown).
     QMutex* m_paintLock = nullptr;
     bool m_paintDrew = false;
-    // The window's size in pixels at the last swap (the size of the drawable's buffers).
+    // The window's size in pixels at the last swap (the size of the drawable's buffers), and
+    // whether a paint of a part can be put on the window alone.
     QSize m_swappedAt;
+    bool m_copiesParts = false;
     // False when the paint leaves out the scene and its trackers (the preview outputs would not
     // open).
     bool m_pictureShown = true;
