@@ -14,6 +14,7 @@
 #include "librtcpeer/peer/GstPipelineParts.h"
 #include "librtcpeer/peer/GuestCallServices.h"
 #include "librtcpeer/peer/PeerRelease.h"
+#include "librtcpeer/peer/SctpAssociations.h"
 #include "librtcpeer/sdp/SdpCodecs.h"
 #include "librtcpeer/sdp/SdpEdits.h"
 #include "librtcpeer/signalling/SocketIoClient.h"
@@ -434,6 +435,10 @@ bool Conductor::connectToPeer()
     }
     gst_object_ref_sink(session->pipeline);
     gst_object_ref(session->webrtc);
+    // The chat channel's SCTP association is this peer connection's own, whatever id webrtcbin
+    // draws for it.
+    if (!SctpAssociations::keepApart(session->pipeline))
+        qWarning() << "Conductor: no SCTP association id is free; the chat channel takes webrtcbin's own";
     g_object_set(session->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     const IceServerSettings ice = GuestCallServices::iceServersFor(GuestCallServices::services(),
                                                                    QString::fromStdString(m_url));
