@@ -2,7 +2,8 @@
 // One guest call: joins a room of a socket.io signalling server, and when the server says the
 // room is "ready" builds a GStreamer pipeline around webrtcbin with one sending audio branch
 // (the program mix, Opus), one sending video branch (frames already encoded by the manager's
-// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers (its sound
+// shared encoder) and the pre-negotiated chat channel "dataChannel", on an SCTP association
+// no other peer connection of the process shares (SctpAssociations). Role 0 offers (its sound
 // and every video format the bridge can send; the video branch is built for the one the answer
 // picks), any other role answers: its sending branches are built for the offer, before it is
 // set, the sound at the offer's Opus payload type and the video in the offer's first format
