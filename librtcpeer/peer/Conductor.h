@@ -11,8 +11,8 @@
 // pad is asked of webrtcbin with its caps, so that its transceiver's kind is known and the
 // m-lines of an offer are tied to the branches of their kind in whatever order it lists them.
 // The branches' caps reach webrtcbin without the sender's own "sprop-" properties, so an
-// offer (a second one too) matches them whether their data flows yet or not, and the program
-// mix goes to a peer connection once its media path is ready. The guest's key-frame requests
+// offer (a second one too) matches them whether their data flows yet or not, and sound and
+// picture go to a peer connection once its media path is ready. The guest's key-frame requests
 // go to the manager's shared encoder, and so does one for each peer connection once its media
 // path is ready, for guests that never ask. Session descriptions and candidates travel as
 // JSON texts; the text that is sent carries the bandwidth and Opus edits while webrtcbin keeps
