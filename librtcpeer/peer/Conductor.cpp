@@ -14,6 +14,7 @@
 #include "librtcpeer/peer/GstPipelineParts.h"
 #include "librtcpeer/peer/GuestCallServices.h"
 #include "librtcpeer/peer/PeerRelease.h"
+#include "librtcpeer/peer/SctpAssociations.h"
 #include "librtcpeer/sdp/SdpCodecs.h"
 #include "librtcpeer/sdp/SdpEdits.h"
 #include "librtcpeer/signalling/SocketIoClient.h"
@@ -434,6 +435,10 @@ bool Conductor::connectToPeer()
     }
     gst_object_ref_sink(session->pipeline);
     gst_object_ref(session->webrtc);
+    // The chat channel's SCTP association is this peer connection's own, whatever id webrtcbin
+    // draws for it.
+    if (!SctpAssociations::keepApart(session->pipeline))
+        qWarning() << "Conductor: no SCTP association id is free; the chat channel takes webrtcbin's own";
     g_object_set(session->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     const IceServerSettings ice = GuestCallServices::iceServersFor(GuestCallServices::services(),
                                                                    QString::fromStdString(m_url));
@@ -842,9 +847,9 @@ void Conductor::onConnectionState(PeerSession* session, int state)
     if (!isCurrent(session) || GstWebRTCPeerConnectionState(state) != GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED
         || session->mediaReady.exchange(true))
         return;
-    // What was sent before the DTLS handshake ended the guest could not decrypt, and a shared
-    // encoder already running for other guests is in the middle of its pictures: this guest
-    // starts at a key frame made now, whether it ever asks for one or not.
+    // The picture goes to the guest from here on, and a shared encoder already running for
+    // other guests is in the middle of its pictures: this guest starts at a key frame made now,
+    // whether it ever asks for one or not.
     const QString codec = videoCodec();
     qDebug().noquote() << "Conductor: the media path is ready; a key frame of" << codec << "for the guest";
     if (m_keyFrameListener && !codec.isEmpty())
@@ -1014,9 +1019,17 @@ void Conductor::queueUncompressAudio(const unsigned char* data, int size)
 void Conductor::queueCompressVideo(const unsigned char* data, int size, int width, int height, unsigned int keyFrame,
                                    const unsigned char* extraData, int extraDataSize)
 {
-    if (m_connected.load() && m_videoSource && data && size > 0)
-        m_videoSource->sendEncodedFrame(data, static_cast<unsigned long>(size), width, height, int(keyFrame),
-                                        extraData, extraDataSize);
+    if (!m_connected.load() || !m_videoSource || !data || size <= 0)
+        return;
+    // Only once the peer connection's media path is ready, as the sound: until then webrtcbin
+    // holds what comes on its blocked pad and sends it late, seconds of pictures after a slow
+    // handshake, which the guest's jitter buffer plays out at their own pace before the key
+    // frame made for the join.
+    const std::shared_ptr<PeerSession> session = currentSession();
+    if (!session || !session->mediaReady.load())
+        return;
+    m_videoSource->sendEncodedFrame(data, static_cast<unsigned long>(size), width, height, int(keyFrame), extraData,
+                                    extraDataSize);
 }
 
 void Conductor::uncompressAudio(const unsigned char* data, int bits, int sampleRate, int channels, int frames)

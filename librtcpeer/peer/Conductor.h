@@ -2,7 +2,8 @@
 // One guest call: joins a room of a socket.io signalling server, and when the server says the
 // room is "ready" builds a GStreamer pipeline around webrtcbin with one sending audio branch
 // (the program mix, Opus), one sending video branch (frames already encoded by the manager's
-// shared encoder) and the pre-negotiated chat channel "dataChannel". Role 0 offers (its sound
+// shared encoder) and the pre-negotiated chat channel "dataChannel", on an SCTP association
+// no other peer connection of the process shares (SctpAssociations). Role 0 offers (its sound
 // and every video format the bridge can send; the video branch is built for the one the answer
 // picks), any other role answers: its sending branches are built for the offer, before it is
 // set, the sound at the offer's Opus payload type and the video in the offer's first format
@@ -10,8 +11,8 @@
 // pad is asked of webrtcbin with its caps, so that its transceiver's kind is known and the
 // m-lines of an offer are tied to the branches of their kind in whatever order it lists them.
 // The branches' caps reach webrtcbin without the sender's own "sprop-" properties, so an
-// offer (a second one too) matches them whether their data flows yet or not, and the program
-// mix goes to a peer connection once its media path is ready. The guest's key-frame requests
+// offer (a second one too) matches them whether their data flows yet or not, and sound and
+// picture go to a peer connection once its media path is ready. The guest's key-frame requests
 // go to the manager's shared encoder, and so does one for each peer connection once its media
 // path is ready, for guests that never ask. Session descriptions and candidates travel as
 // JSON texts; the text that is sent carries the bandwidth and Opus edits while webrtcbin keeps

@@ -7,6 +7,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include "librtcpeer/peer/GstPipelineParts.h"
+#include "librtcpeer/peer/SctpAssociations.h"
 #include "librtcpeer/signalling/SocketIoClient.h"
 
 #include <QJsonDocument>
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QMutexLocker>
 #include <QStringList>
+#include <QtDebug>
 
 namespace {
 
@@ -299,6 +301,9 @@ void KeylessGuest::ready()
     if (!pipeline || !webrtc)
         return;
     gst_object_ref_sink(pipeline);
+    // Its chat channel's SCTP association apart from the program's, as the program's are.
+    if (!SctpAssociations::keepApart(pipeline))
+        qWarning("KeylessGuest: no SCTP association id is free; the chat channel takes webrtcbin's own");
     g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     gst_bin_add(GST_BIN(pipeline), webrtc);
     GstPipelineParts::restrictHostAddresses(webrtc);
