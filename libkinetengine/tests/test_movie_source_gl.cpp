@@ -1,7 +1,9 @@
 // The movie source's frame upload on a real GL context: the first picture and a picture
 // reached by a frame-number seek land in the source's texture; a picture decoded before a rewind
-// that clears the queue never lands after it. A clip shown on time: a frame takes its picture
-// as soon as the decoding holds it, its pictures follow the frames' time whatever its sound has
+// that clears the queue never lands after it, and one whose decoding gave up on the way comes
+// at the next seek step. A clip shown on time: a frame takes its picture as soon as the decoding
+// holds it, a frame that stood for several periods waits as long for a starved decoding and
+// shows the picture of its time, its pictures follow the frames' time whatever its sound has
 // reached, and a seek during a read-ahead pass leaves no picture of before it in the way of those
 // after it.
 
@@ -249,6 +251,98 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
     ASSERT_TRUE(movie.runSeekStep()) << "the rewind's seek";
     movie.decodeVideo(&stamp);
     EXPECT_TRUE(shows(movie.texture(), 0x30, 0x60, 0xc0, 255, &why)) << "the first picture: " << qPrintable(why);
+    expectNoGLError("upload");
+    movie.stop();
+}
+
+// A clip at its orange end is rewound with its queue cleared (as a take's end does), and the
+// decoding gives up on the rewind's picture (as it does when its demuxer answers the seek or
+// refills its packets too late on a busy machine; here the decoding's pause for the demuxer is
+// cancelled): the next seek step asks for it again, and the frame loop then shows the clip's
+// first picture, blue, not the orange end. (A demuxer may answer before the decoding's first
+// pause: the rewind is then tried again from the end, until one gave up.)
+TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("two.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path));
+    MediaPreset preset = clipPreset(path);
+    Movie movie(preset);
+    ASSERT_TRUE(movie.loadMedia(true));
+    movie.play(false);
+    QElapsedTimer timer;
+    timer.start();
+    while (!movie.isReady() && timer.elapsed() < 10000)
+        if (!movie.decoding(-1))
+            QThread::msleep(2);
+    ASSERT_TRUE(movie.isReady());
+    movie.pause();
+    MpegDecoder* player = movie.movieDecoder();
+    std::atomic<bool> giveUp{false};
+    player->setSleeper([&](int ms) {
+        if (giveUp.exchange(false))
+            player->cancel();
+        else
+            QThread::msleep(unsigned(ms));
+    });
+    TimeStamp stamp;
+    QString why;
+    bool gaveUp = false;
+    for (int attempt = 0; attempt < 5 && !gaveUp; ++attempt) {
+        SCOPED_TRACE(attempt);
+        movie.setSeekFrame(40, false, false);
+        ASSERT_TRUE(movie.runSeekStep());
+        bool atEnd = false;
+        for (int frame = 0; frame < 8 && !atEnd; ++frame) {
+            movie.decodeVideo(&stamp);
+            atEnd = showsOrange(movie.texture(), &why);
+        }
+        ASSERT_TRUE(atEnd) << qPrintable(why);
+        giveUp = true;
+        movie.setSeekFrame(0, true, true);
+        ASSERT_TRUE(movie.runSeekStep()) << "the rewind's step";
+        gaveUp = !giveUp.exchange(false);
+    }
+    ASSERT_TRUE(gaveUp) << "the decoding gave up on a rewind";
+    EXPECT_EQ(movie.pendingSeekFrames(), 1) << "the rewind is asked for again";
+    ASSERT_TRUE(movie.runSeekStep()) << "the rewind's next step";
+    movie.decodeVideo(&stamp);
+    EXPECT_TRUE(showsBlue(movie.texture(), &why)) << "the first picture: " << qPrintable(why);
+    EXPECT_EQ(movie.pendingSeekFrames(), 0) << "nothing asked for once it came";
+    expectNoGLError("upload");
+    movie.stop();
+}
+
+// A clip shown on time whose decoding is starved beside a busy engine: a frame that stood for
+// four periods of 2 fps (the clip's clock moves on 2 s, into its orange half) is counted while
+// the decoding has not run, and the decoding's pass comes only after more than one period (the
+// test's own hold of 0.8 s, as a starved thread wakes late). The frame waits for it as long as it
+// stood and shows the picture of its time, orange, not the blue first picture it stood on.
+TEST_F(MovieUpload, AFrameThatStoodLongWaitsAsLongForAStarvedDecodingAndShowsThePictureOfItsTime)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("blue then orange.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path, 1, 4));
+    MediaPreset preset = clipPreset(path);
+    Movie movie(preset);
+    ASSERT_TRUE(startOnTime(movie));
+    std::atomic<bool> stopDecoding{false};
+    std::thread decoding([&] {
+        while (movie.caughtUp() && !stopDecoding)
+            std::this_thread::yield();
+        QThread::msleep(800);
+        while (!stopDecoding)
+            if (!movie.decoding(-1))
+                QThread::msleep(1);
+    });
+    TimeStamp stamp;
+    stamp.frameRate = 2.0;
+    stamp.framesPassed = 4;
+    movie.decodeVideo(&stamp);
+    stopDecoding = true;
+    decoding.join();
+    QString why;
+    EXPECT_TRUE(showsOrange(movie.texture(), &why)) << "the frame's own picture: " << qPrintable(why);
     expectNoGLError("upload");
     movie.stop();
 }

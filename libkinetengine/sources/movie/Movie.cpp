@@ -413,8 +413,22 @@ bool Movie::runSeekStep()
         seekQueue.clear();
         m_clearingSeeksTaken = m_clearingSeeks;
     }
-    if (decoding(frame))
+    if (decoding(frame)) {
         updateRequest()[0] = 3;
+        QMutexLocker lock(&seekMutex);
+        m_seekAttempts = 0;
+        return true;
+    }
+    // Given up on the way, the picture is asked for again at the next step (the decoder stays
+    // on its way to it): a rewind whose picture never came would leave its clip showing
+    // nothing, or its last picture, until it plays.
+    const std::shared_ptr<MpegDecoder> player = this->player();
+    const bool inClip = player && frame / ownRate() < player->getDuration();
+    QMutexLocker lock(&seekMutex);
+    if (seekQueue.isEmpty() && inClip && ++m_seekAttempts < kSeekAttempts)
+        seekQueue.append(frame);
+    else if (seekQueue.isEmpty())
+        m_seekAttempts = 0;
     return true;
 }
 
@@ -912,7 +926,9 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
     const bool onTime = m_picturesOnTime.load() && ready && !m_videoDelay.isEnable();
     const bool counted = onTime && countFrame(stamp);
     if (counted) {
-        waitForClock(stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40);
+        // As long as the frame stood: a decoding starved beside it gets the time it lost.
+        const int period = stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40;
+        waitForClock(period * std::clamp(int(stamp->framesPassed), 1, kCatchUpPeriods));
         takeHeldPicture();
     }
     QMutexLocker lock(&stateMutex);
@@ -1085,6 +1101,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
         resetClock(frame / ownRate());
         QMutexLocker lock(&seekMutex);
         seekQueue.append(frame);
+        m_seekAttempts = 0;
         return;
     }
     // Counted with the queue cleared: a pass decoding now hands its picture over before this
@@ -1095,6 +1112,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
     QMutexLocker lock(&seekMutex);
     ++m_clearingSeeks;
     seekQueue.append(frame);
+    m_seekAttempts = 0;
     resetClock(frame / ownRate());
 }
 
