@@ -259,8 +259,9 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
 // decoding gives up on the rewind's picture (as it does when its demuxer answers the seek or
 // refills its packets too late on a busy machine; here the decoding's pause for the demuxer is
 // cancelled): the next seek step asks for it again, and the frame loop then shows the clip's
-// first picture, blue, not the orange end. (A demuxer may answer before the decoding's first
-// pause: the rewind is then tried again from the end, until one gave up.)
+// first picture, blue, not the orange end; a seek by time before that step drops the request
+// (the clip is elsewhere by then). (A demuxer may answer before the decoding's first pause: the
+// rewind is then tried again from the end, until one gave up.)
 TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep)
 {
     auto dir = tqtest::scratchDir();
@@ -287,23 +288,34 @@ TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep
     });
     TimeStamp stamp;
     QString why;
-    bool gaveUp = false;
-    for (int attempt = 0; attempt < 5 && !gaveUp; ++attempt) {
-        SCOPED_TRACE(attempt);
-        movie.setSeekFrame(40, false, false);
-        ASSERT_TRUE(movie.runSeekStep());
-        bool atEnd = false;
-        for (int frame = 0; frame < 8 && !atEnd; ++frame) {
-            movie.decodeVideo(&stamp);
-            atEnd = showsOrange(movie.texture(), &why);
+    // The clip shown at its end, then rewound, until the decoding gave up on a rewind.
+    const auto rewindGivenUp = [&] {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            movie.setSeekFrame(40, false, false);
+            if (!movie.runSeekStep())
+                return false;
+            bool atEnd = false;
+            for (int frame = 0; frame < 8 && !atEnd; ++frame) {
+                movie.decodeVideo(&stamp);
+                atEnd = showsOrange(movie.texture(), &why);
+            }
+            if (!atEnd)
+                return false;
+            giveUp = true;
+            movie.setSeekFrame(0, true, true);
+            if (!movie.runSeekStep())
+                return false;
+            if (!giveUp.exchange(false))
+                return true;
         }
-        ASSERT_TRUE(atEnd) << qPrintable(why);
-        giveUp = true;
-        movie.setSeekFrame(0, true, true);
-        ASSERT_TRUE(movie.runSeekStep()) << "the rewind's step";
-        gaveUp = !giveUp.exchange(false);
-    }
-    ASSERT_TRUE(gaveUp) << "the decoding gave up on a rewind";
+        return false;
+    };
+    ASSERT_TRUE(rewindGivenUp()) << "the decoding gave up on a rewind: " << qPrintable(why);
+    EXPECT_EQ(movie.pendingSeekFrames(), 1) << "the rewind is asked for again";
+    movie.setSeekTime(1.2);
+    EXPECT_EQ(movie.pendingSeekFrames(), 0) << "a seek by time drops it";
+
+    ASSERT_TRUE(rewindGivenUp()) << "the decoding gave up on a rewind: " << qPrintable(why);
     EXPECT_EQ(movie.pendingSeekFrames(), 1) << "the rewind is asked for again";
     ASSERT_TRUE(movie.runSeekStep()) << "the rewind's next step";
     movie.decodeVideo(&stamp);
@@ -383,6 +395,12 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     after.frameReturned();
     QString why;
     EXPECT_TRUE(showsOrange(movie.texture(), &why)) << "the frame's own picture: " << qPrintable(why);
+    // The pass reads on past the frame's picture: on a busy machine it may come to the next one
+    // only after the frame has returned.
+    QElapsedTimer reading;
+    reading.start();
+    while (!after.heldAt() && reading.elapsed() < 10000)
+        QThread::msleep(1);
     stopDecoding = true;
     decoding.join();
     movie.removeCallback(&after);

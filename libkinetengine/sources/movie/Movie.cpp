@@ -405,6 +405,7 @@ int Movie::pendingSeekFrames() const
 bool Movie::runSeekStep()
 {
     int frame = -1;
+    unsigned timeSeeks = 0;
     {
         QMutexLocker lock(&seekMutex);
         if (seekQueue.isEmpty())
@@ -412,6 +413,7 @@ bool Movie::runSeekStep()
         frame = seekQueue.last();
         seekQueue.clear();
         m_clearingSeeksTaken = m_clearingSeeks;
+        timeSeeks = m_timeSeeks;
     }
     if (decoding(frame)) {
         updateRequest()[0] = 3;
@@ -421,11 +423,12 @@ bool Movie::runSeekStep()
     }
     // Given up on the way, the picture is asked for again at the next step (the decoder stays
     // on its way to it): a rewind whose picture never came would leave its clip showing
-    // nothing, or its last picture, until it plays.
+    // nothing, or its last picture, until it plays. Not once a later request or a seek by time
+    // came: the clip is elsewhere by then.
     const std::shared_ptr<MpegDecoder> player = this->player();
     const bool inClip = player && frame / ownRate() < player->getDuration();
     QMutexLocker lock(&seekMutex);
-    if (seekQueue.isEmpty() && inClip && ++m_seekAttempts < kSeekAttempts)
+    if (seekQueue.isEmpty() && timeSeeks == m_timeSeeks && inClip && ++m_seekAttempts < kSeekAttempts)
         seekQueue.append(frame);
     else if (seekQueue.isEmpty())
         m_seekAttempts = 0;
@@ -1082,6 +1085,14 @@ void Movie::setSeekTime(double seconds)
 {
     if (live)
         return;
+    {
+        // A frame asked for again after its decoding gave up is the clip's place no more.
+        QMutexLocker lock(&seekMutex);
+        ++m_timeSeeks;
+        if (m_seekAttempts > 0)
+            seekQueue.clear();
+        m_seekAttempts = 0;
+    }
     resetClock(seconds);
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->seek(seconds);

@@ -109,9 +109,9 @@ public:
     int pendingSeekFrames() const;
     // The decoding thread's seek step: decodes the last requested frame; false without one. A
     // decoding that gave up on the way (a demuxer slow to answer or to refill on a busy machine)
-    // keeps the request for the next step, unless a later one came or the frame lies past the
-    // clip's end, up to kSeekAttempts in all: a rewound clip gets its picture however slow its
-    // reading is.
+    // keeps the request for the next step, unless a later one or a seek by time came or the
+    // frame lies past the clip's end, up to kSeekAttempts in all: a rewound clip gets its
+    // picture however slow its reading is.
     bool runSeekStep();
     static constexpr int kSeekAttempts = 5;
 
@@ -228,8 +228,10 @@ private:
     // the queue never comes after it.
     unsigned m_clearingSeeks = 0;
     unsigned m_clearingSeeksTaken = 0;
-    // Under seekMutex: the steps that gave up on the request kept in the queue.
+    // Under seekMutex: the steps that gave up on the request kept in the queue (which holds it
+    // alone while this is above 0), and the seeks by time, which drop such a request.
     int m_seekAttempts = 0;
+    unsigned m_timeSeeks = 0;
     // Held by a hand-over from the check above to its picture's queueing, and by a clearing
     // seek from the queue's clearing to its count.
     QMutex handOverMutex;
