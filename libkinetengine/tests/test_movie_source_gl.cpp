@@ -128,9 +128,9 @@ MediaPreset clipPreset(const QString& path)
     return preset;
 }
 
-// A movie of path at 25 fps, ready on its first picture (decoded on this thread), then shown on
-// time and playing; false when it does not get there.
-bool startOnTime(Movie& movie)
+// A movie loaded and played until it is ready on its first picture (decoded on this thread);
+// false when it does not get there.
+bool readyOnItsFirstPicture(Movie& movie)
 {
     if (!movie.loadMedia(true))
         return false;
@@ -140,7 +140,14 @@ bool startOnTime(Movie& movie)
     while (!movie.isReady() && timer.elapsed() < 10000)
         if (!movie.decoding(-1))
             QThread::msleep(2);
-    if (!movie.isReady())
+    return movie.isReady();
+}
+
+// A movie of path at 25 fps, ready on its first picture, then shown on time and playing; false
+// when it does not get there.
+bool startOnTime(Movie& movie)
+{
+    if (!readyOnItsFirstPicture(movie))
         return false;
     movie.setPicturesOnTime(true);
     movie.play(false);
@@ -152,6 +159,34 @@ double decodedTime(Movie& movie)
 {
     return movie.movieDecoder()->getVideoData()->videoClock;
 }
+
+// The decoding thread of a test's movie: once a frame is counted (after a hold of holdMs, as a
+// starved thread wakes late), pass after pass until it is stopped (or goes).
+class DecodingPasses {
+public:
+    explicit DecodingPasses(Movie& movie, int holdMs = 0)
+        : m_thread([this, &movie, holdMs] {
+              while (movie.caughtUp() && !m_stop)
+                  std::this_thread::yield();
+              QThread::msleep(unsigned(holdMs));
+              while (!m_stop)
+                  if (!movie.decoding(-1))
+                      QThread::msleep(1);
+          })
+    {
+    }
+    ~DecodingPasses() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // The engine's frame, one period of 25 fps.
 TimeStamp frameStamp()
@@ -217,14 +252,7 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
     ASSERT_TRUE(makeTwoColourClip(path));
     MediaPreset preset = clipPreset(path);
     Movie movie(preset);
-    ASSERT_TRUE(movie.loadMedia(true));
-    movie.play(false);
-    QElapsedTimer timer;
-    timer.start();
-    while (!movie.isReady() && timer.elapsed() < 10000)
-        if (!movie.decoding(-1))
-            QThread::msleep(2);
-    ASSERT_TRUE(movie.isReady());
+    ASSERT_TRUE(readyOnItsFirstPicture(movie));
     movie.pause();
     TimeStamp stamp;
     movie.setSeekFrame(40, false, false);
@@ -269,14 +297,7 @@ TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep
     ASSERT_TRUE(makeTwoColourClip(path));
     MediaPreset preset = clipPreset(path);
     Movie movie(preset);
-    ASSERT_TRUE(movie.loadMedia(true));
-    movie.play(false);
-    QElapsedTimer timer;
-    timer.start();
-    while (!movie.isReady() && timer.elapsed() < 10000)
-        if (!movie.decoding(-1))
-            QThread::msleep(2);
-    ASSERT_TRUE(movie.isReady());
+    ASSERT_TRUE(readyOnItsFirstPicture(movie));
     movie.pause();
     MpegDecoder* player = movie.movieDecoder();
     std::atomic<bool> giveUp{false};
@@ -338,21 +359,12 @@ TEST_F(MovieUpload, AFrameThatStoodLongWaitsAsLongForAStarvedDecodingAndShowsThe
     MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(startOnTime(movie));
-    std::atomic<bool> stopDecoding{false};
-    std::thread decoding([&] {
-        while (movie.caughtUp() && !stopDecoding)
-            std::this_thread::yield();
-        QThread::msleep(800);
-        while (!stopDecoding)
-            if (!movie.decoding(-1))
-                QThread::msleep(1);
-    });
+    DecodingPasses decoding(movie, 800);
     TimeStamp stamp;
     stamp.frameRate = 2.0;
     stamp.framesPassed = 4;
     movie.decodeVideo(&stamp);
-    stopDecoding = true;
-    decoding.join();
+    decoding.stop();
     QString why;
     EXPECT_TRUE(showsOrange(movie.texture(), &why)) << "the frame's own picture: " << qPrintable(why);
     expectNoGLError("upload");
@@ -379,15 +391,7 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     // within its own 8.2 s).
     HoldAfter after(movie, kFrameSeconds + 0.02);
     movie.addCallback(&after);
-    std::atomic<bool> stopDecoding{false};
-    // The decoding thread: once the frame is counted, pass after pass.
-    std::thread decoding([&] {
-        while (movie.caughtUp() && !stopDecoding)
-            std::this_thread::yield();
-        while (!stopDecoding)
-            if (!movie.decoding(-1))
-                QThread::msleep(1);
-    });
+    DecodingPasses decoding(movie);
 
     TimeStamp stamp;
     stamp.frameRate = 1.0 / kFrameSeconds;
@@ -401,8 +405,7 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     reading.start();
     while (!after.heldAt() && reading.elapsed() < 10000)
         QThread::msleep(1);
-    stopDecoding = true;
-    decoding.join();
+    decoding.stop();
     movie.removeCallback(&after);
     EXPECT_TRUE(after.heldAt()) << "the pass came to the picture after the frame's";
     EXPECT_TRUE(after.frameReturnedWhileHeld()) << "the frame took its picture while the pass read on";
