@@ -726,7 +726,17 @@ bool Movie::countFrame(const TimeStamp* stamp)
     if (stamp->frameRate > 0.0)
         m_engineRate.store(stamp->frameRate);
     const std::shared_ptr<MpegDecoder> playing = player();
-    const bool counted = playing && playing->getStatus() == EnumType::Playing;
+    const bool played = playing && playing->getStatus() == EnumType::Playing;
+    bool counted = played;
+    if (!counted && playing && m_picturesOnTime.load() && playing->getStatus() == EnumType::Finished) {
+        // A clip shown on time whose decoding read to its end (a long frame reads ahead as far
+        // as the next one may stand) still holds the pictures of its last frames: they are shown
+        // at their time, and the frame loop is asked to come back for the next one.
+        QMutexLocker lock(&aheadMutex);
+        counted = !m_held.empty();
+        if (counted)
+            updateRequest()[0] = std::max(updateRequest()[0], 2);
+    }
     if (counted) {
         const int periods = std::max(1, int(stamp->framesPassed));
         if (m_picturesOnTime.load() && stamp->frameRate > 0.0) {
@@ -738,7 +748,8 @@ bool Movie::countFrame(const TimeStamp* stamp)
             m_clipLead = periods / stamp->frameRate * playing->getPlaySpeed();
             m_clipClock += m_clipLead;
         }
-        m_framesDue.fetch_add(periods);
+        if (played)
+            m_framesDue.fetch_add(periods);
     }
     wakeDecoding();
     return counted;

@@ -131,7 +131,8 @@ public:
     // time the engine lost to catch up in, and the frame shows the picture of its time, not
     // one it passed. A decoding that falls behind skips the pictures whose time has passed
     // (they are decoded, not kept): the clip keeps the frames' pace, showing fewer of its
-    // pictures, never playing them late. Off (the default), a frame takes the picture
+    // pictures, never playing them late. A decoding that read to the clip's end (which ends
+    // its play) leaves the pictures it holds to the frames after it, each shown at its time. Off (the default), a frame takes the picture
     // decoded after the frame before, and the decoding runs beside the frame. Any thread.
     void setPicturesOnTime(bool on) { m_picturesOnTime = on; }
     static constexpr int kCatchUpPeriods = 6;
