@@ -1,7 +1,9 @@
 // The movie source's frame upload on a real GL context: the first picture and a picture
 // reached by a frame-number seek land in the source's texture; a picture decoded before a rewind
-// that clears the queue never lands after it. A clip shown on time: a frame takes its picture
-// as soon as the decoding holds it, its pictures follow the frames' time whatever its sound has
+// that clears the queue never lands after it, and one whose decoding gave up on the way comes
+// at the next seek step. A clip shown on time: a frame takes its picture as soon as the decoding
+// holds it, a frame that stood for several periods waits as long for a starved decoding and
+// shows the picture of its time, its pictures follow the frames' time whatever its sound has
 // reached, and a seek during a read-ahead pass leaves no picture of before it in the way of those
 // after it.
 
@@ -126,9 +128,9 @@ MediaPreset clipPreset(const QString& path)
     return preset;
 }
 
-// A movie of path at 25 fps, ready on its first picture (decoded on this thread), then shown on
-// time and playing; false when it does not get there.
-bool startOnTime(Movie& movie)
+// A movie loaded and played until it is ready on its first picture (decoded on this thread);
+// false when it does not get there.
+bool readyOnItsFirstPicture(Movie& movie)
 {
     if (!movie.loadMedia(true))
         return false;
@@ -138,7 +140,14 @@ bool startOnTime(Movie& movie)
     while (!movie.isReady() && timer.elapsed() < 10000)
         if (!movie.decoding(-1))
             QThread::msleep(2);
-    if (!movie.isReady())
+    return movie.isReady();
+}
+
+// A movie of path at 25 fps, ready on its first picture, then shown on time and playing; false
+// when it does not get there.
+bool startOnTime(Movie& movie)
+{
+    if (!readyOnItsFirstPicture(movie))
         return false;
     movie.setPicturesOnTime(true);
     movie.play(false);
@@ -150,6 +159,34 @@ double decodedTime(Movie& movie)
 {
     return movie.movieDecoder()->getVideoData()->videoClock;
 }
+
+// The decoding thread of a test's movie: once a frame is counted (after a hold of holdMs, as a
+// starved thread wakes late), pass after pass until it is stopped (or goes).
+class DecodingPasses {
+public:
+    explicit DecodingPasses(Movie& movie, int holdMs = 0)
+        : m_thread([this, &movie, holdMs] {
+              while (movie.caughtUp() && !m_stop)
+                  std::this_thread::yield();
+              QThread::msleep(unsigned(holdMs));
+              while (!m_stop)
+                  if (!movie.decoding(-1))
+                      QThread::msleep(1);
+          })
+    {
+    }
+    ~DecodingPasses() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 // The engine's frame, one period of 25 fps.
 TimeStamp frameStamp()
@@ -215,14 +252,7 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
     ASSERT_TRUE(makeTwoColourClip(path));
     MediaPreset preset = clipPreset(path);
     Movie movie(preset);
-    ASSERT_TRUE(movie.loadMedia(true));
-    movie.play(false);
-    QElapsedTimer timer;
-    timer.start();
-    while (!movie.isReady() && timer.elapsed() < 10000)
-        if (!movie.decoding(-1))
-            QThread::msleep(2);
-    ASSERT_TRUE(movie.isReady());
+    ASSERT_TRUE(readyOnItsFirstPicture(movie));
     movie.pause();
     TimeStamp stamp;
     movie.setSeekFrame(40, false, false);
@@ -253,6 +283,94 @@ TEST_F(MovieUpload, APictureDecodedBeforeAClearingRewindNeverLandsAfterIt)
     movie.stop();
 }
 
+// A clip at its orange end is rewound with its queue cleared (as a take's end does), and the
+// decoding gives up on the rewind's picture (as it does when its demuxer answers the seek or
+// refills its packets too late on a busy machine; here the decoding's pause for the demuxer is
+// cancelled): the next seek step asks for it again, and the frame loop then shows the clip's
+// first picture, blue, not the orange end; a seek by time before that step drops the request
+// (the clip is elsewhere by then). (A demuxer may answer before the decoding's first pause: the
+// rewind is then tried again from the end, until one gave up.)
+TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("two.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path));
+    MediaPreset preset = clipPreset(path);
+    Movie movie(preset);
+    ASSERT_TRUE(readyOnItsFirstPicture(movie));
+    movie.pause();
+    MpegDecoder* player = movie.movieDecoder();
+    std::atomic<bool> giveUp{false};
+    player->setSleeper([&](int ms) {
+        if (giveUp.exchange(false))
+            player->cancel();
+        else
+            QThread::msleep(unsigned(ms));
+    });
+    TimeStamp stamp;
+    QString why;
+    // The clip shown at its end, then rewound, until the decoding gave up on a rewind.
+    const auto rewindGivenUp = [&] {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            movie.setSeekFrame(40, false, false);
+            if (!movie.runSeekStep())
+                return false;
+            bool atEnd = false;
+            for (int frame = 0; frame < 8 && !atEnd; ++frame) {
+                movie.decodeVideo(&stamp);
+                atEnd = showsOrange(movie.texture(), &why);
+            }
+            if (!atEnd)
+                return false;
+            giveUp = true;
+            movie.setSeekFrame(0, true, true);
+            if (!movie.runSeekStep())
+                return false;
+            if (!giveUp.exchange(false))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(rewindGivenUp()) << "the decoding gave up on a rewind: " << qPrintable(why);
+    EXPECT_EQ(movie.pendingSeekFrames(), 1) << "the rewind is asked for again";
+    movie.setSeekTime(1.2);
+    EXPECT_EQ(movie.pendingSeekFrames(), 0) << "a seek by time drops it";
+
+    ASSERT_TRUE(rewindGivenUp()) << "the decoding gave up on a rewind: " << qPrintable(why);
+    EXPECT_EQ(movie.pendingSeekFrames(), 1) << "the rewind is asked for again";
+    ASSERT_TRUE(movie.runSeekStep()) << "the rewind's next step";
+    movie.decodeVideo(&stamp);
+    EXPECT_TRUE(showsBlue(movie.texture(), &why)) << "the first picture: " << qPrintable(why);
+    EXPECT_EQ(movie.pendingSeekFrames(), 0) << "nothing asked for once it came";
+    expectNoGLError("upload");
+    movie.stop();
+}
+
+// A clip shown on time whose decoding is starved beside a busy engine: a frame that stood for
+// four periods of 2 fps (the clip's clock moves on 2 s, into its orange half) is counted while
+// the decoding has not run, and the decoding's pass comes only after more than one period (the
+// test's own hold of 0.8 s, as a starved thread wakes late). The frame waits for it as long as it
+// stood and shows the picture of its time, orange, not the blue first picture it stood on.
+TEST_F(MovieUpload, AFrameThatStoodLongWaitsAsLongForAStarvedDecodingAndShowsThePictureOfItsTime)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("blue then orange.mp4");
+    ASSERT_TRUE(makeTwoColourClip(path, 1, 4));
+    MediaPreset preset = clipPreset(path);
+    Movie movie(preset);
+    ASSERT_TRUE(startOnTime(movie));
+    DecodingPasses decoding(movie, 800);
+    TimeStamp stamp;
+    stamp.frameRate = 2.0;
+    stamp.framesPassed = 4;
+    movie.decodeVideo(&stamp);
+    decoding.stop();
+    QString why;
+    EXPECT_TRUE(showsOrange(movie.texture(), &why)) << "the frame's own picture: " << qPrintable(why);
+    expectNoGLError("upload");
+    movie.stop();
+}
+
 // A clip shown on time, its frame waiting for the picture of its time while a decoding pass
 // reads ahead on the decoding thread: the frame takes that picture as soon as the pass holds it,
 // while the pass goes on reading the pictures after it; it does not wait for the pass to end.
@@ -273,15 +391,7 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     // within its own 8.2 s).
     HoldAfter after(movie, kFrameSeconds + 0.02);
     movie.addCallback(&after);
-    std::atomic<bool> stopDecoding{false};
-    // The decoding thread: once the frame is counted, pass after pass.
-    std::thread decoding([&] {
-        while (movie.caughtUp() && !stopDecoding)
-            std::this_thread::yield();
-        while (!stopDecoding)
-            if (!movie.decoding(-1))
-                QThread::msleep(1);
-    });
+    DecodingPasses decoding(movie);
 
     TimeStamp stamp;
     stamp.frameRate = 1.0 / kFrameSeconds;
@@ -289,8 +399,13 @@ TEST_F(MovieUpload, AFrameShownOnTimeTakesItsPictureOnceItIsHeldWhileTheReadAhea
     after.frameReturned();
     QString why;
     EXPECT_TRUE(showsOrange(movie.texture(), &why)) << "the frame's own picture: " << qPrintable(why);
-    stopDecoding = true;
-    decoding.join();
+    // The pass reads on past the frame's picture: on a busy machine it may come to the next one
+    // only after the frame has returned.
+    QElapsedTimer reading;
+    reading.start();
+    while (!after.heldAt() && reading.elapsed() < 10000)
+        QThread::msleep(1);
+    decoding.stop();
     movie.removeCallback(&after);
     EXPECT_TRUE(after.heldAt()) << "the pass came to the picture after the frame's";
     EXPECT_TRUE(after.frameReturnedWhileHeld()) << "the frame took its picture while the pass read on";

@@ -405,6 +405,7 @@ int Movie::pendingSeekFrames() const
 bool Movie::runSeekStep()
 {
     int frame = -1;
+    unsigned timeSeeks = 0;
     {
         QMutexLocker lock(&seekMutex);
         if (seekQueue.isEmpty())
@@ -412,9 +413,25 @@ bool Movie::runSeekStep()
         frame = seekQueue.last();
         seekQueue.clear();
         m_clearingSeeksTaken = m_clearingSeeks;
+        timeSeeks = m_timeSeeks;
     }
-    if (decoding(frame))
+    if (decoding(frame)) {
         updateRequest()[0] = 3;
+        QMutexLocker lock(&seekMutex);
+        m_seekAttempts = 0;
+        return true;
+    }
+    // Given up on the way, the picture is asked for again at the next step (the decoder stays
+    // on its way to it): a rewind whose picture never came would leave its clip showing
+    // nothing, or its last picture, until it plays. Not once a later request or a seek by time
+    // came: the clip is elsewhere by then.
+    const std::shared_ptr<MpegDecoder> player = this->player();
+    const bool inClip = player && frame / ownRate() < player->getDuration();
+    QMutexLocker lock(&seekMutex);
+    if (seekQueue.isEmpty() && timeSeeks == m_timeSeeks && inClip && ++m_seekAttempts < kSeekAttempts)
+        seekQueue.append(frame);
+    else if (seekQueue.isEmpty())
+        m_seekAttempts = 0;
     return true;
 }
 
@@ -709,7 +726,17 @@ bool Movie::countFrame(const TimeStamp* stamp)
     if (stamp->frameRate > 0.0)
         m_engineRate.store(stamp->frameRate);
     const std::shared_ptr<MpegDecoder> playing = player();
-    const bool counted = playing && playing->getStatus() == EnumType::Playing;
+    const bool played = playing && playing->getStatus() == EnumType::Playing;
+    bool counted = played;
+    if (!counted && playing && m_picturesOnTime.load() && playing->getStatus() == EnumType::Finished) {
+        // A clip shown on time whose decoding read to its end (a long frame reads ahead as far
+        // as the next one may stand) still holds the pictures of its last frames: they are shown
+        // at their time, and the frame loop is asked to come back for the next one.
+        QMutexLocker lock(&aheadMutex);
+        counted = !m_held.empty();
+        if (counted)
+            updateRequest()[0] = std::max(updateRequest()[0], 2);
+    }
     if (counted) {
         const int periods = std::max(1, int(stamp->framesPassed));
         if (m_picturesOnTime.load() && stamp->frameRate > 0.0) {
@@ -721,7 +748,8 @@ bool Movie::countFrame(const TimeStamp* stamp)
             m_clipLead = periods / stamp->frameRate * playing->getPlaySpeed();
             m_clipClock += m_clipLead;
         }
-        m_framesDue.fetch_add(periods);
+        if (played)
+            m_framesDue.fetch_add(periods);
     }
     wakeDecoding();
     return counted;
@@ -912,7 +940,9 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
     const bool onTime = m_picturesOnTime.load() && ready && !m_videoDelay.isEnable();
     const bool counted = onTime && countFrame(stamp);
     if (counted) {
-        waitForClock(stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40);
+        // As long as the frame stood: a decoding starved beside it gets the time it lost.
+        const int period = stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40;
+        waitForClock(period * std::clamp(int(stamp->framesPassed), 1, kCatchUpPeriods));
         takeHeldPicture();
     }
     QMutexLocker lock(&stateMutex);
@@ -1066,6 +1096,14 @@ void Movie::setSeekTime(double seconds)
 {
     if (live)
         return;
+    {
+        // A frame asked for again after its decoding gave up is the clip's place no more.
+        QMutexLocker lock(&seekMutex);
+        ++m_timeSeeks;
+        if (m_seekAttempts > 0)
+            seekQueue.clear();
+        m_seekAttempts = 0;
+    }
     resetClock(seconds);
     if (const std::shared_ptr<MpegDecoder> player = this->player())
         player->seek(seconds);
@@ -1085,6 +1123,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
         resetClock(frame / ownRate());
         QMutexLocker lock(&seekMutex);
         seekQueue.append(frame);
+        m_seekAttempts = 0;
         return;
     }
     // Counted with the queue cleared: a pass decoding now hands its picture over before this
@@ -1095,6 +1134,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
     QMutexLocker lock(&seekMutex);
     ++m_clearingSeeks;
     seekQueue.append(frame);
+    m_seekAttempts = 0;
     resetClock(frame / ownRate());
 }
 

@@ -107,8 +107,13 @@ public:
     void reconnectCheck();
     // Frame numbers waiting for the decoding thread; only the last one is decoded.
     int pendingSeekFrames() const;
-    // The decoding thread's seek step: decodes the last requested frame; false without one.
+    // The decoding thread's seek step: decodes the last requested frame; false without one. A
+    // decoding that gave up on the way (a demuxer slow to answer or to refill on a busy machine)
+    // keeps the request for the next step, unless a later one or a seek by time came or the
+    // frame lies past the clip's end, up to kSeekAttempts in all: a rewound clip gets its
+    // picture however slow its reading is.
     bool runSeekStep();
+    static constexpr int kSeekAttempts = 5;
 
     bool isReady() const { return ready.load() != 0; }
     // Whether no engine frame counted while the clip played waits for a decoding step, no step
@@ -120,13 +125,17 @@ public:
     // time, the clip's clock moved on by the frame's periods (from the picture it was last
     // sought to). The decoding reads ahead, as many pictures as it holds and at least to the
     // time the next frame will have if it stands as long as this one, and holds the pictures
-    // it decoded with their times; the frame takes
-    // the latest one of its time, never a later one, waiting at most one period for the
-    // decoding to reach it. A decoding that falls behind skips the pictures whose time has
-    // passed (they are decoded, not kept): the clip keeps the frames' pace, showing fewer of
-    // its pictures, never playing them late. Off (the default), a frame takes the picture
+    // it decoded with their times; the frame takes the latest one of its time, never a later
+    // one, waiting for the decoding to reach it as long as the frame stood (its periods, at
+    // least one and at most kCatchUpPeriods): a decoding starved beside a busy engine has the
+    // time the engine lost to catch up in, and the frame shows the picture of its time, not
+    // one it passed. A decoding that falls behind skips the pictures whose time has passed
+    // (they are decoded, not kept): the clip keeps the frames' pace, showing fewer of its
+    // pictures, never playing them late. A decoding that read to the clip's end (which ends
+    // its play) leaves the pictures it holds to the frames after it, each shown at its time. Off (the default), a frame takes the picture
     // decoded after the frame before, and the decoding runs beside the frame. Any thread.
     void setPicturesOnTime(bool on) { m_picturesOnTime = on; }
+    static constexpr int kCatchUpPeriods = 6;
     bool isLive() const { return live.load(); }
     // Attempts to open a live input, the first one included.
     int openAttempts() const { return m_openAttempts.load(); }
@@ -220,6 +229,10 @@ private:
     // the queue never comes after it.
     unsigned m_clearingSeeks = 0;
     unsigned m_clearingSeeksTaken = 0;
+    // Under seekMutex: the steps that gave up on the request kept in the queue (which holds it
+    // alone while this is above 0), and the seeks by time, which drop such a request.
+    int m_seekAttempts = 0;
+    unsigned m_timeSeeks = 0;
     // Held by a hand-over from the check above to its picture's queueing, and by a clearing
     // seek from the queue's clearing to its count.
     QMutex handOverMutex;
