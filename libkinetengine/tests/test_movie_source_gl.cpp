@@ -350,7 +350,8 @@ TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep
 // four periods of 2 fps (the clip's clock moves on 2 s, into its orange half) is counted while
 // the decoding has not run, and the decoding's pass comes only after more than one period (the
 // test's own hold of 0.8 s, as a starved thread wakes late). The frame waits for it as long as it
-// stood and shows the picture of its time, orange, not the blue first picture it stood on.
+// stood, up to three periods, and shows the picture of its time, orange, not the blue first
+// picture it stood on.
 TEST_F(MovieUpload, AFrameThatStoodLongWaitsAsLongForAStarvedDecodingAndShowsThePictureOfItsTime)
 {
     auto dir = tqtest::scratchDir();

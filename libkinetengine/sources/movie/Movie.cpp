@@ -936,11 +936,13 @@ void Movie::holdFirstPicture(MpegDecoder& player)
 bool Movie::decodeVideo(const TimeStamp* stamp)
 {
     // A clip shown on time asks for this frame's picture before it takes one: the decoding,
-    // which the state lock does not hold up, has a period to hand it over.
+    // which the state lock does not hold up, has the frame's periods (up to kCatchUpPeriods) to
+    // hand it over.
     const bool onTime = m_picturesOnTime.load() && ready && !m_videoDelay.isEnable();
     const bool counted = onTime && countFrame(stamp);
     if (counted) {
-        // As long as the frame stood: a decoding starved beside it gets the time it lost.
+        // As long as the frame stood, within a few periods: a decoding starved beside it gets the
+        // time it lost.
         const int period = stamp->frameRate > 0.0 ? int(std::ceil(1000.0 / stamp->frameRate)) : 40;
         waitForClock(period * std::clamp(int(stamp->framesPassed), 1, kCatchUpPeriods));
         takeHeldPicture();

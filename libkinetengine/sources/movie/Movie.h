@@ -129,13 +129,15 @@ public:
     // one, waiting for the decoding to reach it as long as the frame stood (its periods, at
     // least one and at most kCatchUpPeriods): a decoding starved beside a busy engine has the
     // time the engine lost to catch up in, and the frame shows the picture of its time, not
-    // one it passed. A decoding that falls behind skips the pictures whose time has passed
-    // (they are decoded, not kept): the clip keeps the frames' pace, showing fewer of its
-    // pictures, never playing them late. A decoding that read to the clip's end (which ends
-    // its play) leaves the pictures it holds to the frames after it, each shown at its time. Off (the default), a frame takes the picture
-    // decoded after the frame before, and the decoding runs beside the frame. Any thread.
+    // one it passed. The frame holds the frame lock while it waits, and the views drawing a
+    // source wait as long, so the wait stays within a few periods. A decoding that falls behind
+    // skips the pictures whose time has passed (they are decoded, not kept): the clip keeps the
+    // frames' pace, showing fewer of its pictures, never playing them late. A decoding that read
+    // to the clip's end (which ends its play) leaves the pictures it holds to the frames after
+    // it, each shown at its time. Off (the default), a frame takes the picture decoded after the
+    // frame before, and the decoding runs beside the frame. Any thread.
     void setPicturesOnTime(bool on) { m_picturesOnTime = on; }
-    static constexpr int kCatchUpPeriods = 6;
+    static constexpr int kCatchUpPeriods = 3;
     bool isLive() const { return live.load(); }
     // Attempts to open a live input, the first one included.
     int openAttempts() const { return m_openAttempts.load(); }
