@@ -16,6 +16,7 @@ class QDragMoveEvent;
 class QDropEvent;
 class QEvent;
 class QGLFramebufferObject;
+class QGLWidget;
 class QMouseEvent;
 class QPoint;
 class QResizeEvent;
@@ -28,6 +29,12 @@ public:
     virtual void canvasChange(const QSize& canvas) = 0;
     // Composes the view's picture into frameBuffer() (display thread).
     virtual void render(double devicePixelRatio, bool flip) = 0;
+    // Composes the view's picture straight onto its window's back buffer (the view's own GL
+    // widget, its context current, one device pixel to a widget pixel), whole or, where `kept`
+    // (the back buffer still holds the picture drawn there last), only what changed, as
+    // lastChange() then says; frameBuffer() is left as it was. False where this renderer draws
+    // only into frameBuffer(): nothing was drawn then. Display thread.
+    virtual bool renderOnWindow(QGLWidget*, bool) { return false; }
     virtual bool containInputs(int layoutType, int layoutIndex) = 0;
     virtual void mousePressEvent(QMouseEvent* event) = 0;
     virtual void mouseReleaseEvent(QMouseEvent* event) = 0;

@@ -19,6 +19,7 @@
 #include "libwidgets/style/DarkUX.h"
 
 #include <QApplication>
+#include <QGLWidget>
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
@@ -243,13 +244,39 @@ void NormalRenderer::render(double ratio, bool flip)
     if (!size)
         return;
     QMutexLocker lock(&m_mutex);
-    bool whole = false;
+    // The picture kept on the window is not the frame buffer's: that is drawn whole again.
+    bool whole = m_keptOnWindow;
+    m_keptOnWindow = false;
     if (ViewPicture::fit(m_frameBuffer, *size)) {
         qDebug() << "NormalRenderer cache resized";
         whole = true;
     }
     QPainter painter(m_frameBuffer);
     ViewPicture::scale(painter, *m_frameBuffer, ratio, flip);
+    compose(painter, *size, ratio, flip, whole);
+}
+
+bool NormalRenderer::renderOnWindow(QGLWidget* window, bool kept)
+{
+    m_lastChange = Change();
+    const std::optional<QSize> size = ViewPicture::begin(m_view, 1.0);
+    if (!size)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    QPainter painter(window);
+    if (!painter.isActive()) {
+        m_view->endScene();
+        return false;
+    }
+    // Drawn over the last picture only where that is the one this renderer drew there.
+    const bool whole = !kept || !m_keptOnWindow;
+    m_keptOnWindow = true;
+    compose(painter, *size, 1.0, false, whole);
+    return true;
+}
+
+void NormalRenderer::compose(QPainter& painter, const QSize& size, double ratio, bool flip, bool whole)
+{
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const int W = m_view->width(), H = m_view->height();
     // Brushes and the pen made once: one made from a colour for each fill would allocate per
@@ -267,7 +294,7 @@ void NormalRenderer::render(double ratio, bool flip)
     // The picture is kept between compositions: only the tiles whose picture or look changed
     // are drawn again over it, the whole picture when the layout, the colours or the overlay
     // changed, and at least every kWholeMs.
-    const quint64 layout = wholeKey(*size, ratio, flip, background);
+    const quint64 layout = wholeKey(size, ratio, flip, background);
     if (layout != m_wholeKey || m_view->isInfoShown() || !m_sinceWhole.isValid()
         || m_sinceWhole.elapsed() >= kWholeMs)
         whole = true;

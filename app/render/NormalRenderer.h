@@ -38,6 +38,7 @@ public:
     void initialize(const QSize& canvas) override;
     void canvasChange(const QSize& canvas) override;
     void render(double devicePixelRatio, bool flip) override;
+    bool renderOnWindow(QGLWidget* window, bool kept) override;
     bool containInputs(int layoutType, int layoutIndex) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -99,6 +100,10 @@ private:
     // What the whole picture's layout and colours depend on.
     quint64 wholeKey(const QSize& size, double ratio, bool flip, int background) const;
     QString settingsKey() const;
+    // Draws the picture with the painter (on the frame buffer or the window) at `size` device
+    // pixels: the whole of it, or over the picture last drawn there the tiles that changed.
+    // Under m_mutex.
+    void compose(QPainter& painter, const QSize& size, double ratio, bool flip, bool whole);
 
     mutable QMutex m_mutex;
     GLFramebufferObject* m_frameBuffer = nullptr;
@@ -124,6 +129,8 @@ private:
     quint64 m_wholeKey = 0;
     QVector<quint64> m_drawnKeys;
     Change m_lastChange; // display thread
+    // The kept picture is the one drawn on the window's back buffer, not in m_frameBuffer.
+    bool m_keptOnWindow = false;
     QElapsedTimer m_sinceWhole;
     std::atomic<qint64> m_wholePictures{0};
     std::atomic<qint64> m_tilesDrawn{0};

@@ -191,6 +191,7 @@ void RenderViewGL::displayThread()
         qDeleteAll(m_renderers);
         m_renderers.clear();
         m_current = nullptr;
+        m_drawnOnWindowBy = nullptr;
     }
     doneCurrent();
     if (QGLContext* current = const_cast<QGLContext*>(context()))
@@ -226,6 +227,21 @@ void RenderViewGL::render()
     QOpenGLFunctions* f = gl->functions();
     f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
     f->glViewport(0, 0, width, height);
+    const QSize window(width, height);
+    // On the software renderer the window's copy of the back buffer costs CPU for every pixel:
+    // the back buffer keeps the last picture (copied out, never swapped away), and a picture
+    // whose tiles changed in part is drawn and copied there alone.
+    const bool copies = ConversionPaths::current() == ConversionPath::Cpu && SubBufferCopy::available();
+    // A window shown, uncovered or of another size has lost what it showed, and the software
+    // GLX keeps the drawable's buffers at the size they had until a swap sizes them anew: a copy
+    // out of them lands only inside that old size.
+    const bool fresh = m_wholeAsked.exchange(false) || m_backHolds != window;
+    if (copies && !fresh && qFuzzyCompare(ratio, 1.0) && presentOnWindow(window)) {
+        doneCurrent();
+        ++m_pictures;
+        return;
+    }
+    m_drawnOnWindowBy = nullptr;
     QGLFramebufferObject* picture = nullptr;
     BaseRenderer::Change change;
     if (m_current && !m_canvasChanging.load() && engine->isInitialize()) {
@@ -237,7 +253,7 @@ void RenderViewGL::render()
         }
     }
     f->glBindFramebuffer(GL_FRAMEBUFFER, gl->defaultFramebufferObject());
-    presentPicture(picture, change, QSize(width, height));
+    presentPicture(picture, change, window, copies, fresh);
     if (picture) {
         ++m_composed;
         QMutexLocker lock(&m_captureMutex);
@@ -253,31 +269,81 @@ void RenderViewGL::render()
     ++m_pictures;
 }
 
-void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change,
-                                  const QSize& window)
+namespace {
+// The window's parts a picture changed: the whole window, or each changed part held inside it
+// (a tile at the view's edge reaches past the window with the lines drawn around it, and only
+// a copy inside the window lands).
+QVector<QRect> windowParts(const BaseRenderer::Change& change, const QSize& window, bool whole)
 {
     const QRect all(QPoint(0, 0), window);
-    // On the software renderer the window's copy of the back buffer costs CPU for every pixel:
-    // the back buffer keeps the last picture (copied out, never swapped away), and a picture
-    // whose tiles changed in part is drawn and copied there alone.
-    const bool copies = ConversionPaths::current() == ConversionPath::Cpu && SubBufferCopy::available();
-    // A window shown, uncovered or of another size has lost what it showed, and the software
-    // GLX keeps the drawable's buffers at the size they had until a swap sizes them anew: a copy
-    // out of them lands only inside that old size.
-    const bool fresh = m_wholeAsked.exchange(false) || m_backHolds != window;
-    const bool whole = !copies || !picture || change.whole || fresh;
-    // A tile at the view's edge reaches past the window with the lines drawn around it: its
-    // part is held inside the window, where alone a copy of it lands.
     QVector<QRect> parts;
-    if (whole) {
+    if (whole || change.whole) {
         parts.append(all);
-    } else {
-        for (const QRect& part : change.parts) {
-            const QRect inside = part.intersected(all);
-            if (!inside.isEmpty())
-                parts.append(inside);
-        }
+        return parts;
     }
+    for (const QRect& part : change.parts) {
+        const QRect inside = part.intersected(all);
+        if (!inside.isEmpty())
+            parts.append(inside);
+    }
+    return parts;
+}
+
+qint64 pixelsOf(const QVector<QRect>& parts)
+{
+    qint64 pixels = 0;
+    for (const QRect& part : parts)
+        pixels += qint64(part.width()) * part.height();
+    return pixels;
+}
+} // namespace
+
+bool RenderViewGL::presentOnWindow(const QSize& window)
+{
+    KinetEngine* engine = KinetEngine::instance();
+    if (!engine || m_canvasChanging.load() || !engine->isInitialize())
+        return false;
+    BaseRenderer::Change change;
+    {
+        QMutexLocker lock(&m_rendererMutex);
+        if (!m_current || !m_current->renderOnWindow(this, m_drawnOnWindowBy == m_current))
+            return false;
+        m_drawnOnWindowBy = m_current;
+        change = m_current->lastChange();
+    }
+    // The painter put the window's own frame buffer back as it ended: the copy reads that.
+    const QVector<QRect> parts = windowParts(change, window, false);
+    SubBufferCopy::copy(parts, window);
+    m_pixelsPresented.fetch_add(pixelsOf(parts));
+    m_backHolds = window;
+    ++m_composed;
+    QMutexLocker lock(&m_captureMutex);
+    if (m_captureRequested) {
+        m_capture = backBufferImage(window);
+        m_captureRequested = false;
+        m_captured.wakeAll();
+    }
+    return true;
+}
+
+QImage RenderViewGL::backBufferImage(const QSize& window)
+{
+    // Read as the composed frame buffers are (premultiplied 32-bit ARGB, top row first): the
+    // back buffer's rows come bottom first.
+    QImage image(window, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return QImage();
+    QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, window.width(), window.height(), GL_BGRA, GL_UNSIGNED_BYTE, image.bits());
+    return image.mirrored();
+}
+
+void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change,
+                                  const QSize& window, bool copies, bool fresh)
+{
+    const bool whole = !copies || !picture || change.whole || fresh;
+    const QVector<QRect> parts = windowParts(change, window, whole);
     const auto draw = [&] {
         if (!picture) {
             QOpenGLFunctions* f = QOpenGLContext::currentContext()->functions();
@@ -293,9 +359,7 @@ void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRende
         }
     };
     draw();
-    qint64 pixels = 0;
-    for (const QRect& part : parts)
-        pixels += qint64(part.width()) * part.height();
+    qint64 pixels = pixelsOf(parts);
     if (!copies) {
         swapBuffers();
         m_backHolds = QSize();

@@ -4,7 +4,10 @@
 // renderer compose the picture into the renderer's frame buffer at the pace ViewPace sets
 // (moving pictures a few times a second fewer than the program's rate, a change on the buses at
 // once with the program frames that show it) and copies that onto the widget. Two renderers: the tiled switcher (mode 0) and the program alone (mode 1). While the
-// canvas changes or the engine is stopped the view shows black.
+// canvas changes or the engine is stopped the view shows black. On the software renderer,
+// where the back buffer keeps the last picture and is copied to the window in parts, a renderer
+// that can draws the tiles that changed straight onto the back buffer instead, and only those
+// parts are copied out: the window gets each picture whole in one copy, as before.
 //
 // Thread: made and fed events on the user-interface thread; its GL context lives on the
 // display thread. Owns its renderers and display thread; the thread is stopped first when the
@@ -120,8 +123,17 @@ protected:
 private:
     void keepComposed(Composed picture);
     // Puts the composed picture (or black, for a null one) on the window: the whole of it, or
-    // where the back buffer still holds the last picture only the parts that changed.
-    void presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change, const QSize& window);
+    // where the back buffer still holds the last picture (`copies` without `fresh`) only the
+    // parts that changed.
+    void presentPicture(QGLFramebufferObject* picture, const BaseRenderer::Change& change, const QSize& window,
+                        bool copies, bool fresh);
+    // Where the back buffer holds the last picture at the window's size and is copied out in
+    // parts: the current renderer draws the tiles that changed straight onto it, and they alone
+    // are copied to the window, with no frame buffer between and no pass to copy it. False where
+    // the renderer draws only into its frame buffer, or there is no picture to compose.
+    bool presentOnWindow(const QSize& window);
+    // The back buffer as the composed frame buffers are read (window pixels, top row first).
+    static QImage backBufferImage(const QSize& window);
 
     ProjectPreset m_preset;
     WorkerThread* m_thread = nullptr;
@@ -144,6 +156,9 @@ private:
     // Display thread: the window size the back buffer holds a whole picture of (copied out,
     // never swapped away); empty when it holds none.
     QSize m_backHolds;
+    // Display thread: the renderer whose picture the back buffer holds as it drew it there
+    // (renderOnWindow); null when a frame buffer's picture was put there.
+    BaseRenderer* m_drawnOnWindowBy = nullptr;
     mutable QMutex m_historyMutex;
     QVector<Composed> m_history; // a ring of kComposedKept, m_historyNext the oldest once full
     int m_historyNext = 0;
