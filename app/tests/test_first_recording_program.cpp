@@ -8,7 +8,12 @@
 // thread); and the engine's frames go on through the first start as through a later one (the
 // longest pause between two frames in the second after the click). Each recording's download
 // thread is held late on purpose for a few frames, while the engine draws on: the frames drawn
-// meanwhile are in its files too, each once.
+// meanwhile are in its files too, each once. A recording keeps the clock's periods by the
+// moments the engine's frames went on program: where a loaded machine's wakes held a picture on
+// program for most of two periods, or brought two frames within one, it shows the picture
+// again or leaves the second frame out, as the program did; such a place is the recording's
+// clock only as far as the recording itself says it made up a period or left a frame out, and
+// one picture twice or one left out.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -112,6 +117,8 @@ struct Start {
     std::unique_ptr<QTemporaryDir> folder;
     qint64 clicked = 0;
     qint64 firstTaken = 0;
+    // the periods the recording's clock made up and the frames it left out, up to the stop
+    unsigned long long clockMade = 0;
 };
 
 class FirstProgramRecording : public apptest::PulsedProgramTest {
@@ -153,6 +160,14 @@ protected:
         p->local()->fileTag = tag;
         p->presetName = entry.name;
         return p;
+    }
+
+    // The periods the recording made up with the picture before and the frames it left out as a
+    // second frame in one period, so far.
+    static unsigned long long clockMade(LibEncoder* recording)
+    {
+        const AVSync* sync = recording->syncInfo();
+        return sync->repeatedFrames + (unsigned long long)std::max(0, int(sync->inputDrops));
     }
 
     Media* movie = nullptr;
@@ -208,6 +223,7 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             start.firstTaken = MonotonicClock::system().nowMicros();
         });
+        const unsigned long long clockBefore = clockMade(recording);
         start.clicked = MonotonicClock::system().nowMicros();
         const bool started = engine->startRecording();
         const auto took = [&](unsigned long long frames) { return recording->syncInfo()->videoFramesIn >= frames; };
@@ -229,6 +245,7 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
             ASSERT_TRUE(drawnOn) << "frames are drawn while the download pass is held";
         }
         ASSERT_TRUE(apptest::waitUntil([&] { return took(kRecordedFrames); }, 60000));
+        start.clockMade = clockMade(recording) - clockBefore;
         engine->stopRecording();
     }
 
@@ -249,7 +266,11 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
             // clip, which keeps its time, moves on meanwhile; a clip whose decoding a loaded
             // machine holds up shows its picture a frame late. The places after the frames taken before the stop
             // are the stop's, which fills the clock's time to the click with the last picture.
-            QString wrong, excused;
+            // Where the engine kept its frames' time, a picture twice or one left out is the
+            // recording's clock while the recording says it made up as many periods or left out as
+            // many frames; anything else there is wrong.
+            QString wrong, excused, clock;
+            unsigned long long clockLeft = start.clockMade;
             for (size_t i = 1; i < n.size() && i < size_t(kRecordedFrames); ++i) {
                 if (n[i] >= 0 && n[i - 1] >= 0 && n[i] == n[i - 1] + 1)
                     continue;
@@ -258,16 +279,24 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 const bool kept = times.keptTime(at - qint64(kJudgedBefore * kPeriodMicros),
                                                  qint64((kJudgedBefore + kJudgedAfter) * kPeriodMicros), kPeriodMicros,
                                                  false);
-                (kept ? wrong : excused) += place;
+                const bool clockShaped = n[i] >= 0 && n[i - 1] >= 0 && (n[i] == n[i - 1] || n[i] == n[i - 1] + 2);
+                if (!kept)
+                    excused += place;
+                else if (clockShaped && clockLeft > 0) {
+                    --clockLeft;
+                    clock += place;
+                } else
+                    wrong += place;
             }
             QString shown;
             for (size_t i = 0; i < 8 && i < n.size(); ++i)
                 shown += QString(" %1").arg(n[i]);
-            std::printf("  start %d %s: %zu pictures%s ..., opened %.0f ms after the click, longest pause %.2f "
-                        "periods; wrong%s; excused%s\n",
-                        s, qPrintable(name), n.size(), qPrintable(shown), (start.firstTaken - start.clicked) / 1000.0,
+            std::printf("  start %d %s: %zu pictures%s ... %d, opened %.0f ms after the click, longest pause %.2f "
+                        "periods; wrong%s; excused%s; the clock's (%llu made up or left out)%s\n",
+                        s, qPrintable(name), n.size(), qPrintable(shown), n.back(), (start.firstTaken - start.clicked) / 1000.0,
                         pauses[s], qPrintable(wrong.isEmpty() ? QString(" none") : wrong),
-                        qPrintable(excused.isEmpty() ? QString(" none") : excused));
+                        qPrintable(excused.isEmpty() ? QString(" none") : excused), start.clockMade,
+                        qPrintable(clock.isEmpty() ? QString(" none") : clock));
             EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on where the engine kept its frames' time "
                                             "(place:before->shown):"
                                          << wrong.toStdString() << "; first pictures" << shown.toStdString();
