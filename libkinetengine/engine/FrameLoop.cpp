@@ -23,6 +23,9 @@
 
 #include <QCoreApplication>
 #include <QGLFramebufferObject>
+#include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QPainter>
 
 #include <algorithm>
@@ -92,14 +95,20 @@ void KinetEngine::processingThread()
         m_canvasChangeMutex.unlock();
         // An output about to take its first frame has its read-backs made after this frame.
         servePreparations();
+        // A picture read for a window is published once the driver has finished it, not at the
+        // next frame; a pulse that came meanwhile (one given by hand too) makes the next frame.
+        const bool pulsedMeanwhile = publishFinishedRead(pulses);
         // A pulse that came while the frame was drawn is not lost: the next frame follows at
         // once, after a short pause that lets a waiting change take the canvas-change mutex.
         // On its own pulse only; pulses given by hand each make one frame.
-        if (!m_manualPulse && m_pulses.load() != pulses)
+        if ((!m_manualPulse && m_pulses.load() != pulses) || pulsedMeanwhile)
             thread->waitThread(1);
         else
             thread->waitThread(ULONG_MAX);
     }
+    if (m_windowReadFence)
+        QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(static_cast<GLsync>(m_windowReadFence));
+    m_windowReadFence = nullptr;
     m_processingContext->doneCurrent();
     // Back to the user-interface thread, which frees the GPU objects at shutdown.
     m_processingContext->moveToThread(QCoreApplication::instance()->thread());
@@ -184,6 +193,54 @@ void KinetEngine::renderFrame()
     }
     m_renderAnalysis->stopTimer(0);
     m_renderAnalysis->elapsedTimer(0);
+}
+
+void KinetEngine::publishReadWhenDone()
+{
+    // The processing thread's own: a source drawn by hand elsewhere (a test) has nothing to wait for.
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || QThread::currentThread() != m_processingThread)
+        return;
+    // A fence waited for already stands for the read it was put after; a read started since is
+    // waited for once that one has passed (its source asks again at the next frame).
+    if (!m_windowReadFence)
+        m_windowReadFence = context->extraFunctions()->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
+
+bool KinetEngine::publishFinishedRead(qint64 framePulses)
+{
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!m_windowReadFence || !context)
+        return false;
+    QOpenGLExtraFunctions* gl = context->extraFunctions();
+    const auto fence = static_cast<GLsync>(m_windowReadFence);
+    // Waited for in short steps, no lock held: a pulse ends the wait within a step (the frame
+    // it starts looks at the read as every frame does), and so does the end of the thread. A
+    // pulse that came while the frame was drawn has the read looked at once, with no wait.
+    constexpr GLuint64 kStepNanos = 1000000;
+    const qint64 pulses = m_pulses.load();
+    const bool behind = !m_manualPulse && pulses != framePulses;
+    GLenum state = gl->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+    while (state == GL_TIMEOUT_EXPIRED && !behind && m_pulses.load() == pulses &&
+           !m_processingThread->isExitThread())
+        state = gl->glClientWaitSync(fence, 0, kStepNanos);
+    const bool pulsed = m_pulses.load() != pulses;
+    if (state == GL_TIMEOUT_EXPIRED)
+        return pulsed;
+    gl->glDeleteSync(fence);
+    m_windowReadFence = nullptr;
+    if (state == GL_WAIT_FAILED)
+        return pulsed;
+    // The sources and renders are listed and live under the canvas lock, as in a frame; only
+    // the mapping of finished buffers and a queued call run under it.
+    QMutexLocker lock(&m_canvasChangeMutex);
+    int published = 0;
+    for (Media* media : mediaList())
+        published += media->publishReads();
+    if (published > 0)
+        for (IVideoRender* render : videoRenders())
+            render->picturesPublished();
+    return pulsed || m_pulses.load() != pulses;
 }
 
 void KinetEngine::notePicture(Media* media)

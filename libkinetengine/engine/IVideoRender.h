@@ -5,6 +5,9 @@
 // engine pictures the view reads, so the frame loop mixes only what someone looks at; a view
 // that does not say reads them all. A view that says MixFromSource as well takes a lone
 // source's own texture in place of the program or preview mix while the engine offers it.
+// picturesPublished() on the processing thread (canvas-change mutex held, between two frames)
+// when a source published a picture read back for a window as soon as the driver finished it
+// (KinetEngine::publishReadWhenDone); a view that shows such a picture looks again then.
 
 class IVideoRender {
 public:
@@ -25,6 +28,7 @@ public:
     virtual void mixing() = 0;
     virtual void mixingFinished() = 0;
     virtual unsigned pictures() const { return AllPictures; }
+    virtual void picturesPublished() {}
 
 protected:
     ~IVideoRender() = default;

@@ -204,6 +204,13 @@ public:
     // sources, the studio's CanvasLock::afterRelease for what a change sets off).
     QMutex* canvasChangeMutex() { return &m_canvasChangeMutex; }
     QMutex* downloadMutex() { return &m_downloadMutex; }
+    // Processing thread, inside a frame: a fenced read of a picture for a window (a scene's
+    // copy for the studio's canvas) is not finished yet. Once the frame is
+    // done the thread waits for the driver to finish it, outside every lock, and as soon as it
+    // has (before the next frame, which would look at it anyway) has every source publish its
+    // finished reads under the canvas lock (Media::publishReads) and, when one did, tells the
+    // video renders (IVideoRender::picturesPublished): the window need not wait for a frame.
+    void publishReadWhenDone();
     // Called on the download thread before each pass that collects read-back frames, before it
     // takes the download mutex (tests hold a pass there: the download thread comes late while
     // nothing else waits for it); empty clears it, once a call under way has returned.
@@ -421,6 +428,11 @@ private:
     // Processing thread, after a frame and outside its lock: the read-backs asked for by
     // makeReady are made, and it is told.
     void servePreparations();
+    // After a frame that left a read for a window unfinished (publishReadWhenDone): waits
+    // outside every lock for the driver to finish it or for the next pulse, whichever comes
+    // first (no wait when a pulse came since framePulses), and publishes it once finished. True
+    // when a pulse came while it waited.
+    bool publishFinishedRead(qint64 framePulses);
     QList<IVideoRender*> videoRenders() const;
     void doneCurrentProcessing();
     // The steps of initialize, in its order. Each that can fail says why in the log and returns
@@ -475,6 +487,10 @@ private:
     // The last frame whose read-backs are all asked for (processing thread, read by the
     // download thread): a frame's read-backs are handed out together once it has made them all.
     std::atomic<qint64> m_readbacksAsked{-1};
+    // The fence put after a read for a window that was not finished in its frame, until it has
+    // passed (publishReadWhenDone); the processing thread's alone, made and deleted in its
+    // context.
+    void* m_windowReadFence = nullptr;
     TextureManager* m_textureManager = nullptr;
     ProjectPreset m_projectPreset;
     QList<GfxTransition*> m_transitions;

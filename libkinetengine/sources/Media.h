@@ -61,6 +61,10 @@ public:
     virtual MediaPreset* mediaPreset() = 0;
     virtual void loadFinished() {}
     virtual bool decodeVideo(const TimeStamp* stamp);
+    // Processing thread, canvas-change mutex held, between two frames: publishes the reads of
+    // its picture for a window that the driver has finished since (KinetEngine::
+    // publishReadWhenDone); the count published. None by default.
+    virtual int publishReads() { return 0; }
     virtual bool decodeVideo(int index, double time, VideoQueue* queue, int& count, bool flag);
     virtual void decodeAudio(int size);
     virtual void play(bool fromStart);

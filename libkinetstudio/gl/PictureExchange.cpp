@@ -526,6 +526,13 @@ void PictureExchange::giveBack(int slot)
     --m_shown[slot].holds;
 }
 
+bool PictureExchange::reading() const
+{
+    QMutexLocker lock(&m_mutex);
+    return std::any_of(std::begin(m_reads), std::end(m_reads),
+                       [](const Read& read) { return read.state == ReadState::Reading; });
+}
+
 quint64 PictureExchange::publishedSerial() const
 {
     QMutexLocker lock(&m_mutex);

@@ -7,8 +7,10 @@
 // The engine's frame reads its picture back into one of the exchange's pixel buffers without
 // waiting (a read into a buffer object, fenced); a later frame (or the same one, when the
 // driver is done by then) looks at the fence without waiting, maps the finished buffer and
-// publishes it. The window takes the newest published picture for one paint: it uploads that
-// memory into a texture of its own context, made and deleted there, and draws that. A buffer
+// publishes it. A reader that wants it sooner has collect() called as soon as the driver is
+// done, between two frames (the scene player's copy: KinetEngine::publishReadWhenDone). The
+// window takes the newest published picture for one paint: it uploads that memory into a
+// texture of its own context, made and deleted there, and draws that. A buffer
 // published or being uploaded is not read into again; a frame that finds every buffer busy
 // leaves its picture for a later frame, and the window shows the one it has.
 //
@@ -19,8 +21,8 @@
 // for the window's paint, and the window never reads an object the engine writes.
 //
 // Threads: offer() and collect() on the one thread that draws the picture (the engine's
-// processing thread), its context current; take() and Taken on the window's thread with a
-// window context current. The buffers are made in the engine's context and freed there
+// processing thread), its context current, under the lock that guards the picture's owner;
+// take() and Taken on the window's thread with a window context current. The buffers are made in the engine's context and freed there
 // (FboRetirement); the window's textures are freed by clear() with the window's context current,
 // or go with that context.
 
@@ -107,6 +109,9 @@ public:
     // context they were made in.
     void clear();
 
+    // Whether a read started by offer() is not yet finished (collect() publishes it once the
+    // driver is done).
+    bool reading() const;
     // The serial of the newest published picture (0 before the first).
     quint64 publishedSerial() const;
     // The size of the newest published picture (empty before the first).

@@ -389,15 +389,25 @@ bool BaseKinet::render(double fps, bool)
     // The studio's window draws a copy of the picture (the part of the frame buffer the scene
     // is drawn into), never the frame buffer itself: made while the studio shows the scene; a
     // copy that found none free at its frame is made at a later one.
-    if (current->editorOpen && samples && target && target->textureFbo())
+    // A copy the driver has not finished by now is published as soon as it has, not at the
+    // next frame.
+    if (current->editorOpen && samples && target && target->textureFbo()) {
         m_sceneManager->scenePicture.offer(target->textureFbo(), m_sceneManager->sceneFramesDrawn.load(),
                                            QRect(0, 0, samples->width(), samples->height()));
+        if (engine && m_sceneManager->scenePicture.reading())
+            engine->publishReadWhenDone();
+    }
     if (refresh[0] > 0)
         --refresh[0];
     publishSounds(current);
     if (playState() == 2 && fps > 0)
         step(current, fps);
     return due;
+}
+
+int BaseKinet::publishReads()
+{
+    return m_sceneManager ? m_sceneManager->scenePicture.collect() : 0;
 }
 
 void BaseKinet::advance(double fps)

@@ -71,6 +71,9 @@ public:
     // keeps real time when the engine could not render every frame; a step past the end frame
     // ends play standing on it. True when it painted.
     bool render(double fps, bool);
+    // Publishes the copy of its picture for the studio's window once the driver has finished
+    // it (between two frames, canvas-change mutex held); the count published.
+    int publishReads() override;
     void decodeAudio(int bytes) override;
     void play(bool reverse) override;
     void pause() override;

@@ -453,6 +453,22 @@ void GraphicsView::mixingFinished()
     QMetaObject::invokeMethod(this, "updateSceneInteranl", Qt::QueuedConnection);
 }
 
+void GraphicsView::picturesPublished()
+{
+    QMetaObject::invokeMethod(this, "showPublishedPicture", Qt::QueuedConnection);
+}
+
+void GraphicsView::showPublishedPicture()
+{
+    // The scene's new picture reached the window between two frames: painted now, not at the
+    // next frame's look.
+    ISystemManager* host = systemManager();
+    if (!document() || !m_scene || (host && host->isPlay()) || !pictureBehind())
+        return;
+    ++m_pictureRepaints;
+    viewport()->update();
+}
+
 void GraphicsView::updateSceneInteranl()
 {
     if (!document() || !m_scene)

@@ -30,7 +30,7 @@
 //
 // Thread: the user-interface thread; mixing() and mixingFinished() are called on the engine's
 // threads: mixing() copies the live mix the canvas shows for it, mixingFinished() only queues a
-// look at the frame.
+// look at the frame, picturesPublished() only a look at the scene's new picture.
 
 #include "app/studio/canvas/DragDrop.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -139,6 +139,7 @@ public:
 
     void mixing() override;
     void mixingFinished() override;
+    void picturesPublished() override;
     // The sources' textures, and embedded also the mix a virtual-preset scene shows behind it.
     unsigned pictures() const override;
 
@@ -208,6 +209,7 @@ public slots:
     void convertToPath();
     void convertToRasterize(bool value);
     void updateSceneInteranl();
+    void showPublishedPicture();
     void updateScene();
     void enableDeckOutput(bool on);
     void enableNdiOutput(bool on);
