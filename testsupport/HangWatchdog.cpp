@@ -114,6 +114,28 @@ template <class Each> void forEachNumber(const char* folder, Each&& each)
     close(fd);
 }
 
+// The processes pid started that are left (each task's children), handed to each in turn.
+template <class Each> void forEachChild(long pid, Each&& each)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%ld/task", pid);
+    forEachNumber(path, [&](long task) {
+        char childrenPath[96];
+        char children[2048];
+        std::snprintf(childrenPath, sizeof childrenPath, "/proc/%ld/task/%ld/children", pid, task);
+        if (readSmall(childrenPath, children, sizeof children) <= 0)
+            return;
+        for (char* at = children; *at;) {
+            char* end = nullptr;
+            const long child = std::strtol(at, &end, 10);
+            if (end == at)
+                break;
+            each(child);
+            at = end;
+        }
+    });
+}
+
 // CPU time in clock ticks of the processes below pid and, for pid itself, of its children it
 // has waited for (its own threads are looked at one by one, below).
 unsigned long long childTicks(long pid, int depth)
@@ -128,22 +150,7 @@ unsigned long long childTicks(long pid, int depth)
         ticks += statNumber(text, 14) + statNumber(text, 15);
     if (depth > 16)
         return ticks;
-    std::snprintf(path, sizeof path, "/proc/%ld/task", pid);
-    forEachNumber(path, [&](long task) {
-        char childrenPath[96];
-        char children[2048];
-        std::snprintf(childrenPath, sizeof childrenPath, "/proc/%ld/task/%ld/children", pid, task);
-        if (readSmall(childrenPath, children, sizeof children) <= 0)
-            return;
-        for (char* at = children; *at;) {
-            char* end = nullptr;
-            const long child = std::strtol(at, &end, 10);
-            if (end == at)
-                break;
-            ticks += childTicks(child, depth + 1);
-            at = end;
-        }
-    });
+    forEachChild(pid, [&](long child) { ticks += childTicks(child, depth + 1); });
     return ticks;
 }
 
@@ -376,35 +383,24 @@ void printThreads(long self)
 void printChildren(long self)
 {
     std::fprintf(stderr, "processes of its own left (id, state, call, command):\n");
-    char path[96];
-    forEachNumber("/proc/self/task", [&](long task) {
-        char children[2048] = "";
-        std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/children", self, task);
-        if (readSmall(path, children, sizeof children) <= 0)
-            return;
-        for (char* at = children; *at;) {
-            char* end = nullptr;
-            const long child = std::strtol(at, &end, 10);
-            if (end == at)
-                break;
-            at = end;
-            char stat[1024] = "";
-            char call[256] = "";
-            char command[512] = "";
-            std::snprintf(path, sizeof path, "/proc/%ld/stat", child);
-            readSmall(path, stat, sizeof stat);
-            std::snprintf(path, sizeof path, "/proc/%ld/syscall", child);
-            readSmall(path, call, sizeof call);
-            std::snprintf(path, sizeof path, "/proc/%ld/cmdline", child);
-            const ssize_t length = readSmall(path, command, sizeof command);
-            for (ssize_t i = 0; i + 1 < length; ++i)
-                if (!command[i])
-                    command[i] = ' ';
-            if (char* newline = std::strchr(call, '\n'))
-                *newline = 0;
-            const char* state = statField(stat, 3);
-            std::fprintf(stderr, "  %ld %c [%s] %s\n", child, state ? *state : '?', call, command);
-        }
+    forEachChild(self, [](long child) {
+        char path[96];
+        char stat[1024] = "";
+        char call[256] = "";
+        char command[512] = "";
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", child);
+        readSmall(path, stat, sizeof stat);
+        std::snprintf(path, sizeof path, "/proc/%ld/syscall", child);
+        readSmall(path, call, sizeof call);
+        std::snprintf(path, sizeof path, "/proc/%ld/cmdline", child);
+        const ssize_t length = readSmall(path, command, sizeof command);
+        for (ssize_t i = 0; i + 1 < length; ++i)
+            if (!command[i])
+                command[i] = ' ';
+        if (char* newline = std::strchr(call, '\n'))
+            *newline = 0;
+        const char* state = statField(stat, 3);
+        std::fprintf(stderr, "  %ld %c [%s] %s\n", child, state ? *state : '?', call, command);
     });
 }
 
