@@ -114,6 +114,28 @@ template <class Each> void forEachNumber(const char* folder, Each&& each)
     close(fd);
 }
 
+// The processes pid started that are left (each task's children), handed to each in turn.
+template <class Each> void forEachChild(long pid, Each&& each)
+{
+    char path[96];
+    std::snprintf(path, sizeof path, "/proc/%ld/task", pid);
+    forEachNumber(path, [&](long task) {
+        char childrenPath[96];
+        char children[2048];
+        std::snprintf(childrenPath, sizeof childrenPath, "/proc/%ld/task/%ld/children", pid, task);
+        if (readSmall(childrenPath, children, sizeof children) <= 0)
+            return;
+        for (char* at = children; *at;) {
+            char* end = nullptr;
+            const long child = std::strtol(at, &end, 10);
+            if (end == at)
+                break;
+            each(child);
+            at = end;
+        }
+    });
+}
+
 // CPU time in clock ticks of the processes below pid and, for pid itself, of its children it
 // has waited for (its own threads are looked at one by one, below).
 unsigned long long childTicks(long pid, int depth)
@@ -128,22 +150,7 @@ unsigned long long childTicks(long pid, int depth)
         ticks += statNumber(text, 14) + statNumber(text, 15);
     if (depth > 16)
         return ticks;
-    std::snprintf(path, sizeof path, "/proc/%ld/task", pid);
-    forEachNumber(path, [&](long task) {
-        char childrenPath[96];
-        char children[2048];
-        std::snprintf(childrenPath, sizeof childrenPath, "/proc/%ld/task/%ld/children", pid, task);
-        if (readSmall(childrenPath, children, sizeof children) <= 0)
-            return;
-        for (char* at = children; *at;) {
-            char* end = nullptr;
-            const long child = std::strtol(at, &end, 10);
-            if (end == at)
-                break;
-            ticks += childTicks(child, depth + 1);
-            at = end;
-        }
-    });
+    forEachChild(pid, [&](long child) { ticks += childTicks(child, depth + 1); });
     return ticks;
 }
 
@@ -371,7 +378,65 @@ void printThreads(long self)
     });
 }
 
-void watch(double stillSeconds)
+// The processes the program started that are left (a server, a helper, its own X server), with
+// each one's state and the call it waits in.
+void printChildren(long self)
+{
+    std::fprintf(stderr, "processes of its own left (id, state, call, command):\n");
+    forEachChild(self, [](long child) {
+        char path[96];
+        char stat[1024] = "";
+        char call[256] = "";
+        char command[512] = "";
+        std::snprintf(path, sizeof path, "/proc/%ld/stat", child);
+        readSmall(path, stat, sizeof stat);
+        std::snprintf(path, sizeof path, "/proc/%ld/syscall", child);
+        readSmall(path, call, sizeof call);
+        std::snprintf(path, sizeof path, "/proc/%ld/cmdline", child);
+        const ssize_t length = readSmall(path, command, sizeof command);
+        for (ssize_t i = 0; i + 1 < length; ++i)
+            if (!command[i])
+                command[i] = ' ';
+        if (char* newline = std::strchr(call, '\n'))
+            *newline = 0;
+        const char* state = statField(stat, 3);
+        std::fprintf(stderr, "  %ld %c [%s] %s\n", child, state ? *state : '?', call, command);
+    });
+}
+
+// Every thread's stack, then the abort, which ends the program as it is.
+[[noreturn]] void abortWithStacks(long self, const char* failed)
+{
+    printEveryStack(self, "hang watchdog");
+    std::signal(SIGABRT, SIG_DFL);
+    std::fprintf(stderr, "%s", failed);
+    std::fflush(stderr);
+    std::abort();
+}
+
+// Since when the program's end has been under way (the steady clock's nanoseconds), 0 while its
+// tests run.
+std::atomic<long long> g_endSinceNs{0};
+
+long long steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The end has gone on longer than its bound: however it waits, it is reported and ended here.
+[[noreturn]] void reportTheEnd(long self, double endFor)
+{
+    std::fprintf(stderr,
+                 "\nhang watchdog: the program's end after its tests has stopped: it has not ended %.1f s after "
+                 "them (TQ_END_SECONDS). Every thread:\n",
+                 endFor);
+    printThreads(self);
+    printChildren(self);
+    abortWithStacks(self, "hang watchdog: the program's end failed: it did not end (above); aborting\n");
+}
+
+void watch(double stillSeconds, double endSeconds)
 {
     prctl(PR_SET_NAME, "tq-hang-watch");
     const long self = long(getpid());
@@ -391,6 +456,13 @@ void watch(double stillSeconds)
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto at = std::chrono::steady_clock::now();
+        const long long endSince = g_endSinceNs.load();
+        if (endSeconds > 0 && endSince > 0 && double(steadyNs() - endSince) / 1e9 >= endSeconds)
+            reportTheEnd(self, double(steadyNs() - endSince) / 1e9);
+        // The end is judged by its own bound (where it has one): a wait there for the X server,
+        // a thread or the application object is no test's.
+        if (stillSeconds <= 0 || (endSeconds > 0 && endSince > 0))
+            continue;
         const MainThread state = mainThread(self);
         const bool still = state.inFutexWait && last.inFutexWait && state.switches == last.switches &&
                            !waitsForAChild(self);
@@ -422,13 +494,10 @@ void watch(double stillSeconds)
                      "work. Every thread:\n",
                      testUnderWay(name, sizeof name), stillFor, work);
         printThreads(self);
-        printEveryStack(self, "hang watchdog");
-        // The abort ends the program as it is: its stacks are printed above.
-        std::signal(SIGABRT, SIG_DFL);
-        std::fprintf(stderr, "hang watchdog: %s failed: its threads stopped (above); aborting\n",
-                     testUnderWay(name, sizeof name));
-        std::fflush(stderr);
-        std::abort();
+        char failed[640];
+        std::snprintf(failed, sizeof failed, "hang watchdog: %s failed: its threads stopped (above); aborting\n",
+                      testUnderWay(name, sizeof name));
+        abortWithStacks(self, failed);
     }
 }
 
@@ -441,10 +510,17 @@ void startHangWatchdog()
         return;
     started = true;
     const double stillSeconds = secondsFromEnvironment("TQ_HANG_SECONDS", 30);
-    if (stillSeconds <= 0)
+    const double endSeconds = secondsFromEnvironment("TQ_END_SECONDS", 60);
+    if (stillSeconds <= 0 && endSeconds <= 0)
         return;
     trackTestUnderWay();
-    std::thread(watch, stillSeconds).detach();
+    std::thread(watch, stillSeconds, endSeconds).detach();
+}
+
+void watchTheEnd()
+{
+    long long expected = 0;
+    g_endSinceNs.compare_exchange_strong(expected, steadyNs());
 }
 
 } // namespace tqtest

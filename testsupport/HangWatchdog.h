@@ -17,10 +17,21 @@
 // them is stopped. Then the watchdog prints the test's name, each
 // thread's state and call, and every thread's stack (gdb -batch -p), and aborts the program,
 // which fails the test in CTest.
+//
+// The program's end after its tests (the application object's, its post routines', its own X
+// server's, the static objects' and every library's at the exit) is bounded as a whole, however
+// it waits (in a futex, a poll, a read or for a child process, working or not): one that has
+// not ended TQ_END_SECONDS (60 by default; 0 turns it off) after its tests is reported alike,
+// with the processes it started that are left, and aborted. Its waits are judged by that bound
+// alone, not as a test's are.
 
 namespace tqtest {
 
 // Starts the watchdog thread, once; the test main calls it after the process reaper.
 void startHangWatchdog();
+
+// The program's tests are over: its end is watched from now (above). The test main calls it
+// once RUN_ALL_TESTS has returned.
+void watchTheEnd();
 
 } // namespace tqtest

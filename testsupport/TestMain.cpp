@@ -5,12 +5,14 @@
 #include "testsupport/GapWideningLocks.h"
 #include "testsupport/HangWatchdog.h"
 #include "testsupport/ProcessReaper.h"
+#include "testsupport/ThreadStacks.h"
 
 #include <QApplication>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <xcb/xcb.h>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +104,32 @@ pid_t startOwnDisplay(const char* screens)
     setenv("DISPLAY", (":" + display).c_str(), 1);
     return pid;
 }
+
+// Ends the program's own X server. Its SIGTERM handler only marks the end for its main loop,
+// which looks at the mark just before it enters its poll: a SIGTERM that comes between the two
+// (the server busy with the program's connection as it closes, and taken off its CPU there on a
+// loaded machine) is lost, and the server sleeps in the poll until its screen saver's timer, ten
+// minutes on. So the SIGTERM is given again until the server has ended; one that has not ended
+// within a few seconds is told of with its stacks and killed, so that the end never waits on it.
+void endOwnDisplay(pid_t server)
+{
+    constexpr int kEndMs = 10000;
+    constexpr int kStepMs = 50;
+    constexpr int kAgainMs = 250;
+    for (int waited = 0; waited < kEndMs; waited += kStepMs) {
+        if (waited % kAgainMs == 0)
+            kill(server, SIGTERM);
+        const pid_t done = waitpid(server, nullptr, WNOHANG);
+        if (done == server || (done < 0 && errno != EINTR))
+            return;
+        usleep(kStepMs * 1000);
+    }
+    std::fprintf(stderr, "TQ_TEST_SCREENS: the X server %d did not end within %d s of its SIGTERM: its stacks, then it "
+                         "is killed\n", int(server), kEndMs / 1000);
+    tqtest::printEveryStack(long(server), "TQ_TEST_SCREENS");
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +182,8 @@ int main(int argc, char** argv)
         QApplication::setOrganizationName("BrellinTest");
         QApplication::setApplicationName("TornquilTest");
         result = RUN_ALL_TESTS();
+        // From here the end is bounded: the application object's, the X server's and the exit's.
+        tqtest::watchTheEnd();
     }
     if (GapWidening::enabled()) {
         for (MeetingPoint point : {MeetingPoint::ListenerCall, MeetingPoint::FrameLock, MeetingPoint::BusLock})
@@ -161,9 +191,7 @@ int main(int argc, char** argv)
                          static_cast<unsigned long long>(GapWidening::reached(point)),
                          static_cast<unsigned long long>(GapWidening::delayed(point)));
     }
-    if (ownDisplay > 0) {
-        kill(ownDisplay, SIGTERM);
-        waitpid(ownDisplay, nullptr, 0);
-    }
+    if (ownDisplay > 0)
+        endOwnDisplay(ownDisplay);
     return result;
 }

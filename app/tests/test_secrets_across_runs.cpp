@@ -54,6 +54,9 @@ const char* const kRunVariable = "TQ_SECRETS_RUN";
 const char* const kDaemonVariable = "TQ_KEYRING_DAEMON";
 // A run of the program on a loaded machine: a start, the operator's work and an end.
 constexpr int kRunBoundMs = 120000;
+// The bound of a run's end after its test (TQ_END_SECONDS): an end that does not come reports
+// itself, with its stacks, well within the run's bound.
+const char* const kRunEndSeconds = "30";
 // Waits for the program's own answers (the store's, the window's) on a loaded machine.
 constexpr int kAnswerMs = 60000;
 
@@ -74,6 +77,8 @@ void runProgram(const QString& phase, const apptest::KeyringSession& keyring)
     env.insert(kRunVariable, phase);
     env.insert(kDaemonVariable, QString::number(keyring.daemon()));
     env.insert("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+    if (!env.contains("TQ_END_SECONDS"))
+        env.insert("TQ_END_SECONDS", kRunEndSeconds);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

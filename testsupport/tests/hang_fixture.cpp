@@ -2,14 +2,17 @@
 // their own with the test main every test program has, its watchdog included: one dead-locks,
 // the others wait in ways a passing test waits, each for longer than the watchdog's time
 // (TQ_HANG_SECONDS, which the caller sets short); and one crashes on a thread of its own, which
-// the test main's crash report tells.
+// the test main's crash report tells; and two pass but leave the program's end waiting for ever
+// (in a poll, for a child process), which the watchdog bounds (TQ_END_SECONDS, set short).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -55,6 +58,22 @@ void waitForASleepingChild()
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// At the program's exit: a poll of nothing with no time limit, and a wait for a child process
+// that sleeps ten minutes (the process reaper ends it with the program).
+__attribute__((noinline)) void pollForEverAtTheEnd()
+{
+    for (;;)
+        poll(nullptr, 0, -1);
+}
+
+__attribute__((noinline)) void waitForAChildAtTheEnd()
+{
+    const char* args[] = {"sleep", "600", nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(args), environ) == 0)
+        waitpid(child, nullptr, 0);
 }
 
 // Where the crashing thread writes: an address in the unmapped first page, hidden from the
@@ -155,4 +174,14 @@ TEST(HangFixture, JoinsABusyThread)
     });
     busy.join();
     EXPECT_GT(spins.load(), 0u);
+}
+
+TEST(HangFixture, EndWaitsInAPollForEver)
+{
+    std::atexit(pollForEverAtTheEnd);
+}
+
+TEST(HangFixture, EndWaitsForAChildThatNeverEnds)
+{
+    std::atexit(waitForAChildAtTheEnd);
 }

@@ -6,12 +6,17 @@
 // busy thread (or one that runs short busy threads in turn, whose work stays counted once they
 // have ended), each for longer than that, passes. A crash on another thread tells the test it
 // happened in and every thread's stack, the crashing one's included, and still ends the program
-// by its signal.
+// by its signal. A program whose end after its tests waits past its bound (TQ_END_SECONDS, eight
+// seconds here: the application object's end before the wait may take a few on a loaded
+// machine), in a poll or for a child process, fails with every thread's stack and the processes
+// left.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -22,11 +27,15 @@ struct FixtureRun {
     QString output;
 };
 
-FixtureRun runFixture(const QString& test)
+// endSeconds: the bound of the fixture's end (empty: the test main's own).
+FixtureRun runFixture(const QString& test, const QString& endSeconds = QString())
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TQ_HANG_SECONDS", "2");
+    environment.remove("TQ_END_SECONDS");
+    if (!endSeconds.isEmpty())
+        environment.insert("TQ_END_SECONDS", endSeconds);
     environment.remove("TQ_WIDEN_GAPS");
     // No X server: at its end a program on the display waits for the server's answer, which a
     // loaded machine's server may hold longer than the fixture's short watch.
@@ -104,6 +113,44 @@ TEST(CrashReport, ACrashOnAnotherThreadWithEveryThreadsStack)
     EXPECT_NE(output.find("CrashesOnAnotherThread_Test::TestBody"), std::string::npos) << shown;
 #endif
 }
+
+struct EndCase {
+    const char* test;
+    // What the fixture's end waits in, as its stack shows it.
+    const char* waitsIn;
+    // A process of its own the end leaves ("" for none).
+    const char* left;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.test; }
+
+class HangWatchdogEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(HangWatchdogEnds, AnEndPastItsBoundFailsWithEveryThreadsStack)
+{
+    const EndCase c = GetParam();
+    const FixtureRun run = runFixture(c.test, "8");
+    const std::string output = run.output.toStdString();
+    const std::string shown = deliberate(output);
+    ASSERT_TRUE(run.finished) << "the end was not ended:\n" << shown;
+    EXPECT_TRUE(run.crashed) << "exit code " << run.exitCode << "\n" << shown;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << shown;
+    EXPECT_NE(output.find("hang watchdog: the program's end after its tests has stopped"), std::string::npos) << shown;
+    EXPECT_NE(output.find("hang watchdog: the program's end failed"), std::string::npos) << shown;
+    EXPECT_NE(output.find("threads (id, name, state, kernel wait, call):"), std::string::npos) << shown;
+    EXPECT_NE(output.find(c.waitsIn), std::string::npos) << shown;
+    const size_t processes = output.find("processes of its own left (id, state, call, command):");
+    ASSERT_NE(processes, std::string::npos) << shown;
+    if (*c.left) {
+        EXPECT_NE(output.find(c.left, processes), std::string::npos) << shown;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, HangWatchdogEnds,
+                         ::testing::Values(EndCase{"EndWaitsInAPollForEver", "pollForEverAtTheEnd", ""},
+                                           EndCase{"EndWaitsForAChildThatNeverEnds", "waitForAChildAtTheEnd",
+                                                   "sleep 600"}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.test); });
 
 TEST_P(HangWatchdogPasses, AWaitLongerThanItsTime)
 {
