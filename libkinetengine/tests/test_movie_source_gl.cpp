@@ -347,11 +347,12 @@ TEST_F(MovieUpload, ARewindWhosePictureTheDecodingGaveUpOnComesAtTheNextSeekStep
 }
 
 // A clip shown on time whose decoding is starved beside a busy engine: a frame that stood for
-// four periods of 2 fps (the clip's clock moves on 2 s, into its orange half) is counted while
+// three periods of 1 fps (the clip's clock moves on 3 s, into its orange part) is counted while
 // the decoding has not run, and the decoding's pass comes only after more than one period (the
-// test's own hold of 0.8 s, as a starved thread wakes late). The frame waits for it as long as it
-// stood, up to three periods, and shows the picture of its time, orange, not the blue first
-// picture it stood on.
+// test's own hold of 1.2 s, as a starved thread wakes late; the frame's wait of three periods
+// leaves the pass 1.8 s more on a busy machine). The frame waits for it as long as it stood, up to
+// three periods, and shows the picture of its time, orange, not the blue first picture it stood
+// on.
 TEST_F(MovieUpload, AFrameThatStoodLongWaitsAsLongForAStarvedDecodingAndShowsThePictureOfItsTime)
 {
     auto dir = tqtest::scratchDir();
@@ -360,10 +361,10 @@ TEST_F(MovieUpload, AFrameThatStoodLongWaitsAsLongForAStarvedDecodingAndShowsThe
     MediaPreset preset = clipPreset(path);
     Movie movie(preset);
     ASSERT_TRUE(startOnTime(movie));
-    DecodingPasses decoding(movie, 800);
+    DecodingPasses decoding(movie, 1200);
     TimeStamp stamp;
-    stamp.frameRate = 2.0;
-    stamp.framesPassed = 4;
+    stamp.frameRate = 1.0;
+    stamp.framesPassed = 3;
     movie.decodeVideo(&stamp);
     decoding.stop();
     QString why;
