@@ -131,7 +131,7 @@ private:
     // parts: the current renderer draws the tiles that changed straight onto it, and they alone
     // are copied to the window, with no frame buffer between and no pass to copy it. False where
     // the renderer draws only into its frame buffer, or there is no picture to compose.
-    bool presentOnWindow(const QSize& window, bool wholeCopy);
+    bool presentOnWindow(const QSize& window);
     // The back buffer as the composed frame buffers are read (window pixels, top row first).
     static QImage backBufferImage(const QSize& window);
 
