@@ -383,15 +383,21 @@ TEST_F(StudioSceneList, ASaveDialogOverAChangingCanvasAndIconTakesItsFirstAnswer
         box = studiotest::addRectangle(studio->sceneManager(), current(), QRectF(0, 0, 320, 180), QPointF(160, 90));
         ASSERT_NE(box, nullptr);
     }
-    bool red = false;
     const auto paint = [&](const QColor& colour) {
         QMutexLocker lock(KinetEngine::instance()->canvasChangeMutex());
         box->getProperty("fill")->setVariantValue(QVariant::fromValue(KStudio::FillStyle(1, colour)));
     };
+    // Each change paints the box another shade of the colour the test has chosen, so what the
+    // icon shows says which picture of the canvas it was made from. A box flipping between two
+    // colours would not: the icon is a picture of the canvas taken every quarter of a second,
+    // which holds 50 flips of 5 ms and 15 of the engine's frames, so while the timers keep time
+    // each picture finds the box in the colour the one before found it in.
+    bool red = true;
+    int change = 0;
     QTimer changes;
     QObject::connect(&changes, &QTimer::timeout, [&] {
-        red = !red;
-        paint(red ? QColor(Qt::red) : QColor(Qt::blue));
+        const int shade = 205 + (++change * 7) % 51;
+        paint(red ? QColor(shade, 0, 0) : QColor(0, 0, shade));
         view()->viewport()->update();
     });
     changes.start(5);
@@ -399,7 +405,9 @@ TEST_F(StudioSceneList, ASaveDialogOverAChangingCanvasAndIconTakesItsFirstAnswer
         return apptest::waitUntil([&] { return colour(iconOf(0).pixelColor(70, 39)); }, 20000);
     };
     const auto isBlue = [](const QColor& c) { return c.blue() > 200 && c.red() < 60 && c.green() < 60; };
-    ASSERT_TRUE(iconIs(canvastest::isRed) && iconIs(isBlue)) << "the icon follows the changing canvas";
+    ASSERT_TRUE(iconIs(canvastest::isRed)) << "the icon follows the changing canvas";
+    red = false;
+    ASSERT_TRUE(iconIs(isBlue)) << "the icon follows the canvas from red to blue";
 
     // The dialog shows over a canvas and an icon that change every few milliseconds; the name
     // typed into its field and one Return answer it.
