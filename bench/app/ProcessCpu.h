@@ -102,6 +102,8 @@ inline QMap<QString, double> byThread()
 {
     QMap<QString, double> rows;
     const int self = int(getpid());
+    Task own;
+    const QString selfName = readStat(QString("/proc/%1/stat").arg(self), own) ? own.name : QString();
     for (const auto& [pid, task] : tree()) {
         if (pid != self) {
             rows["child " + task.name] += task.seconds;
@@ -116,6 +118,8 @@ inline QMap<QString, double> byThread()
                 name.chop(1);
             if (tid.toInt() == pid)
                 name = "main (window, views)";
+            else if (thread.name == selfName)
+                name = "unnamed (decoders')"; // the threads a library starts keep the program's name
             rows[name.isEmpty() ? thread.name : name] += thread.seconds;
         }
     }

@@ -17,6 +17,7 @@ constexpr qint64 kUnitsPerMs = 10000; // 100 ns units in a millisecond
 PulseTimer::PulseTimer()
     : clock(&MonotonicClock::system())
 {
+    setObjectName(QStringLiteral("pulse"));
 }
 
 PulseTimer::~PulseTimer()

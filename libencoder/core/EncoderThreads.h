@@ -3,6 +3,7 @@
 // normal priority; the body loops until getThreadStatus() turns true. Between rounds the body
 // sleeps in waitThread() until a producer calls wakeThread(): a wake that comes while the body
 // is still busy is kept, so the next wait returns at once and nothing queued is left waiting.
+// Each carries its kind's name ("encoder video", "encoder audio") as its system thread's name.
 
 #include "libencoder/core/IEncoder.h"
 
@@ -36,7 +37,7 @@ private:
 
 class VideoThread : public EncoderThread {
 public:
-    explicit VideoThread(IVideoThread* body) : m_body(body) {}
+    explicit VideoThread(IVideoThread* body) : m_body(body) { setObjectName(QStringLiteral("encoder video")); }
     ~VideoThread() override { stopAndWait(); }
 
 protected:
@@ -48,7 +49,7 @@ private:
 
 class AudioThread : public EncoderThread {
 public:
-    explicit AudioThread(IAudioThread* body) : m_body(body) {}
+    explicit AudioThread(IAudioThread* body) : m_body(body) { setObjectName(QStringLiteral("encoder audio")); }
     ~AudioThread() override { stopAndWait(); }
 
 protected:

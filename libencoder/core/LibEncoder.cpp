@@ -32,7 +32,7 @@ extern "C" {
 
 class LibEncoder::Worker : public QThread {
 public:
-    explicit Worker(LibEncoder* owner) : m_owner(owner) {}
+    explicit Worker(LibEncoder* owner) : m_owner(owner) { setObjectName(QStringLiteral("encoder worker")); }
     ~Worker() override
     {
         {

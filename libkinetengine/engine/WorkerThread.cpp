@@ -2,16 +2,19 @@
 
 #include <QMutexLocker>
 
-WorkerThread::WorkerThread() : QThread(nullptr) {}
+// Each thread carries its body's name (set before the start, which gives it to the system's
+// thread), so a profile, the hang watchdog's stacks and the road benchmarks' CPU by thread tell
+// the engine's threads apart.
+WorkerThread::WorkerThread(const char* name) : QThread(nullptr) { setObjectName(QLatin1String(name)); }
 
-WorkerThread::WorkerThread(IUploadThread* body) : WorkerThread() { m_upload = body; }
-WorkerThread::WorkerThread(IDownloadThread* body) : WorkerThread() { m_download = body; }
-WorkerThread::WorkerThread(IProcessingThread* body) : WorkerThread() { m_processing = body; }
-WorkerThread::WorkerThread(IEncoderThread* body) : WorkerThread() { m_encoder = body; }
-WorkerThread::WorkerThread(IThumbnailThread* body) : WorkerThread() { m_thumbnail = body; }
-WorkerThread::WorkerThread(IDisplayThread* body) : WorkerThread() { m_display = body; }
-WorkerThread::WorkerThread(IVideoDecodingThread* body) : WorkerThread() { m_videoDecoding = body; }
-WorkerThread::WorkerThread(IAudioDecodingThread* body) : WorkerThread() { m_audioDecoding = body; }
+WorkerThread::WorkerThread(IUploadThread* body) : WorkerThread("upload") { m_upload = body; }
+WorkerThread::WorkerThread(IDownloadThread* body) : WorkerThread("download") { m_download = body; }
+WorkerThread::WorkerThread(IProcessingThread* body) : WorkerThread("processing") { m_processing = body; }
+WorkerThread::WorkerThread(IEncoderThread* body) : WorkerThread("encoding") { m_encoder = body; }
+WorkerThread::WorkerThread(IThumbnailThread* body) : WorkerThread("thumbnail") { m_thumbnail = body; }
+WorkerThread::WorkerThread(IDisplayThread* body) : WorkerThread("display") { m_display = body; }
+WorkerThread::WorkerThread(IVideoDecodingThread* body) : WorkerThread("video decoding") { m_videoDecoding = body; }
+WorkerThread::WorkerThread(IAudioDecodingThread* body) : WorkerThread("audio decoding") { m_audioDecoding = body; }
 
 WorkerThread::~WorkerThread()
 {

@@ -49,7 +49,8 @@ protected:
     void run() override;
 
 private:
-    WorkerThread();
+    // The thread's name, which the system shows for it.
+    explicit WorkerThread(const char* name);
 
     IUploadThread* m_upload = nullptr;
     IDownloadThread* m_download = nullptr;

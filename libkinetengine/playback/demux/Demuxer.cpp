@@ -45,7 +45,10 @@ QString ffmpegError(int code)
 
 } // namespace
 
-Demuxer::Demuxer() = default;
+Demuxer::Demuxer()
+{
+    setObjectName(QStringLiteral("demuxer"));
+}
 
 Demuxer::~Demuxer()
 {

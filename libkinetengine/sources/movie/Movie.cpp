@@ -153,6 +153,7 @@ void Movie::createThread()
         return;
     m_threadStart = now();
     thread = new ThreadCallback(this);
+    thread->setObjectName(QStringLiteral("movie decoding"));
     thread->start(QThread::InheritPriority);
     // No wait here: the decoding thread tells the owners when the first picture is there.
 }
