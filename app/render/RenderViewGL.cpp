@@ -137,11 +137,11 @@ void RenderViewGL::renderModeChange(int mode)
 void RenderViewGL::displayThread()
 {
     // Moving pictures are composed at the view's pace, a change on the buses at once with the
-    // frames that can first show it, and a frame whose mix did not run only when the view's own
-    // drawing (meters, titles, hover) may have moved on (ViewPace).
+    // frames that can first show it (judged by the buses' state each frame was mixed on), and a
+    // frame whose mix did not run only when the view's own drawing (meters, titles, hover) may
+    // have moved on (ViewPace).
     using Start = Composed::Start;
-    qint64 shownMix = -1;
-    ViewPace::BusChange busChange;
+    MixedFrame shown; // the newest mixed frame as the picture last shown was begun
     QElapsedTimer sinceShown;
     int wait = ViewPace::kStillMs;
     Start timeUp = Start::StillWait; // what the wait's running out stands for
@@ -158,19 +158,20 @@ void RenderViewGL::displayThread()
             continue;
         KinetEngine* engine = KinetEngine::instance();
         const qint64 told = m_toldMixed.load();
-        const qint64 mixed = engine ? engine->framesMixed() : -1;
-        const bool atOnce = busChange.atOnce(mixed, ViewPace::busSignature(engine), shownMix);
+        const MixedFrame newest = engine ? engine->lastMixedFrame() : MixedFrame();
+        const qint64 mixed = newest.mixed;
+        const bool atOnce = ViewPace::busChanged(newest, shown);
         const int left =
-            ViewPace::wait(sinceShown.isValid() ? sinceShown.elapsed() : -1, mixed != shownMix, atOnce);
+            ViewPace::wait(sinceShown.isValid() ? sinceShown.elapsed() : -1, mixed != shown.mixed, atOnce);
         if (left > 0) {
             wait = left;
-            timeUp = mixed != shownMix ? Start::PaceWait : Start::StillWait;
+            timeUp = mixed != shown.mixed ? Start::PaceWait : Start::StillWait;
             known = mixed;
             continue;
         }
         if (atOnce && sinceShown.isValid() && ViewPace::wait(sinceShown.elapsed(), true, false) > 0)
             m_busChangePictures.fetch_add(1);
-        shownMix = mixed;
+        shown = newest;
         sinceShown.restart();
         const qint64 composed = m_composed.load();
         const auto began = std::chrono::steady_clock::now();

@@ -60,16 +60,19 @@ TEST(ViewPaceRule, MovingPicturesWaitTheirTurnAndBusChangesGoAtOnce)
     EXPECT_LT(ViewPace::kMovingFps, 25) << "below every project rate";
 }
 
-// A change on the buses goes at once with the frames that can first show it: the latest mixed
-// frame as it is seen (a take's effect starts inside the frame that shows it) unless the view
-// has shown that frame, and the next one (a cut between two frames shows in the next), until
-// the view has shown a frame mixed after the change was seen.
+// A change on the buses goes at once with the frames that can first show it, judged by the buses'
+// state each frame was begun and done on: a frame begun on a new state, and a frame the change
+// landed in while it was drawn (it may show the buses as they were, or the change, in part even)
+// with the one after it; the view's pace again once it has shown a frame begun and done on the
+// state the newest frame was.
 TEST(ViewPaceRule, ABusChangeGoesAtOnceWithTheFramesThatCanFirstShowIt)
 {
+    // A frame: its mixed-frame count and the buses' state as it began and once it was mixed.
+    const auto frame = [](qint64 mixed, quint64 before, quint64 after) { return MixedFrame{mixed, before, after}; };
+    const MixedFrame none;
     struct Look {
-        qint64 mixed;
-        quint64 buses;
-        qint64 shown; // the mixed-frame count of the picture last shown
+        MixedFrame newest;
+        MixedFrame shown; // the frame of the picture last shown
         bool atOnce;
     };
     struct Case {
@@ -77,25 +80,27 @@ TEST(ViewPaceRule, ABusChangeGoesAtOnceWithTheFramesThatCanFirstShowIt)
         std::vector<Look> looks;
     };
     const Case cases[] = {
-        {"the first picture and the next, then nothing changes",
-         {{3, 7, -1, true}, {4, 7, 3, true}, {5, 7, 4, false}, {6, 7, 4, false}, {7, 7, 6, false}}},
-        {"seen with a frame not yet shown: it and the next one",
-         {{3, 7, -1, true}, {10, 7, 8, false}, {10, 9, 8, true}, {10, 9, 10, false}, {11, 9, 10, true},
-          {12, 9, 11, false}}},
-        {"seen with the frame shown already: the next one",
-         {{3, 7, -1, true}, {10, 9, 10, false}, {10, 9, 10, false}, {11, 9, 10, true}, {12, 9, 11, false}}},
+        {"the first picture, then nothing changes",
+         {{frame(3, 7, 7), none, true}, {frame(4, 7, 7), frame(3, 7, 7), false}, {frame(6, 7, 7), frame(4, 7, 7), false}}},
+        {"a change between two frames: the first frame begun on it",
+         {{frame(10, 7, 7), frame(8, 7, 7), false}, {frame(11, 9, 9), frame(10, 7, 7), true},
+          {frame(12, 9, 9), frame(11, 9, 9), false}}},
+        {"a change that landed in a frame after its mix read the buses: it and the next one",
+         {{frame(11, 7, 9), frame(10, 7, 7), true}, {frame(12, 9, 9), frame(11, 7, 9), true},
+          {frame(13, 9, 9), frame(12, 9, 9), false}}},
+        {"a frame shown already: not again",
+         {{frame(11, 7, 9), frame(11, 7, 9), false}, {frame(12, 9, 9), frame(12, 9, 9), false}}},
         {"frames mixed while the view composed: the newest",
-         {{3, 7, -1, true}, {10, 9, 8, true}, {13, 9, 10, true}, {14, 9, 13, false}}},
+         {{frame(13, 9, 9), frame(10, 7, 7), true}, {frame(14, 9, 9), frame(13, 9, 9), false}}},
         {"a second change: its own frames",
-         {{3, 7, -1, true}, {10, 9, 8, true}, {11, 9, 10, true}, {20, 9, 19, false}, {20, 5, 19, true},
-          {21, 5, 20, true}, {22, 5, 21, false}}},
+         {{frame(20, 9, 9), frame(19, 9, 9), false}, {frame(21, 9, 5), frame(19, 9, 9), true},
+          {frame(22, 5, 5), frame(21, 9, 5), true}, {frame(23, 5, 5), frame(22, 5, 5), false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewPace::BusChange change;
         for (size_t i = 0; i < c.looks.size(); ++i) {
             const Look& l = c.looks[i];
-            EXPECT_EQ(change.atOnce(l.mixed, l.buses, l.shown), l.atOnce) << "look " << i;
+            EXPECT_EQ(ViewPace::busChanged(l.newest, l.shown), l.atOnce) << "look " << i;
         }
     }
 }

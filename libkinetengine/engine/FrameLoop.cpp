@@ -131,6 +131,9 @@ void KinetEngine::renderFrame()
     m_frameStamp.framesPassed = m_manualPulse && !m_pulseClock ? 1 : passed;
     m_frameStamp.phase = !m_frameStamp.highRate ? 1 : ((m_frameStamp.frame & 1) ? 1 : 2);
     m_frameStamp.deckLinkUpdates = 0;
+    // Before anything of the frame reads the buses: a change that lands while the frame is drawn
+    // shows in its stamp (markMixed).
+    m_frameBuses = busSignature(transitions());
 
     m_frameNeeds = frameNeeds();
     m_previewStanding =
@@ -591,12 +594,22 @@ void KinetEngine::markMixed()
     // What was drawn is held until something in it changes.
     std::swap(m_lastMix, m_frameRecord);
     m_stillMixed = m_frameRecorded;
-    m_framesMixed.fetch_add(1);
+    const quint64 buses = busSignature(transitions());
+    {
+        QMutexLocker lock(&m_mixedFrameMutex);
+        m_mixedFrame = {m_framesMixed.fetch_add(1) + 1, m_frameBuses, buses};
+    }
     m_frameMixed.store(1);
     if (m_audioMixer) {
         m_audioMixer->setStudioMode(studioMode.load());
         m_audioMixer->setFrameMixed(true);
     }
+}
+
+MixedFrame KinetEngine::lastMixedFrame() const
+{
+    QMutexLocker lock(&m_mixedFrameMutex);
+    return m_mixedFrame;
 }
 
 void KinetEngine::serveSnapshots(GLFramebufferObject* const* sources, int count)

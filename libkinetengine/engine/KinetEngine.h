@@ -16,6 +16,7 @@
 #include "libcommon/media/TimeStamp.h"
 #include "libkinetengine/engine/FramePace.h"
 #include "libkinetengine/engine/MixRecord.h"
+#include "libkinetengine/engine/MixedFrame.h"
 #include "libcommon/timing/IPulseTimerCallBack.h"
 #include "libkinetengine/engine/EngineRules.h"
 #include "libkinetengine/engine/Snapshot.h"
@@ -240,6 +241,10 @@ public:
     // (views need not show the picture again); frames go on being counted by framesRendered
     // and dispatched, and the outputs read the held picture every frame.
     qint64 framesMixed() const { return m_framesMixed.load(); }
+    // The last frame whose mix ran, with the buses' state it was begun and done on (its count
+    // is framesMixed() as it was mixed; 0 before the first). Any thread: the views judge a
+    // change on the buses by the frame they show, not by the buses as they see them.
+    MixedFrame lastMixedFrame() const;
     // Times the preview mix frame-buffer was drawn again: a blank preview is drawn once, so a
     // view of the preview need not show it again while this stands still.
     qint64 previewMixes() const { return m_previewMixes.load(); }
@@ -523,6 +528,12 @@ private:
     std::atomic<qint64> m_longestCanvasWait{0};
     std::atomic<qint64> m_framesDispatched{0};
     std::atomic<qint64> m_framesMixed{0};
+    // Processing thread: the buses' signature as the frame being drawn began.
+    quint64 m_frameBuses = 0;
+    // The last mixed frame, its count and buses' state together: written by the processing
+    // thread, read by the views; a leaf lock.
+    mutable QMutex m_mixedFrameMutex;
+    MixedFrame m_mixedFrame{0, 0, 0};
     std::atomic<qint64> m_previewMixes{0};
     // Processing thread: the mix frame-buffers hold the mix of m_lastMix; cleared by a canvas
     // change, setInitialize and a source leaving the buses.
