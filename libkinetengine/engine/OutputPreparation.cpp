@@ -1,8 +1,10 @@
 // What an output's first frames would do only because the output is new to the engine, done
 // before it takes them: the read-backs it will ask for are made, the pages they write are made
-// ready, and the memory of the pictures it is handed is stocked. The read-backs are made by the
-// processing thread between two frames (their GL objects are that context's), outside the frame
-// lock; the memory is made ready by the thread that asked. It starts with the click, on a
+// ready, and the memory of the pictures it is handed is stocked. The pack buffers the read-backs
+// read into are made first by the download thread on its own context (buffers are shared within
+// the engine's share group), the rest of the read-backs then by the processing thread between
+// two frames (its packing targets are that context's), outside the frame lock, finding the pack
+// buffers spare; the memory is made ready by the thread that asked. It starts with the click, on a
 // preparation thread of the engine's, from what the output's profiles tell, while its outputs
 // open (a helper starting, a file or a server opening take longer); once they are open, the
 // output's worker waits for that and makes ready what its outputs ask beyond it before the

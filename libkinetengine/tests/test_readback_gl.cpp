@@ -668,8 +668,8 @@ TEST_F(ReadbackGL, TheCpuPathReadsAtTheFramesOwnSizeAndScaled)
             SCOPED_TRACE(rbtest::mixName(mix));
             rbtest::drawMix(fbo, mix);
             ASSERT_TRUE(download.enqueue(&fbo, c.read, 7));
-            EXPECT_EQ(rbtest::compareBytes(download.data(), rbtest::expectedBytes(mix, c.read.width(), c.read.height(), 7), 1),
-                      "");
+            const Bytes want = rbtest::expectedBytes(mix, c.read.width(), c.read.height(), 7);
+            EXPECT_EQ(rbtest::compareBytes(download.data(), want, 1), "");
         }
     }
 }
