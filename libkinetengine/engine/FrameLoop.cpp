@@ -650,10 +650,13 @@ void KinetEngine::downloadThread()
         return;
     }
     while (!thread->isExitThread()) {
+        // A spare pack buffer for an output about to start, one between two passes.
+        const bool stocked = stockSpare();
         if (!m_downloadPending.exchange(false, std::memory_order_acq_rel)) {
             // A wake that came between the check and the wait is not lost for long: the wait
             // is bounded and the flag is looked at again.
-            thread->waitThread(20);
+            if (!stocked)
+                thread->waitThread(20);
             continue;
         }
         // One pass for each frame whose read-backs wait, the mutex let go between them.

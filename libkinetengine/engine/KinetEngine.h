@@ -422,9 +422,17 @@ private:
     void prepareBeforeTaking(LibEncoder* encoder);
     void prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped);
     // The read-backs of plan not yet made, made by the processing thread between two frames and
-    // outside the frame lock, the pages they write made ready, and the memory of the pictures
-    // they hand stocked (a preparing thread, never a frame's).
+    // outside the frame lock, with the pack buffers they read into made first by the download
+    // thread, the pages they write made ready, and the memory of the pictures they hand stocked
+    // (a preparing thread, never a frame's).
     void makeReady(const std::vector<ReadbackRequest>& plan, const std::function<bool()>& stopped);
+    // Download thread, between its passes: makes one spare pack buffer that a read-back of a
+    // plan makeReady left it lacks, on the download context with no lock held (a pack buffer
+    // costs tens of milliseconds on a loaded software rasteriser, which the processing thread
+    // would otherwise spend at an output's first start), and hands it to the read-back under
+    // the download mutex. The first spare of each read-back of a plan comes before the rest,
+    // and makeReady is told once they are made. False when none was left to make.
+    bool stockSpare();
     // The pictures' pool stocked for what plan's read-backs hand to the encoders.
     static void stockPictures(const std::vector<ReadbackRequest>& plan);
     // The preparation thread's body: the plans prepareBeforeTaking left it.
@@ -609,6 +617,10 @@ private:
     // The outputs' preparations: the read-backs asked for, made after a frame, and the plans the
     // preparation thread makes ready. Its mutex is a leaf: nothing else is taken under it.
     static constexpr int kPreparationMs = 1000;
+    // The longest a preparation waits for the download thread's spare pack buffers before the
+    // processing thread makes the first itself, as a frame that finds none spare does: a
+    // download thread held up by its receivers does not hold up a start for long.
+    static constexpr int kStockMs = 300;
     struct Preparations {
         std::mutex mutex;
         std::condition_variable changed;
@@ -620,6 +632,18 @@ private:
         std::vector<std::vector<ReadbackRequest>> ahead; // plans left to the preparation thread
         unsigned long long aheadLeft = 0;                // plans left to it
         unsigned long long aheadDone = 0;                // of those, the ones made ready
+        // The spare pack buffers asked of the download thread for plans' read-backs, how many
+        // are left to make for each, and the plans that asked (the first spare of every
+        // read-back of the ones served is made, or found not needed).
+        struct Stock {
+            ReadbackRequest request;
+            int left = 0;
+            bool first = true; // the read-back's first spare is still to make
+            unsigned long long ticket = 0;
+        };
+        std::vector<Stock> stock;
+        unsigned long long stockAsked = 0;
+        unsigned long long stockServed = 0;
         bool ending = false;
         std::thread thread; // started by the first plan left to it, ended with the engine
     };

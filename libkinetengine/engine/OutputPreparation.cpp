@@ -1,8 +1,10 @@
 // What an output's first frames would do only because the output is new to the engine, done
 // before it takes them: the read-backs it will ask for are made, the pages they write are made
-// ready, and the memory of the pictures it is handed is stocked. The read-backs are made by the
-// processing thread between two frames (their GL objects are that context's), outside the frame
-// lock; the memory is made ready by the thread that asked. It starts with the click, on a
+// ready, and the memory of the pictures it is handed is stocked. The pack buffers the read-backs
+// read into are made first by the download thread on its own context (buffers are shared within
+// the engine's share group), the rest of the read-backs then by the processing thread between
+// two frames (its packing targets are that context's), outside the frame lock, finding the pack
+// buffers spare; the memory is made ready by the thread that asked. It starts with the click, on a
 // preparation thread of the engine's, from what the output's profiles tell, while its outputs
 // open (a helper starting, a file or a server opening take longer); once they are open, the
 // output's worker waits for that and makes ready what its outputs ask beyond it before the
@@ -14,11 +16,14 @@
 #include "libcommon/media/FrameBytes.h"
 #include "libcommon/media/Prefault.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/engine/WorkerThread.h"
 #include "libkinetengine/readback/DownloadGL.h"
 #include "libkinetengine/readback/DownloadManager.h"
 #include "libkinetengine/readback/ReadbackLayout.h"
 
 #include <QMutexLocker>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 
 #include <algorithm>
 #include <chrono>
@@ -155,6 +160,22 @@ void KinetEngine::makeReady(const std::vector<ReadbackRequest>& plan, const std:
     }
     Preparations& p = m_preparations;
     unsigned long long ticket = 0;
+    if (!made && m_downloadThread) {
+        // The pack buffers the read-backs read into are made on the download thread's context
+        // first, so that the processing thread finds them spare; one it still lacks after
+        // kStockMs it makes itself.
+        unsigned long long stock = 0;
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            stock = ++p.stockAsked;
+            for (const ReadbackRequest& r : plan)
+                p.stock.push_back({r, DownloadGL::kStockedPacks, true, stock});
+        }
+        m_downloadThread->wakeThread();
+        std::unique_lock<std::mutex> lock(p.mutex);
+        if (!waitFor(lock, p.changed, kStockMs, [&] { return p.stockServed >= stock || p.ending; }, stopped))
+            return;
+    }
     if (!made) {
         std::lock_guard<std::mutex> lock(p.mutex);
         p.pending.insert(p.pending.end(), plan.begin(), plan.end());
@@ -173,6 +194,61 @@ void KinetEngine::makeReady(const std::vector<ReadbackRequest>& plan, const std:
     // Memory a rebuild let go meanwhile is left as it is (prefault::pages changes no byte).
     for (const auto& memory : fresh)
         prefault::pages(memory.first, memory.second);
+}
+
+bool KinetEngine::stockSpare()
+{
+    Preparations& p = m_preparations;
+    Preparations::Stock next;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (p.stock.empty())
+            return false;
+        // The first spare of every read-back asked for goes before any read-back's further ones.
+        auto it = std::find_if(p.stock.begin(), p.stock.end(), [](const Preparations::Stock& s) { return s.first; });
+        if (it == p.stock.end())
+            it = p.stock.begin();
+        next = *it;
+        p.stock.erase(it);
+    }
+    const ReadbackRequest& r = next.request;
+    PackShape shape;
+    int lacking = 0;
+    {
+        QMutexLocker download(&m_downloadMutex);
+        if (r.reader >= 0 && r.reader < m_downloadManagers.size())
+            lacking = m_downloadManagers[r.reader]->sparesShort(r.slot, r.framebuffer, r.size, r.format, &shape);
+    }
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    std::vector<std::unique_ptr<DownloadBuffer>> made; // one not taken is deleted here, outside the lock
+    if (lacking > 0 && context)
+        if (std::unique_ptr<DownloadBuffer> pack = DownloadGL::makePack(shape))
+            made.push_back(std::move(pack));
+    if (!made.empty()) {
+        // Made here and read into on the processing context: complete before it is handed over.
+        context->functions()->glFinish();
+        QMutexLocker download(&m_downloadMutex);
+        if (r.reader < m_downloadManagers.size())
+            m_downloadManagers[r.reader]->addSpares(r.slot, made);
+    } else {
+        lacking = 0; // none made here: the processing thread makes what it lacks, as before
+    }
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        next.first = false;
+        next.left = std::min(next.left, lacking) - 1;
+        if (next.left > 0 && !p.ending)
+            p.stock.push_back(next);
+        // Served up to the plan before the oldest one whose first spare of a read-back is still
+        // to make (one download thread makes them, so none is under way now).
+        unsigned long long served = p.stockAsked;
+        for (const Preparations::Stock& s : p.stock)
+            if (s.first)
+                served = std::min(served, s.ticket - 1);
+        p.stockServed = std::max(p.stockServed, served);
+    }
+    p.changed.notify_all();
+    return true;
 }
 
 void KinetEngine::servePreparations()

@@ -18,10 +18,11 @@ public:
     // format), handed out by data() as a read-back one would be, as the same share, uncopied.
     // False where the read-back cannot take it.
     virtual bool enqueuePicture(const FrameBytes&, const QSize&, int) { return false; }
-    // Makes what enqueue() of size and format reads back with (processing thread, as a frame
-    // that asks for it would), so that the first frame asking only reads: false where it cannot.
-    // A read-back whose objects are made at initialize() has nothing to make.
-    virtual bool prepare(const QSize&, int) { return true; }
+    // Makes what enqueue() of size and format from a frame buffer of framebuffer's size reads
+    // back with (processing thread, as a frame that asks for it would), so that the first frame
+    // asking only reads: false where it cannot. A read-back whose objects are made at
+    // initialize() has nothing to make.
+    virtual bool prepare(const QSize&, int, const QSize&) { return true; }
     // Whether what enqueue() of size and format reads back with is made already (any thread).
     virtual bool prepared(const QSize&, int) { return true; }
     // The memory the read-back writes its frames into on the download thread, handed once

@@ -4,6 +4,16 @@
 
 #include "libcommon/gl/GLWrappers.h"
 
+#include <QSize>
+
+// What a pack buffer is made for: a frame of size in a packed format, in bytes (at least the
+// frame's; more where its packing target is larger).
+struct PackShape {
+    QSize size;
+    int format = 0;
+    int bytes = 0;
+};
+
 class DownloadBuffer {
 public:
     DownloadBuffer() = default;
@@ -15,6 +25,16 @@ public:
     // when that is more (a packing target larger than the frame). False on a bad size or format
     // or when the buffer cannot be made. Needs a current GL context.
     bool initialize(int width, int height, int format, int minimumBytes = 0);
+    bool initialize(const PackShape& shape)
+    {
+        return initialize(shape.size.width(), shape.size.height(), shape.format, shape.bytes);
+    }
+    // Whether it was made for shape (a buffer of the shape's bytes exactly).
+    bool madeFor(const PackShape& shape) const
+    {
+        return m_size == shape.bytes && m_width == shape.size.width() && m_height == shape.size.height()
+               && m_format == shape.format;
+    }
 
     void bind();
     void release();

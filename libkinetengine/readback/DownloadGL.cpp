@@ -18,6 +18,8 @@
 #include <QMutexLocker>
 #include <QtDebug>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
@@ -100,7 +102,6 @@ QMatrix4x4 DownloadGL::packMatrix()
 
 bool DownloadGL::initialize(int w, int h, int fmt)
 {
-    formats = {ReadbackLayout::NV12, ReadbackLayout::UYVY, ReadbackLayout::UYVA, ReadbackLayout::BGRA};
     m_width = w;
     m_height = h;
     m_format = fmt;
@@ -135,23 +136,22 @@ void DownloadGL::updateColorMatrix()
         m_frameSize = bytes;
 }
 
-bool DownloadGL::createResource()
+bool DownloadGL::readsThroughTarget(const QSize& framebuffer) const
+{
+    return !m_cpuPacked || framebuffer != m_targetSize;
+}
+
+void DownloadGL::deleteTargets()
 {
     delete target;
     target = nullptr;
     delete chromaTarget;
     chromaTarget = nullptr;
-    m_packBytes = 0;
-    {
-        // Frames waiting keep their own ring; new ones go into the ring made below.
-        QMutexLocker lock(&m_queueMutex);
-        ring.reset();
-    }
+}
 
-    m_targetSize = m_cpuPacked ? QSize(m_width, m_height) : ReadbackLayout::targetSize(m_width, m_height, m_format);
-    if (!m_targetSize.isValid() || m_targetSize.isEmpty())
-        return false;
-
+bool DownloadGL::makeTargets()
+{
+    deleteTargets();
     const bool planes = !m_cpuPacked && m_format == ReadbackLayout::NV12;
     auto makeTarget = [](const QSize& size, GLenum internalFormat) -> GLFramebufferObject* {
         GLFramebufferObjectFormat fboFormat;
@@ -169,25 +169,41 @@ bool DownloadGL::createResource()
     target = makeTarget(m_targetSize, planes ? GL_R8 : GL_RGBA8);
     if (target && planes) {
         chromaTarget = makeTarget(ReadbackLayout::chromaTargetSize(m_width, m_height, m_format), GL_RG8);
-        if (!chromaTarget) {
-            delete target;
-            target = nullptr;
-        }
+        if (!chromaTarget)
+            deleteTargets();
     }
-    if (!target)
+    return target != nullptr;
+}
+
+bool DownloadGL::createResource(const QSize& framebuffer)
+{
+    deleteTargets();
+    m_made = false;
+    m_packBytes = 0;
+    {
+        // Frames waiting keep their own ring; new ones go into the ring made below.
+        QMutexLocker lock(&m_queueMutex);
+        ring.reset();
+    }
+
+    m_targetSize = m_cpuPacked ? QSize(m_width, m_height) : ReadbackLayout::targetSize(m_width, m_height, m_format);
+    if (!m_targetSize.isValid() || m_targetSize.isEmpty())
         return false;
-    m_packBytes = m_cpuPacked ? m_width * m_height * 4 : ReadbackLayout::targetBytes(m_width, m_height, m_format);
-    // The first pack buffers, made before a frame needs them; spare ones of another size go.
+    // The CPU path reads a frame buffer of the frame's own size as it is: its target (a whole
+    // frame's texture, tens of milliseconds of the processing thread on a loaded software
+    // rasteriser) is made only for reads that scale.
+    if (readsThroughTarget(framebuffer) && !makeTargets())
+        return false;
+    m_packBytes = packBytes(QSize(m_width, m_height), m_format, m_cpuPacked);
+    // The first pack buffers, made before a frame needs them where none is spare (one made ahead
+    // on another context is); spare ones of another size go.
     std::vector<std::unique_ptr<DownloadBuffer>> made;
     for (int i = 0; i < kFirstPacks; ++i) {
         std::unique_ptr<DownloadBuffer> pack = takePack();
         if (!pack) {
             for (std::unique_ptr<DownloadBuffer>& p : made)
                 givePack(std::move(p));
-            delete target;
-            target = nullptr;
-            delete chromaTarget;
-            chromaTarget = nullptr;
+            deleteTargets();
             return false;
         }
         made.push_back(std::move(pack));
@@ -196,18 +212,58 @@ bool DownloadGL::createResource()
         givePack(std::move(pack));
     auto fresh = std::make_shared<Ring>();
     fresh->allocate(m_frameSize * queueFrames());
-    QMutexLocker lock(&m_queueMutex);
-    ring = std::move(fresh);
-    ringTaken = false;
+    {
+        QMutexLocker lock(&m_queueMutex);
+        ring = std::move(fresh);
+        ringTaken = false;
+    }
+    m_made = true;
     return true;
 }
 
-std::unique_ptr<DownloadBuffer> DownloadGL::makePack()
+PackShape DownloadGL::packShape(const QSize& size, int requested)
+{
+    const int fmt = deliveredFormat(requested);
+    if (!ReadbackLayout::sizeSupported(size.width(), size.height(), fmt))
+        return {};
+    return {size, fmt, packBytes(size, fmt, packsOnCpu(fmt))};
+}
+
+int DownloadGL::packBytes(const QSize& size, int format, bool cpu)
+{
+    // The CPU path reads BGRA and packs it on the download thread.
+    return cpu ? size.width() * size.height() * 4 : ReadbackLayout::targetBytes(size.width(), size.height(), format);
+}
+
+std::unique_ptr<DownloadBuffer> DownloadGL::makePack(const PackShape& shape)
 {
     auto pack = std::make_unique<DownloadBuffer>();
-    if (!pack->initialize(m_width, m_height, m_format, m_packBytes))
+    if (shape.bytes <= 0 || !pack->initialize(shape))
         return nullptr;
     return pack;
+}
+
+int DownloadGL::sparesShort(const PackShape& shape)
+{
+    if (shape.bytes <= 0)
+        return 0;
+    QMutexLocker lock(&m_queueMutex);
+    const int spare = int(std::count_if(m_spare.begin(), m_spare.end(),
+                                        [&](const std::unique_ptr<DownloadBuffer>& p) { return p->madeFor(shape); }));
+    return std::max(0, std::min(kStockedPacks - spare, kMostWaiting - m_packs));
+}
+
+void DownloadGL::addSpares(std::vector<std::unique_ptr<DownloadBuffer>>& packs)
+{
+    QMutexLocker lock(&m_queueMutex);
+    while (!packs.empty() && m_packs < kMostWaiting) {
+        std::unique_ptr<DownloadBuffer> pack = std::move(packs.back());
+        packs.pop_back();
+        if (!pack)
+            continue;
+        m_spare.push_back(std::move(pack));
+        m_packs += 1;
+    }
 }
 
 std::unique_ptr<DownloadBuffer> DownloadGL::takePack()
@@ -220,8 +276,7 @@ std::unique_ptr<DownloadBuffer> DownloadGL::takePack()
         while (!m_spare.empty() && !pack) {
             std::unique_ptr<DownloadBuffer> spare = std::move(m_spare.back());
             m_spare.pop_back();
-            if (spare->size() == m_packBytes && spare->width() == m_width && spare->height() == m_height
-                && spare->format() == m_format) {
+            if (spare->madeFor(packShapeNow())) {
                 pack = std::move(spare);
             } else {
                 other.push_back(std::move(spare));
@@ -235,7 +290,7 @@ std::unique_ptr<DownloadBuffer> DownloadGL::takePack()
     other.clear();
     if (!room)
         return pack;
-    pack = makePack();
+    pack = makePack(packShapeNow());
     if (!pack) {
         QMutexLocker lock(&m_queueMutex);
         m_packs -= 1;
@@ -282,9 +337,11 @@ bool DownloadGL::nextStamp(TimeStamp* stamp)
     return true;
 }
 
-int DownloadGL::deliveredFormat(int requested) const
+int DownloadGL::deliveredFormat(int requested)
 {
-    return formats.contains(requested) ? requested : ReadbackLayout::packedFormat(requested);
+    const bool packed = requested == ReadbackLayout::NV12 || requested == ReadbackLayout::UYVY
+                        || requested == ReadbackLayout::UYVA || requested == ReadbackLayout::BGRA;
+    return packed ? requested : ReadbackLayout::packedFormat(requested);
 }
 
 bool DownloadGL::packsOnCpu(int format)
@@ -295,10 +352,10 @@ bool DownloadGL::packsOnCpu(int format)
 
 bool DownloadGL::madeFor(const QSize& size, int format, bool cpu) const
 {
-    return size == QSize(m_width, m_height) && format == m_format && cpu == m_cpuPacked && target && m_packBytes > 0;
+    return size == QSize(m_width, m_height) && format == m_format && cpu == m_cpuPacked && m_made;
 }
 
-bool DownloadGL::rebuild(const QSize& size, int fmt, bool cpu)
+bool DownloadGL::rebuild(const QSize& size, int fmt, bool cpu, const QSize& framebuffer)
 {
     {
         QMutexLocker lock(&m_queueMutex); // prepared() reads the shape on other threads
@@ -308,22 +365,23 @@ bool DownloadGL::rebuild(const QSize& size, int fmt, bool cpu)
         m_height = size.height();
         updateColorMatrix();
     }
-    return createResource();
+    return createResource(framebuffer);
 }
 
-bool DownloadGL::prepare(const QSize& size, int requested)
+bool DownloadGL::prepare(const QSize& size, int requested, const QSize& framebuffer)
 {
     const int fmt = deliveredFormat(requested);
     if (!initialised || !QGLContext::currentContext()
         || !ReadbackLayout::sizeSupported(size.width(), size.height(), fmt))
         return false;
     const bool cpu = packsOnCpu(fmt);
-    if (madeFor(size, fmt, cpu))
+    const bool made = madeFor(size, fmt, cpu);
+    if (made && (target || !readsThroughTarget(framebuffer)))
         return true;
     qInfo("DownloadGL: read-back prepared for %dx%d in %s", size.width(), size.height(), qPrintable(formatName(fmt)));
-    const bool made = rebuild(size, fmt, cpu);
+    const bool ready = made ? makeTargets() : rebuild(size, fmt, cpu, framebuffer);
     glFlush();
-    return made;
+    return ready;
 }
 
 bool DownloadGL::prepared(const QSize& size, int requested)
@@ -368,7 +426,10 @@ bool DownloadGL::enqueue(void* framebuffer, const QSize& size, int requested)
                                    .arg(m_width).arg(m_height).arg(size.width()).arg(size.height())));
     if (formatChanged)
         qInfo("%s", qPrintable(QString("format changed : old(%1) new(%2)").arg(formatName(m_format), formatName(fmt))));
-    if ((sizeChanged || formatChanged || pathChanged || !target) && !rebuild(size, fmt, cpu))
+    if ((sizeChanged || formatChanged || pathChanged || !m_made) && !rebuild(size, fmt, cpu, source->size()))
+        return false;
+    // A read that scales on the CPU path, made for reads that did not, makes its target now.
+    if (!target && readsThroughTarget(source->size()) && !makeTargets())
         return false;
 
     std::unique_ptr<DownloadBuffer> pack = takePack();
@@ -397,7 +458,7 @@ bool DownloadGL::enqueuePicture(const FrameBytes& picture, const QSize& size, in
         || !ReadbackLayout::sizeSupported(size.width(), size.height(), requested))
         return false;
     const bool cpu = packsOnCpu(ReadbackLayout::NV12);
-    if (!madeFor(size, ReadbackLayout::NV12, cpu) && !rebuild(size, ReadbackLayout::NV12, cpu))
+    if (!madeFor(size, ReadbackLayout::NV12, cpu) && !rebuild(size, ReadbackLayout::NV12, cpu, size))
         return false;
     if (picture->size() < size_t(m_frameSize))
         return false;

@@ -18,10 +18,12 @@
 // data() gives null, never a frame again.
 //
 // Threads: enqueue(), enqueuePicture() and prepare() on the processing thread with its context
-// current, which alone makes and draws the packers' targets and makes and deletes the pack
-// buffers; data() on the download thread, which alone maps them. The queue of frames waiting
-// and the spare pack buffers are passed between the two under a leaf mutex that no GL call is
-// made under.
+// current, which alone makes and draws the packers' targets and deletes the pack buffers, and
+// makes those a frame needs where no spare is left; data() on the download thread, which alone
+// maps them. Spare pack buffers for an output about to start are made ahead on another context
+// of the share group (the download thread's, makePack()) and handed in by addSpares(), so that
+// the processing thread does not make them. The queue of frames waiting and the spare pack
+// buffers are passed between the threads under a leaf mutex that no GL call is made under.
 
 #include "libcommon/gl/GLWrappers.h"
 #include "libcommon/media/CircuitQueue.h"
@@ -53,10 +55,10 @@ public:
     // The packed bytes of the oldest frame started and not yet handed out, or null. They stay
     // valid for the ring's queue size - 1 further frames.
     unsigned char* data() override;
-    // The packers' targets, the first pack buffers and ring for size and format; left as they
-    // are where they are made for them already. Frames still waiting keep what they were read
-    // with.
-    bool prepare(const QSize& size, int format) override;
+    // The packers' targets, the first pack buffers and ring for size and format read from a
+    // frame buffer of framebuffer's size; left as they are where they are made for them
+    // already. Frames still waiting keep what they were read with.
+    bool prepare(const QSize& size, int format, const QSize& framebuffer) override;
     bool prepared(const QSize& size, int format) override;
     // The ring, once after each rebuild (any thread).
     void* takeFreshMemory(size_t* bytes) override;
@@ -76,11 +78,29 @@ public:
     // second, which a download thread held up by its receivers does not come near.
     static constexpr int kMostWaiting = 60;
     // Pack buffers made with the others: one, as a download thread that keeps up needs. Each
-    // costs the processing thread a few milliseconds, more on a loaded machine, and they are made
-    // between two frames (by prepare(), before an output's first frame): more made there hold
-    // up the program at an output's first start. A download thread behind has more made as its
-    // frames wait, and they stay spare for later starts.
+    // costs the processing thread a few milliseconds, tens on a loaded software rasteriser, and
+    // they are made between two frames (by prepare(), before an output's first frame) where no
+    // spare of their shape is there already: more made there hold up the program at an output's
+    // first start. A download thread behind has more made as its frames wait, and they stay
+    // spare for later starts.
     static constexpr int kFirstPacks = 1;
+    // Spare pack buffers made ahead, off the processing thread, for an output about to start:
+    // its first frames find the download thread a frame or two late, and each frame read
+    // meanwhile needs a pack buffer of its own.
+    static constexpr int kStockedPacks = 3;
+    // The pack buffer a read of size in `requested` reads into now (on the conversion path in
+    // use); an empty shape for a read enqueue() refuses.
+    static PackShape packShape(const QSize& size, int requested);
+    // A pack buffer of shape, made on the current context (any thread with a context of the
+    // engine's share group current); null where it cannot be made. Another context's must be
+    // finished (glFinish) before it is handed in.
+    static std::unique_ptr<DownloadBuffer> makePack(const PackShape& shape);
+    // How many pack buffers of shape the spares lack for kStockedPacks, within kMostWaiting
+    // (any thread).
+    int sparesShort(const PackShape& shape);
+    // Takes packs as spares, as many as kMostWaiting leaves room for (any thread, no GL call);
+    // those it does not take stay in packs, for the caller to delete outside every lock.
+    void addSpares(std::vector<std::unique_ptr<DownloadBuffer>>& packs);
 
     // Frames the ring holds: the project's output video queue size, kept within 3..30.
     static int queueFrames();
@@ -105,16 +125,25 @@ private:
 
     void updateColorMatrix();
     // The format a request of `requested` is read back in, and whether it is packed on the CPU.
-    int deliveredFormat(int requested) const;
+    static int deliveredFormat(int requested);
     static bool packsOnCpu(int format);
+    // The bytes of a pack buffer of a frame of size in format, packed on the CPU or not.
+    static int packBytes(const QSize& size, int format, bool cpu);
     bool madeFor(const QSize& size, int format, bool cpu) const;
-    // Takes size, format and path and makes what they are read with (processing thread).
-    bool rebuild(const QSize& size, int format, bool cpu);
-    bool createResource();
+    // Takes size, format and path and makes what they are read with from a frame buffer of
+    // framebuffer's size (processing thread).
+    bool rebuild(const QSize& size, int format, bool cpu, const QSize& framebuffer);
+    bool createResource(const QSize& framebuffer);
+    // Whether a read from a frame buffer of that size goes through the packing target (every
+    // read but the CPU path's at the frame's own size).
+    bool readsThroughTarget(const QSize& framebuffer) const;
+    bool makeTargets();
+    void deleteTargets();
     // A pack buffer of this read's size: a spare one, or a new one while fewer than
     // kMostWaiting frames wait; null past that. Pack buffers of other sizes are deleted.
     std::unique_ptr<DownloadBuffer> takePack();
-    std::unique_ptr<DownloadBuffer> makePack();
+    // The shape of the pack buffers of the frames read now (processing thread).
+    PackShape packShapeNow() const { return {QSize(m_width, m_height), m_format, m_packBytes}; }
     void givePack(std::unique_ptr<DownloadBuffer> pack);
     // Queues the frame read into pack, or the picture given whole, with the request's stamp and
     // the shape it was read in, for the download thread (processing thread).
@@ -139,9 +168,9 @@ private:
     GLFramebufferObject* chromaTarget = nullptr;
     QMatrix4x4 colorMatrix;
     QSize m_targetSize{-1, -1};
-    QList<int> formats;
     bool initialised = false;
     int m_packBytes = 0; // of each pack buffer of the frames read now
+    bool m_made = false; // what the frames of the shape now are read with (the target aside)
     // The CPU path: BGRA read back, packed on the CPU into the ring (through m_packed where a
     // frame would wrap round the ring's end) on the download thread.
     bool m_cpuPacked = false;

@@ -136,7 +136,7 @@ bool DownloadManager::prepare(int slot, const QSize& framebuffer, const QSize& s
         || slot >= downloaders.size())
         return false;
     const QSize target = targetSize(QSize(m_width, m_height), framebuffer, size);
-    return !target.isEmpty() && downloaders[slot]->prepare(target, format);
+    return !target.isEmpty() && downloaders[slot]->prepare(target, format, framebuffer);
 }
 
 bool DownloadManager::prepared(int slot, const QSize& framebuffer, const QSize& size, int format)
@@ -146,6 +146,25 @@ bool DownloadManager::prepared(int slot, const QSize& framebuffer, const QSize& 
         return true;
     const QSize target = targetSize(QSize(m_width, m_height), framebuffer, size);
     return target.isEmpty() || downloaders[slot]->prepared(target, format);
+}
+
+int DownloadManager::sparesShort(int slot, const QSize& framebuffer, const QSize& size, int format, PackShape* shape)
+{
+    *shape = PackShape();
+    if (size.width() <= 0 || format == 0 || size.height() <= 0 || slot < 0 || slot >= downloaders.size())
+        return 0;
+    auto* gl = dynamic_cast<DownloadGL*>(downloaders[slot]);
+    const QSize target = targetSize(QSize(m_width, m_height), framebuffer, size);
+    if (!gl || target.isEmpty())
+        return 0;
+    *shape = DownloadGL::packShape(target, format);
+    return gl->sparesShort(*shape);
+}
+
+void DownloadManager::addSpares(int slot, std::vector<std::unique_ptr<DownloadBuffer>>& packs)
+{
+    if (auto* gl = slot >= 0 && slot < downloaders.size() ? dynamic_cast<DownloadGL*>(downloaders[slot]) : nullptr)
+        gl->addSpares(packs);
 }
 
 void* DownloadManager::takeFreshMemory(int slot, size_t* bytes)

@@ -18,9 +18,12 @@
 #include <QSize>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class AVResampler;
 class BaseDownloader;
+class DownloadBuffer;
+struct PackShape;
 
 class DownloadManager : protected QOpenGLExtraFunctions {
 public:
@@ -51,6 +54,14 @@ public:
     // Whether prepare() of the same would find everything made (any thread, under the engine's
     // download mutex): a request it drops needs nothing.
     bool prepared(int slot, const QSize& framebuffer, const QSize& size, int format);
+    // How many spare pack buffers the slot's read-back lacks for a later enqueue() of size and
+    // format from a frame buffer of framebuffer's size, with the shape to make them in (on
+    // another context, DownloadGL::makePack): none for a request enqueue() drops or a
+    // read-back that reads into no pack buffers (any thread, under the engine's download mutex).
+    int sparesShort(int slot, const QSize& framebuffer, const QSize& size, int format, PackShape* shape);
+    // Pack buffers made for the slot's read-back handed to it as spares; those it does not take
+    // stay in packs (any thread, under the engine's download mutex; no GL call).
+    void addSpares(int slot, std::vector<std::unique_ptr<DownloadBuffer>>& packs);
     // The memory the slot's read-back writes its frames into, once (BaseDownloader::takeFreshMemory).
     void* takeFreshMemory(int slot, size_t* bytes);
     // The oldest requested frame of `slot` not yet handed out (download thread), or null when

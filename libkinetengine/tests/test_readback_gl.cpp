@@ -18,6 +18,7 @@
 #include <QOpenGLContext>
 #include <QThread>
 #include <QOpenGLExtraFunctions>
+#include <functional>
 #include <memory>
 
 using rbtest::Bytes;
@@ -529,20 +530,51 @@ TEST_F(ReadbackGL, FenceWaitsForIssuedCommands)
     expectNoGLError("fence");
 }
 
+// A context of the test's share group, current on threads of its own, as the engine's download
+// thread's is.
+class SharedThread {
+public:
+    SharedThread()
+    {
+        QOpenGLContext* mine = QOpenGLContext::currentContext();
+        if (!mine)
+            return;
+        surface.setFormat(mine->format());
+        surface.create();
+        context.setFormat(mine->format());
+        context.setShareContext(mine);
+        made = context.create();
+    }
+    ~SharedThread() { tqtest::GLTestContext::shared()->makeCurrent(); }
+    // Runs work on a thread of its own with the context current; false where it could not.
+    bool run(const std::function<void()>& work)
+    {
+        bool ran = false;
+        QThread* testThread = QThread::currentThread();
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            if (made && context.makeCurrent(&surface)) {
+                work();
+                ran = true;
+                context.doneCurrent();
+            }
+            context.moveToThread(testThread);
+        }));
+        context.moveToThread(thread.get());
+        thread->start();
+        return thread->wait(20000) && ran;
+    }
+
+private:
+    QOffscreenSurface surface;
+    QOpenGLContext context;
+    bool made = false;
+};
+
 // The engine packs on its processing thread and collects on its download thread, each with its
 // own context of one share group.
 TEST_F(ReadbackGL, CollectsOnAnotherThreadWithASharedContext)
 {
-    QOpenGLContext* mine = QOpenGLContext::currentContext();
-    ASSERT_NE(mine, nullptr);
-    QOffscreenSurface surface;
-    surface.setFormat(mine->format());
-    surface.create();
-    QOpenGLContext download;
-    download.setFormat(mine->format());
-    download.setShareContext(mine);
-    ASSERT_TRUE(download.create());
-
+    SharedThread download;
     const int w = 64, h = 18;
     GLFramebufferObject fbo(w, h);
     DownloadGL reader;
@@ -552,22 +584,94 @@ TEST_F(ReadbackGL, CollectsOnAnotherThreadWithASharedContext)
         rbtest::drawMix(fbo, mix);
         ASSERT_TRUE(reader.enqueue(&fbo, fbo.size(), 7));
         Bytes got;
-        QThread* testThread = QThread::currentThread();
-        std::unique_ptr<QThread> thread(QThread::create([&] {
-            if (download.makeCurrent(&surface)) {
-                if (const unsigned char* p = reader.data())
-                    got.assign(p, p + reader.frameSize());
-                download.doneCurrent();
-            }
-            download.moveToThread(testThread);
+        ASSERT_TRUE(download.run([&] {
+            if (const unsigned char* p = reader.data())
+                got.assign(p, p + reader.frameSize());
         }));
-        download.moveToThread(thread.get());
-        thread->start();
-        ASSERT_TRUE(thread->wait(20000));
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(rbtest::compareBytes(got.data(), rbtest::expectedBytes(mix, w, h, 7), 1), "");
     }
-    tqtest::GLTestContext::shared()->makeCurrent();
+}
+
+// Spare pack buffers made on another thread's context of the share group (as the download
+// thread makes them for an output about to start) are read into by the frames of this one,
+// several frames read before the first is collected, each handed out with its own picture; spares
+// made for another shape than the frames are read in are not read into.
+TEST_F(ReadbackGL, ReadsIntoPackBuffersMadeOnAnotherContext)
+{
+    SharedThread other;
+    struct Case {
+        const char* name;
+        QSize spares; // the frames' shape the spares are made for
+        int format;
+    };
+    const int w = 64, h = 18;
+    for (const Case& c : {Case{"NV12, the frames' own shape", QSize(w, h), 7},
+                          Case{"UYVY, the frames' own shape", QSize(w, h), 11},
+                          Case{"NV12, spares of another size", QSize(32, 8), 7}}) {
+        SCOPED_TRACE(c.name);
+        GLFramebufferObject fbo(w, h);
+        DownloadGL reader;
+        ASSERT_TRUE(reader.initialize(w, h, c.format));
+        const PackShape shape = DownloadGL::packShape(c.spares, c.format);
+        const int lacking = reader.sparesShort(shape);
+        ASSERT_EQ(lacking, DownloadGL::kStockedPacks);
+        int given = 0;
+        ASSERT_TRUE(other.run([&] {
+            std::vector<std::unique_ptr<DownloadBuffer>> packs;
+            for (int i = 0; i < lacking; ++i)
+                if (std::unique_ptr<DownloadBuffer> pack = DownloadGL::makePack(shape))
+                    packs.push_back(std::move(pack));
+            QOpenGLContext::currentContext()->functions()->glFinish();
+            given = int(packs.size());
+            reader.addSpares(packs);
+            given -= int(packs.size());
+        }));
+        ASSERT_EQ(given, lacking) << "the spares are taken";
+        EXPECT_EQ(reader.sparesShort(shape), 0);
+
+        ASSERT_TRUE(reader.prepare(fbo.size(), c.format, fbo.size()));
+        const Mix mixes[] = {Mix::Bars, Mix::White, Mix::Cells};
+        for (Mix mix : mixes) {
+            rbtest::drawMix(fbo, mix);
+            ASSERT_TRUE(reader.enqueue(&fbo, fbo.size(), c.format));
+        }
+        for (Mix mix : mixes) {
+            SCOPED_TRACE(rbtest::mixName(mix));
+            const unsigned char* got = reader.data();
+            ASSERT_NE(got, nullptr);
+            EXPECT_EQ(rbtest::compareBytes(got, rbtest::expectedBytes(mix, w, h, c.format), 1), "");
+        }
+    }
+}
+
+// On the CPU path a frame read at its frame buffer's own size and one scaled from a larger frame
+// buffer both hand out the picture, whether the read-back was prepared for them first or not.
+TEST_F(ReadbackGL, TheCpuPathReadsAtTheFramesOwnSizeAndScaled)
+{
+    ConversionPaths::setCurrent(ConversionPath::Cpu);
+    struct Case {
+        const char* name;
+        QSize read;
+        bool prepared;
+    };
+    for (const Case& c : {Case{"own size, prepared", QSize(64, 16), true}, Case{"own size", QSize(64, 16), false},
+                          Case{"scaled, prepared", QSize(32, 8), true}, Case{"scaled", QSize(32, 8), false}}) {
+        SCOPED_TRACE(c.name);
+        GLFramebufferObject fbo(64, 16);
+        DownloadGL download;
+        ASSERT_TRUE(download.initialize(64, 16, 7));
+        if (c.prepared) {
+            ASSERT_TRUE(download.prepare(c.read, 7, fbo.size()));
+        }
+        for (Mix mix : {Mix::Bars, Mix::White}) {
+            SCOPED_TRACE(rbtest::mixName(mix));
+            rbtest::drawMix(fbo, mix);
+            ASSERT_TRUE(download.enqueue(&fbo, c.read, 7));
+            const Bytes want = rbtest::expectedBytes(mix, c.read.width(), c.read.height(), 7);
+            EXPECT_EQ(rbtest::compareBytes(download.data(), want, 1), "");
+        }
+    }
 }
 
 TEST_F(ReadbackGL, PackBufferSizesAndBgrReads)
