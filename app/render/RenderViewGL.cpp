@@ -235,9 +235,15 @@ void RenderViewGL::render()
     const bool copies = ConversionPaths::current() == ConversionPath::Cpu && SubBufferCopy::available();
     // A window shown, uncovered or of another size has lost what it showed, and the software
     // GLX keeps the drawable's buffers at the size they had until a swap sizes them anew: a copy
-    // out of them lands only inside that old size.
-    const bool fresh = m_wholeAsked.exchange(false) || m_backHolds != window;
-    if (copies && !fresh && qFuzzyCompare(ratio, 1.0) && presentOnWindow(window)) {
+    // out of them lands only inside that old size. A window of the size the back buffer holds
+    // that asked to be painted gets the back buffer copied out whole: it still holds the last
+    // picture, with the tiles that changed since drawn over it. A window hidden or made anew
+    // since may have other buffers: what the back buffer holds is not trusted then.
+    if (m_backLost.exchange(false))
+        m_backHolds = QSize();
+    const bool exposed = m_wholeAsked.exchange(false);
+    const bool fresh = exposed || m_backHolds != window;
+    if (copies && m_backHolds == window && qFuzzyCompare(ratio, 1.0) && presentOnWindow(window, exposed)) {
         doneCurrent();
         ++m_pictures;
         return;
@@ -299,7 +305,7 @@ qint64 pixelsOf(const QVector<QRect>& parts)
 }
 } // namespace
 
-bool RenderViewGL::presentOnWindow(const QSize& window)
+bool RenderViewGL::presentOnWindow(const QSize& window, bool wholeCopy)
 {
     KinetEngine* engine = KinetEngine::instance();
     if (!engine || m_canvasChanging.load() || !engine->isInitialize())
@@ -313,7 +319,7 @@ bool RenderViewGL::presentOnWindow(const QSize& window)
         change = m_current->lastChange();
     }
     // The painter put the window's own frame buffer back as it ended: the copy reads that.
-    const QVector<QRect> parts = windowParts(change, window, false);
+    const QVector<QRect> parts = windowParts(change, window, wholeCopy);
     SubBufferCopy::copy(parts, window);
     m_pixelsPresented.fetch_add(pixelsOf(parts));
     m_backHolds = window;
@@ -424,6 +430,8 @@ void RenderViewGL::leaveEvent(QEvent* event)
 
 bool RenderViewGL::event(QEvent* event)
 {
+    if (event->type() == QEvent::Hide || event->type() == QEvent::WinIdChange)
+        m_backLost.store(true);
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QString tip = m_current ? m_current->toolTipAt(help->pos()) : QString();

@@ -130,8 +130,9 @@ private:
     // Where the back buffer holds the last picture at the window's size and is copied out in
     // parts: the current renderer draws the tiles that changed straight onto it, and they alone
     // are copied to the window, with no frame buffer between and no pass to copy it. False where
-    // the renderer draws only into its frame buffer, or there is no picture to compose.
-    bool presentOnWindow(const QSize& window);
+    // the renderer draws only into its frame buffer, or there is no picture to compose. With
+    // wholeCopy (a window that lost what it showed) the whole back buffer is copied out.
+    bool presentOnWindow(const QSize& window, bool wholeCopy);
     // The back buffer as the composed frame buffers are read (window pixels, top row first).
     static QImage backBufferImage(const QSize& window);
 
@@ -153,6 +154,9 @@ private:
     std::atomic<qint64> m_toldMixed{-1};
     // The window asked to be drawn again (shown, uncovered): the next picture goes whole.
     std::atomic<bool> m_wholeAsked{true};
+    // The window was hidden or its native window made anew: the next picture takes nothing
+    // from the back buffer.
+    std::atomic<bool> m_backLost{false};
     // Display thread: the window size the back buffer holds a whole picture of (copied out,
     // never swapped away); empty when it holds none.
     QSize m_backHolds;

@@ -536,13 +536,26 @@ TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
     const qint64 wholes = tiles->wholePictures();
     QElapsedTimer clock;
     clock.start();
-    apptest::waitUntil([&] { return clock.elapsed() >= 3000; }, 5000);
+    // Meanwhile the window is asked to paint again every 250 ms, as the window system asks one
+    // that is uncovered: a paint takes the picture the window holds, not a whole one.
+    qint64 nextPaint = 0;
+    int paints = 0;
+    apptest::waitUntil(
+        [&] {
+            if (clock.elapsed() >= nextPaint) {
+                view->update();
+                ++paints;
+                nextPaint += 250;
+            }
+            return clock.elapsed() >= 3000;
+        },
+        5000);
     const double ran = double(clock.elapsed()) / 1000.0;
     const qint64 pictures = view->composedPictures() - composed;
     const int perPicture = tiles->items().size();
     ASSERT_GT(pictures, 5) << "the view follows the program";
     EXPECT_LE(tiles->wholePictures() - wholes, qint64(ran * 1000.0 / NormalRenderer::kWholeMs) + 2)
-        << "a whole picture about once a second";
+        << "a whole picture about once a second, with " << paints << " paints asked";
     EXPECT_LT(tiles->tilesDrawn() - drawn, pictures * perPicture / 2) << "the empty slots' tiles are kept";
 
     // The program tile shows the clip upright.

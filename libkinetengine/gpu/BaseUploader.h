@@ -21,7 +21,9 @@ public:
                                bool sourcePremultiplied, bool premultiplyOutput, bool flipVertical,
                                bool redrawOnly) = 0;
     virtual void setDisplaySize(const QSize& size) = 0;
-    virtual void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
+    // False where the picture was not queued: a full queue refuses it whole, as it does one it
+    // cannot hold.
+    virtual bool enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                          int sourceHeight, int width, int height) = 0;
     // A planar picture queued from its planes as they lie (count planes of sizes bytes, packed
     // rows, in the format's order), so that its producer need not lay them back to back first.

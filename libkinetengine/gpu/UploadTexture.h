@@ -20,10 +20,10 @@ public:
                                          flipVertical, redrawOnly);
     }
     void setDisplaySize(const QSize& size) { m_uploader->setDisplaySize(size); }
-    void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
+    bool enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                  int sourceHeight, int width, int height)
     {
-        m_uploader->enqueue(data, size, format, pitches, sourceWidth, sourceHeight, width, height);
+        return m_uploader->enqueue(data, size, format, pitches, sourceWidth, sourceHeight, width, height);
     }
     bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format, int width,
                        int height)

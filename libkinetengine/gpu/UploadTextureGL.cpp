@@ -117,12 +117,12 @@ void UploadTextureGL::setDirectSetting(int width, int height)
     }
 }
 
-void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const QList<int>& pitches,
+bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const QList<int>& pitches,
                               int sourceWidth, int sourceHeight, int width, int height)
 {
     QMutexLocker lock(&m_mutex);
     if (!data)
-        return;
+        return false;
     const int tight = frameBytes(format, width, height);
     // Packed RGB rows with padding (a pitch above the row's bytes, not always a multiple of the
     // pixel size) are made tight here, so the picture is not skewed and the queue keeps whole
@@ -133,7 +133,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         if (size < qint64(pitch) * (height - 1) + rowBytes) {
             qWarning("UploadTextureGL::enqueue: %d bytes cannot hold a %dx%d frame with rows of %d bytes", size,
                      width, height, pitch);
-            return;
+            return false;
         }
         m_packed.resize(size_t(rowBytes) * size_t(height));
         for (int row = 0; row < height; ++row)
@@ -144,7 +144,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     }
     if (tight == 0) {
         qWarning("UploadTextureGL::enqueue: format %d at %dx%d is not queued", format, width, height);
-        return;
+        return false;
     }
     const bool scaled = sourceWidth != width || sourceHeight != height;
     // On the CPU path the ring keeps the decoded 4:2:0 picture; it becomes RGBA when drawn (or
@@ -154,7 +154,7 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     if (sourceTight == 0 || size < sourceTight) {
         qWarning("UploadTextureGL::enqueue: %d bytes cannot hold a %dx%d frame of format %d", size, sourceWidth,
                  sourceHeight, format);
-        return;
+        return false;
     }
 
     if (!m_ring || width != m_width || height != m_height || format != m_format) {
@@ -180,11 +180,12 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
                      size, m_frameSize);
             m_sizeWarned = true;
         }
-        return;
+        return false;
     }
 
+    bool queued = false;
     if (!scaled) {
-        m_ring->append(data, size); // refused whole when the ring is full
+        queued = m_ring->append(data, size); // refused whole when the ring is full
     } else {
         if (!m_scaler)
             m_scaler = std::make_unique<AVResampler>(0, 0, 0);
@@ -193,11 +194,12 @@ void UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
             || m_scaler->videoDataSize() < m_frameSize) {
             qWarning("UploadTextureGL::enqueue: the %dx%d frame could not be scaled to %dx%d", sourceWidth,
                      sourceHeight, width, height);
-            return;
+            return false;
         }
-        m_ring->append(m_scaler->videoData(), m_frameSize);
+        queued = m_ring->append(m_scaler->videoData(), m_frameSize);
     }
     m_hasFrame = true;
+    return queued;
 }
 
 bool UploadTextureGL::enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,

@@ -43,7 +43,7 @@ public:
     bool updateTexture(GLTexture* texture, TextureUsagesFlag usage, bool repeatLastFrame, bool sourcePremultiplied,
                        bool premultiplyOutput, bool flipVertical, bool redrawOnly) override;
     void setDisplaySize(const QSize& size) override { m_displaySize = size; }
-    void enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
+    bool enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                  int sourceHeight, int width, int height) override;
     bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format, int width,
                        int height) override;

@@ -149,29 +149,49 @@ TEST_F(BrowserThroughEngine, PageOnProgramIsUprightAndItsToneReachesTheMixer)
         30000);
     EXPECT_TRUE(upright) << why.toStdString();
 
+    // A page's picture of one opaque colour (B, G, R, A bytes), and whether the program's middle
+    // shows that colour within the frames of 30 s.
+    const auto filled = [](int r, int g, int b) {
+        std::vector<unsigned char> picture(size_t(kW) * kH * 4);
+        for (size_t i = 0; i < picture.size(); i += 4) {
+            picture[i] = static_cast<unsigned char>(b);
+            picture[i + 1] = static_cast<unsigned char>(g);
+            picture[i + 2] = static_cast<unsigned char>(r);
+            picture[i + 3] = 255;
+        }
+        return picture;
+    };
+    const auto shows = [&](int r, int g, int b) {
+        return tqtest::pixelClose(view.image(0), kW / 2, kH / 2, r, g, b, 255, 12, &why);
+    };
+    const auto comesToShow = [&](int r, int g, int b) {
+        return enginetest::waitFor([&] { return tick() && shows(r, g, b); }, 30000);
+    };
+
     // A picture that comes while the engine changes its canvas is shown once the change is over
     // (a still page sends no other).
     ASSERT_TRUE(engine->canvasChange(preset, false));
     ASSERT_TRUE(engine->isCanvasChinging());
-    std::vector<unsigned char> green(size_t(kW) * kH * 4);
-    for (size_t i = 0; i < green.size(); i += 4) {
-        green[i] = 20;      // blue
-        green[i + 1] = 200; // green
-        green[i + 2] = 20;  // red
-        green[i + 3] = 255;
-    }
+    std::vector<unsigned char> green = filled(20, 200, 20);
     page->videoCaptureData(green.data(), kW, kH);
     ASSERT_TRUE(enginetest::waitFor([&] { return tick() && !engine->isCanvasChinging(); }));
     engine->setProgram(0, media); // the change resets the buses
     engine->fadeToBlack(false, 0.04);
-    EXPECT_TRUE(enginetest::waitFor(
-        [&] {
-            if (!tick())
-                return false;
-            return tqtest::pixelClose(view.image(0), kW / 2, kH / 2, 20, 200, 20, 255, 12, &why);
-        },
-        30000))
-        << why.toStdString();
+    EXPECT_TRUE(comesToShow(20, 200, 20)) << why.toStdString();
+
+    // Pictures that come faster than the engine takes them (a page painting as it starts: blank
+    // ones, then the page): the queue, full of the first ones, refuses the last, which is still
+    // shown after them, and stays (a still page sends no other).
+    const int queued = std::max(1, preset.processing()->uploadQueueSize);
+    std::vector<unsigned char> blank(green.size(), 0);
+    std::vector<unsigned char> orange = filled(240, 140, 0);
+    for (int i = 0; i < queued; ++i)
+        page->videoCaptureData(blank.data(), kW, kH);
+    page->videoCaptureData(orange.data(), kW, kH);
+    EXPECT_TRUE(comesToShow(240, 140, 0)) << "the last picture never showed: " << why.toStdString();
+    for (int i = 0; i < queued + 2; ++i)
+        ASSERT_TRUE(tick());
+    EXPECT_TRUE(shows(240, 140, 0)) << why.toStdString();
 
     // The mixer's hand-over: blocks of 10 ms pulled as the audio thread does.
     constexpr int kBlock = 1920; // 480 frames of 16-bit stereo

@@ -122,8 +122,7 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         onloadCountdown = kOnloadPictures;
     }
     if (canvasChanging()) {
-        heldPicture.assign(bgra, bgra + size_t(width) * height * 4);
-        heldSize = QSize(width, height);
+        hold(bgra, QSize(width, height));
     } else {
         heldPicture.clear();
         const QList<int> pitches = AVResampler::bytesPerLines(width, frameFormat);
@@ -135,7 +134,11 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
             picture = videoDelay().dequeue();
         }
         if (picture) {
-            uploader->enqueue(picture, size, frameFormat, pitches, width, height, width, height);
+            // A queue still full of earlier pictures (the engine has not taken them yet: a page
+            // that paints as it starts) refuses this one whole; it waits as the held picture.
+            if (!uploader->enqueue(picture, size, frameFormat, pitches, width, height, width, height)
+                && uploader->videoQueueSize() > 0)
+                hold(picture, QSize(width, height));
             if (isOutput(OutputManager::All))
                 enqueueVideoData(picture, size, width, height, frameFormat);
         }
@@ -146,6 +149,12 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         if (onloadCountdown > 0)
             --onloadCountdown;
     }
+}
+
+void WebBrowser::hold(const unsigned char* bgra, const QSize& size)
+{
+    heldPicture.assign(bgra, bgra + size_t(size.width()) * size.height() * 4);
+    heldSize = size;
 }
 
 void WebBrowser::audioCaptureData(const float** planes, int channels, int sampleRate, int frames)
@@ -197,11 +206,13 @@ bool WebBrowser::decodeVideo(const TimeStamp*)
     }
     if (!uploader)
         return false;
+    // The held picture is queued behind those queued before it, once there is room.
     if (!heldPicture.empty() && !canvasChanging()) {
         const int pw = heldSize.width(), ph = heldSize.height();
-        uploader->enqueue(heldPicture.data(), int(heldPicture.size()), frameFormat,
-                          AVResampler::bytesPerLines(pw, frameFormat), pw, ph, pw, ph);
-        heldPicture.clear();
+        if (uploader->enqueue(heldPicture.data(), int(heldPicture.size()), frameFormat,
+                              AVResampler::bytesPerLines(pw, frameFormat), pw, ph, pw, ph)
+            || uploader->videoQueueSize() == 0)
+            heldPicture.clear();
     }
     // The page's pictures come premultiplied, as the texture holds them; a still page sends one
     // picture, which is drawn again on every frame.

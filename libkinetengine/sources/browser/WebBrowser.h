@@ -91,8 +91,12 @@ private:
     int resamplerChannels = 0;
     std::atomic<bool> started{false};
     QRecursiveMutex mutex; // uploader, started, picture size
-    // The last picture that came while the engine changed its canvas: a still page sends no
-    // other, so it is queued on the next frame after the change.
+    // Keeps a copy of the picture as the held one (the newest waiting picture replaces it).
+    void hold(const unsigned char* bgra, const QSize& size);
+
+    // The last picture that could not be queued as it came, while the engine changed its canvas
+    // or its queue was full of earlier pictures: a still page sends no other, so it is queued on
+    // the first frame that has room for it after the change.
     std::vector<unsigned char> heldPicture;
     QSize heldSize;
     int frameFormat;
