@@ -2,7 +2,9 @@
 // blank 1080p project at 30 frames a second with the main window, on the engine's own pulse, a
 // 1080p clip whose pictures carry their own number, with a tone, on program, recorded three
 // times in a row, each time into two files at once (MJPEG with PCM sound in MOV, the x264
-// helper's H.264 with AAC in MP4). Each file decoded holds the clip's pictures one after the
+// helper's H.264 with AAC in MP4). Each file opens with the first frame the engine drew after
+// the click (a first start's with the next: see kLeftOutAtMost), however long its outputs took to
+// open, and holds the clip's pictures one after the
 // other from its first one on, each once, wherever the engine drew one new picture of the clip
 // each period, however late its frames were handed out (a frame read back waits for the download
 // thread); and the engine's frames go on through the first start as through a later one (the
@@ -58,11 +60,14 @@ constexpr int kClipSeconds = 60; // longer than the three starts take on a loade
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
 // A place of the file is judged where the engine kept its frames' time from this many periods
-// before it to this many after: its frame was drawn a period or two before the moment the
-// recording was seen to take its first frame tells, and a picture late or missed moves the
-// clip's pictures for a frame or two after it.
+// before it to this many after: a picture late or missed moves the clip's pictures for a frame
+// or two after it.
 constexpr int kJudgedBefore = 5;
 constexpr int kJudgedAfter = 3;
+// Frames the engine draws after the click before the one a file opens with: none but the one
+// after which a first start's read-backs are made (between two frames, not inside one), or a
+// click that came just as a frame was being drawn, before the recording took frames.
+constexpr int kLeftOutAtMost = 1;
 // Frames the engine draws while a recording's download pass is held, once it has taken this many.
 constexpr int kHeldFrames = 8;
 constexpr int kHeldAfter = 45;
@@ -119,6 +124,7 @@ struct Start {
     qint64 firstTaken = 0;
     // the periods the recording's clock made up and the frames it left out, up to the stop
     unsigned long long clockMade = 0;
+    qint64 firstTick = -1; // the tick of the frame the files open with
 };
 
 class FirstProgramRecording : public apptest::PulsedProgramTest {
@@ -215,8 +221,7 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 profile(entry, start.folder->path(), QString("start%1 %2 %C").arg(s).arg(entry.container)));
         LibEncoder* recording = engine->libEncoder();
         ASSERT_NE(recording, nullptr);
-        // The moment the first frame is taken, looked for closely on a thread of its own: the
-        // file's places are judged against the engine's frames from there on.
+        // The moment the first frame is taken, looked for closely on a thread of its own.
         std::atomic<bool> watching{true};
         std::thread firstTaken([&] {
             while (watching.load() && recording->syncInfo()->videoFramesIn < 1)
@@ -232,6 +237,7 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         firstTaken.join();
         ASSERT_TRUE(started);
         ASSERT_TRUE(taking) << "the recording takes its first frame";
+        start.firstTick = recording->firstFrameMicros();
         // Past the second after the click that the pauses are judged in: the held frames' hand-out
         // costs every start alike.
         ASSERT_TRUE(apptest::waitUntil([&] { return took(kHeldAfter); }, 60000));
@@ -254,6 +260,8 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         SCOPED_TRACE(s);
         const Start& start = starts[s];
         pauses[s] = times.longestPause(start.clicked, 1000000, kPeriodMicros);
+        // The engine's frames drawn after the click that the files do not open with.
+        const int leftOut = times.framesTicked(start.clicked, start.firstTick);
         const QStringList files = QDir(start.folder->path()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
         for (const QString& name : files) {
@@ -275,7 +283,7 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 if (n[i] >= 0 && n[i - 1] >= 0 && n[i] == n[i - 1] + 1)
                     continue;
                 const QString place = QString(" %1:%2->%3").arg(i).arg(n[i - 1]).arg(n[i]);
-                const qint64 at = start.firstTaken + qint64(double(i) * kPeriodMicros);
+                const qint64 at = start.firstTick + qint64(double(i) * kPeriodMicros);
                 const bool kept = times.keptTime(at - qint64(kJudgedBefore * kPeriodMicros),
                                                  qint64((kJudgedBefore + kJudgedAfter) * kPeriodMicros), kPeriodMicros,
                                                  false);
@@ -291,12 +299,15 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
             QString shown;
             for (size_t i = 0; i < 8 && i < n.size(); ++i)
                 shown += QString(" %1").arg(n[i]);
-            std::printf("  start %d %s: %zu pictures%s ... %d, opened %.0f ms after the click, longest pause %.2f "
-                        "periods; wrong%s; excused%s; the clock's (%llu made up or left out)%s\n",
+            std::printf("  start %d %s: %zu pictures%s ... %d, opened %.0f ms after the click with the frame drawn "
+                        "%.0f ms after it, %d frame(s) drawn before it left out, longest pause %.2f periods; "
+                        "wrong%s; excused%s; the clock's (%llu made up or left out)%s\n",
                         s, qPrintable(name), n.size(), qPrintable(shown), n.back(), (start.firstTaken - start.clicked) / 1000.0,
-                        pauses[s], qPrintable(wrong.isEmpty() ? QString(" none") : wrong),
+                        (start.firstTick - start.clicked) / 1000.0, leftOut, pauses[s],
+                        qPrintable(wrong.isEmpty() ? QString(" none") : wrong),
                         qPrintable(excused.isEmpty() ? QString(" none") : excused), start.clockMade,
                         qPrintable(clock.isEmpty() ? QString(" none") : clock));
+            EXPECT_LE(leftOut, kLeftOutAtMost) << "frames drawn after the click before the one the file opens with";
             EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on where the engine kept its frames' time "
                                             "(place:before->shown):"
                                          << wrong.toStdString() << "; first pictures" << shown.toStdString();

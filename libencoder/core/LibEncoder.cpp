@@ -9,6 +9,7 @@
 #include "libencoder/hardware/linux/AppleH264.h"
 #include "libencoder/mux/StreamTarget.h"
 
+#include "libcommon/constants/SharedConstants.h"
 #include "libcommon/media/TimeStamp.h"
 #include "libcommon/module/LibCommon.h"
 #include "libcommon/presets/SecretMask.h"
@@ -29,6 +30,20 @@ extern "C" {
 }
 
 #include <soundtouch/SoundTouch.h>
+
+namespace {
+
+// Each bus's last picture and hardware picture let go (under the enqueue lock).
+template <typename Last, typename Handle, size_t Buses>
+void forgetLast(Last (&last)[Buses], Handle (&handles)[Buses])
+{
+    for (Last& picture : last)
+        picture = Last();
+    for (Handle& handle : handles)
+        handle = Handle();
+}
+
+} // namespace
 
 class LibEncoder::Worker : public QThread {
 public:
@@ -122,7 +137,10 @@ bool LibEncoder::start(int skipFrames)
     m_skip.store(skipFrames);
     {
         QMutexLocker lock(&m_enqueueLock);
-        m_runsFromUs.store(-1);   // set when the outputs run
+        m_startedUs = av_gettime_relative();
+        for (bool& records : m_recordsBus)
+            records = false;
+        m_runsFromUs.store(-1);   // set when the frames are taken
         m_clockStartUs.store(-1); // the clock starts with the first frame kept
         m_timeZeroUs.store(-1);
         m_endUs.store(-1);
@@ -134,6 +152,7 @@ bool LibEncoder::start(int skipFrames)
         for (double& tempo : m_stageTempo)
             tempo = 1.0;
         m_videoHanded = false;
+        takeFromTheStart();
     }
     if (!m_worker) {
         m_worker = std::make_unique<Worker>(this);
@@ -224,10 +243,7 @@ void LibEncoder::finish()
     // queues, whose entries are the producer's texture handles).
     clearQueue();
     QMutexLocker lock(&m_enqueueLock);
-    for (Last& last : m_last)
-        last = Last();
-    for (LastHandle& last : m_lastHandle)
-        last = LastHandle();
+    forgetLast(m_last, m_lastHandle);
 }
 
 void LibEncoder::makeUpToTheClock()
@@ -267,6 +283,7 @@ void LibEncoder::lowerEncodingFlag(bool stopping)
 {
     QMutexLocker lock(&m_enqueueLock);
     m_encoding.store(0);
+    m_taking.store(0);
     if (stopping)
         m_stopRequested = true;
 }
@@ -295,6 +312,13 @@ bool LibEncoder::stopRequested()
 void LibEncoder::reportStartFailure()
 {
     m_lastResult.store(-1);
+    // The frames taken while the outputs opened go with the start.
+    lowerEncodingFlag(false);
+    clearQueue();
+    {
+        QMutexLocker lock(&m_enqueueLock);
+        forgetLast(m_last, m_lastHandle);
+    }
     // a start the caller itself stopped is no failure to report
     if (stopRequested())
         return;
@@ -484,7 +508,7 @@ void LibEncoder::handTo(IEncoder* encoder, HeldFrame* frame)
         encoder->enqueueVideo(frame->data(), frame->width(), frame->height(), frame->format(), frame->timeStamp());
 }
 
-bool LibEncoder::hasQueuedWork() const
+bool LibEncoder::hasQueuedWork(bool framesDue) const
 {
     // the texture handles are taken only by the hardware encoders' mode; otherwise they stay
     // queued (bounded) and are no work
@@ -492,7 +516,7 @@ bool LibEncoder::hasQueuedWork() const
     for (int bus : m_buses) {
         if (bus < 0 || bus > 2)
             continue;
-        if (m_videoQueues[bus].count() > 0 || (hardware && m_hardwareQueues[bus].count() > 0))
+        if ((framesDue && m_videoQueues[bus].count() > 0) || (hardware && m_hardwareQueues[bus].count() > 0))
             return true;
         if (m_audioQueues[bus].count() == 0)
             continue;
@@ -537,7 +561,7 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
                    ? share
                    : nullptr;
     };
-    if (frames && m_encoding.load() && m_skip.load() <= 0) {
+    if (frames && isTaking() && m_skip.load() <= 0) {
         for (int bus = 0; bus < 3; ++bus) {
             const int width = sizes ? sizes[bus].width() : 0;
             const int height = sizes ? sizes[bus].height() : 0;
@@ -547,7 +571,7 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         }
     }
     QMutexLocker lock(&m_enqueueLock);
-    if (!m_encoding.load() || !frames)
+    if (!isTaking() || !frames)
         return;
     if (m_skip.load() > 0) {
         m_skip.fetch_sub(1);
@@ -669,7 +693,7 @@ void LibEncoder::enqueueAudio(unsigned char** blocks, int size, qint64 micros)
     if (micros <= 0)
         micros = av_gettime_relative();
     QMutexLocker lock(&m_enqueueLock);
-    if (!m_encoding.load() || !blocks || size <= 0)
+    if (!isTaking() || !blocks || size <= 0)
         return;
     const int skip = m_skip.load();
     if (skip >= 1) {
@@ -710,8 +734,35 @@ CodecPreset* LibEncoder::masterCodecPreset()
     return best;
 }
 
+QSet<int> LibEncoder::profileSources(const std::vector<CodecPreset*>& profiles, int hw)
+{
+    QSet<int> buses;
+    if (hw == 0)
+        for (const CodecPreset* p : profiles)
+            buses.insert(p->videoSource);
+    return buses;
+}
+
+QSize LibEncoder::profileMaxSize(const std::vector<CodecPreset*>& profiles, int bus, const QSize& size, int hw)
+{
+    if (hw != 0)
+        return size;
+    QSize largest = size;
+    for (const CodecPreset* p : profiles) {
+        const QSize own(p->videoCodec()->width, p->videoCodec()->height);
+        const long long area = (long long)own.width() * own.height();
+        if (p->videoSource == bus && area > (long long)largest.width() * largest.height())
+            largest = own;
+    }
+    return largest;
+}
+
+int LibEncoder::profileMaxFormat(int format, int hw) { return hw != 0 ? format : std::max(format, int(EnumType::NV12)); }
+
 QSet<int> LibEncoder::requestSources(int hw)
 {
+    if (asksByProfiles())
+        return profileSources(m_profiles, hw);
     QSet<int> buses;
     if (hw != 0 && hw != 1)
         return buses;
@@ -723,6 +774,8 @@ QSet<int> LibEncoder::requestSources(int hw)
 
 QSize LibEncoder::requestMaxSize(int bus, const QSize& size, int hw)
 {
+    if (asksByProfiles())
+        return profileMaxSize(m_profiles, bus, size, hw);
     if (hw != 0)
         return size;
     QSize result = size;
@@ -739,6 +792,8 @@ QSize LibEncoder::requestMaxSize(int bus, const QSize& size, int hw)
 
 int LibEncoder::requestMaxFormat(int bus, int format, int hw)
 {
+    if (asksByProfiles())
+        return profileMaxFormat(format, hw);
     if (hw != 0)
         return format;
     int result = format;
@@ -955,8 +1010,6 @@ bool LibEncoder::initialize(ProjectPreset* settings)
     if (settings)
         m_project = *settings;
     m_startFaults.clear();
-    for (bool& records : m_recordsBus)
-        records = false;
     // Every entry's codecs are made here, in order (entries with the same video settings share
     // one); then each opens its output on a thread of its own, and the ones that open run.
     std::vector<std::unique_ptr<Entry>> entries;
@@ -1037,6 +1090,33 @@ OutputFaultKind LibEncoder::probeStream(const CodecPreset* profile)
     return OutputFaultKind::None;
 }
 
+void LibEncoder::takeFromTheStart()
+{
+    if (!m_keepTime)
+        return;
+    bool records = false;
+    for (const CodecPreset* p : m_profiles) {
+        const OutputSettings s = settingsFromPreset(*p);
+        records = records || (s.local.enabled && !s.stream.enabled);
+    }
+    // A stream alone waits for its server: on air its picture stays close behind the program.
+    if (!records)
+        return;
+    m_buses.clear();
+    for (const CodecPreset* p : m_profiles) {
+        const int bus = p->videoSource;
+        const OutputSettings s = settingsFromPreset(*p);
+        if (!m_buses.contains(bus))
+            m_buses.append(bus);
+        if (bus >= 0 && bus <= 2 && s.local.enabled && !s.stream.enabled)
+            m_recordsBus[bus] = true;
+    }
+    std::sort(m_buses.begin(), m_buses.end());
+    // The recording holds what was drawn from the click on.
+    m_runsFromUs.store(m_startedUs);
+    m_taking.store(1);
+}
+
 void LibEncoder::threadCallback()
 {
     if (!initialize(m_profiles.empty() ? nullptr : m_profiles.front())) {
@@ -1065,9 +1145,10 @@ void LibEncoder::threadCallback()
             // The recording runs from now, as its running time shows: it holds the frames drawn
             // from here on. Set before the flag is raised, so a frame drawn once the facade is
             // seen encoding is never taken for one before.
-            if (m_keepTime)
+            if (m_keepTime && m_runsFromUs.load() < 0)
                 m_runsFromUs.store(av_gettime_relative());
             m_encoding.store(1);
+            m_taking.store(1);
         }
     }
     // Told once the frames are taken: a producer that hands its frames once it is told (a
@@ -1084,13 +1165,24 @@ void LibEncoder::threadCallback()
     CodecPreset* master = masterCodecPreset();
     m_bytesPerSecond = bytesPerSecond;
     m_placement.assign(3, SoundPlacement(bytesPerSecond, 2 * channels));
+    // Frames that waited go to the encoders in step, not all at once: a backlog handed on at
+    // once (a second of frames taken while a first recording's outputs opened) has every
+    // encoder and the x264 helper encode it flat out beside the engine, which on a loaded
+    // machine holds the program. Each waits in the queues, bounded as they are, never dropped
+    // for it; at the end they go as fast as the encoders take them.
+    const long long spacingUs = handSpacingMicros(m_keepTime, fps);
+    long long nextHandUs = 0;
 
     while (true) {
         takeSettledEntries();
+        const long long nowUs = av_gettime_relative();
+        const bool framesDue = spacingUs <= 0 || m_worker->isExitThread() || nowUs >= nextHandUs;
+        bool handed = false;
         for (int bus : m_buses) {
             if (bus < 0 || bus > 2)
                 continue;
             if (hwMode == 1) {
+                // the texture handles are the producer's own, valid for its ring's depth: never held
                 if (m_hardwareQueues[bus].count() > 0) {
                     VideoQueue* f = m_hardwareQueues[bus].pop();
                     for (IEncoder* e : m_encoders)
@@ -1098,22 +1190,26 @@ void LibEncoder::threadCallback()
                             e->enqueueVideo(f->data(), f->width(), f->height(), f->format(), f->timeStamp());
                     delete f;
                 }
-                if (m_videoQueues[bus].count() > 0) {
+                if (framesDue && m_videoQueues[bus].count() > 0) {
                     HeldFrame* f = takeFrame(bus);
                     for (IEncoder* e : m_encoders)
                         if (!e->isHWSupport() && e->codecPreset()->videoSource == bus)
                             handTo(e, f);
                     handedOn(bus, f);
                     m_videoHanded = true;
+                    handed = true;
                 }
-            } else if (m_videoQueues[bus].count() > 0) {
+            } else if (framesDue && m_videoQueues[bus].count() > 0) {
                 HeldFrame* f = takeFrame(bus);
                 for (IEncoder* e : m_encoders)
                     handTo(e, f);
                 handedOn(bus, f);
                 m_videoHanded = true;
+                handed = true;
             }
         }
+        if (handed)
+            nextHandUs = nowUs + spacingUs;
         for (int bus : m_buses) {
             if (bus < 0 || bus > 2 || m_audioQueues[bus].count() == 0)
                 continue;
@@ -1163,10 +1259,16 @@ void LibEncoder::threadCallback()
             if (empty)
                 break;
         }
-        // Sleeps until a frame or a block of sound comes (or the end): the queueing calls wake it,
-        // and a wake while it was busy is kept. Frames queued together are handed on first.
-        if (!hasQueuedWork())
-            m_worker->waitThread(ULONG_MAX);
+        // Sleeps until a frame or a block of sound comes (or the end), or until the turn of a
+        // frame that waits for it: the queueing calls wake it, and a wake while it was busy is
+        // kept.
+        if (!hasQueuedWork(framesDue)) {
+            bool waiting = false;
+            for (int bus : m_buses)
+                waiting = waiting || (bus >= 0 && bus <= 2 && m_videoQueues[bus].count() > 0);
+            const long long untilUs = nextHandUs - av_gettime_relative();
+            m_worker->waitThread(!waiting ? ULONG_MAX : untilUs > 0 ? (unsigned long)(untilUs / 1000 + 1) : 0);
+        }
     }
     flushTempo(bytesPerSecond, channels);
     lowerEncodingFlag(false);

@@ -23,8 +23,9 @@
 // whatever a peer does, while a healthy output slowed by a loaded machine still finishes; a
 // frame the x264 helper holds is waited for within the helper's own bound (a late helper is
 // not a hung one), and what a stop cuts off is not told as a failure. With keepTime on (the engine's live recording and streaming) the outputs run on the
-// clock from the first frame they keep: one drawn before the moment they run is left out (as
-// are the frames the start skips), the first kept one is the file's time 0 and each frame after
+// clock from the first frame they keep: one drawn before the start (a recording's; a stream
+// alone's, before the moment its outputs run) is left out (as are the frames the start skips),
+// the first kept one is the file's time 0 and each frame after
 // it goes into the period its tick lies in (PeriodSlots), a period the engine rendered no frame
 // for is made up by repeating the last picture (its hardware picture too), and the sound is
 // placed on the same clock by the moment each block of it stands for (SoundPlacement): a stall
@@ -95,6 +96,21 @@ public:
     void finish();
     void pause();
     bool isEncoding() const { return m_encoding.load() != 0; }
+    // Frames and sound are taken. With the clock kept and a file recorded, from the start on
+    // (the click): raised by start(), before the outputs open (a helper starting, a muxer
+    // made), and the frames drawn meanwhile wait in the queues (bounded as a recording's are)
+    // until the outputs run and take them in turn, each at its own time; while a producer
+    // holds the start (holdTaking()) only once it lets it go. Otherwise with isEncoding(). A
+    // start that fails lets the frames held go.
+    bool isTaking() const { return m_taking.load() != 0 && m_takingGate->load(std::memory_order_acquire); }
+    // Where frames are taken from the start on: none is taken until the gate returned is set
+    // (any thread), as the producer sets it once what it reads back for the profiles is made.
+    // Called before start(); the facade keeps its gate for its whole life.
+    std::shared_ptr<std::atomic<bool>> holdTaking()
+    {
+        m_takingGate->store(false);
+        return m_takingGate;
+    }
 
     // frames[0][bus]: the read-back frame of bus 0..2 (or null), frames[1][bus]: the frame of
     // the hardware input path (a TEXTURE handle) or null.
@@ -114,6 +130,9 @@ public:
     QSize requestMaxSize(int bus, const QSize& size, int hw);
     int requestMaxFormat(int bus, int format, int hw);
     AVSync* syncInfo() { return &m_sync; }
+    // With the clock kept: the tick of the frame the files open with (their time 0), on the
+    // system's monotonic clock; -1 until the first frame is kept.
+    long long firstFrameMicros() const { return m_clockStartUs.load(); }
     // Frames of a bus still waiting in the facade (not yet handed to its encoders).
     int queuedVideoFrames(int bus) const { return bus >= 0 && bus < 3 ? m_videoQueues[bus].count() : 0; }
     // Blocks of sound of a bus still waiting in the facade.
@@ -147,6 +166,16 @@ public:
 
     // Blocks of sound kept while the first frame has not come yet (about 2 s of mixer blocks).
     static constexpr int kSoundBeforeFrameBlocks = 100;
+    // With the clock kept, frames that waited in the queues (those taken while the outputs
+    // opened, a burst after a late read-back) go to the encoders this many times as fast as the
+    // frame rate at most, in step with the frames that come meanwhile: one more a period.
+    static constexpr double kCatchUpRate = 2.0;
+    // The shortest time between two frames the worker hands on, in microseconds, at fps frames a
+    // second with the clock kept (0: as soon as they come).
+    static long long handSpacingMicros(bool keepTime, double fps)
+    {
+        return keepTime && fps > 0 ? (long long)(1e6 / fps / kCatchUpRate) : 0;
+    }
 
     // The stream-host probe's connect time limit (milliseconds); tests shorten it.
     void setProbeTimeout(int ms) { m_probeTimeoutMs = ms; }
@@ -161,6 +190,12 @@ public:
     // before start().
     using BeforeTaking = std::function<void(const std::function<bool()>& stopped)>;
     void setBeforeTaking(BeforeTaking prepare) { m_beforeTaking = std::move(prepare); }
+    // What a facade asks of the read-back before its outputs are made, as its profiles tell:
+    // the program of each profile's bus, at the largest of their sizes, in NV12 (what the
+    // encoders other than the hardware ones read).
+    static QSet<int> profileSources(const std::vector<CodecPreset*>& profiles, int hw);
+    static QSize profileMaxSize(const std::vector<CodecPreset*>& profiles, int bus, const QSize& size, int hw);
+    static int profileMaxFormat(int format, int hw);
     // Frames that would have to be made up for a frame whose tick lies in period elapsedFrames
     // (from the first one's), when counted frames were handed on so far: -1 leaves it out (its
     // period has a frame), 0 hands it on once, n > 0 repeats the last picture n times before
@@ -213,6 +248,11 @@ private:
     // The encoders of the entries that never ran.
     void releaseEntries();
     int entryOf(const IEncoder* encoder) const;
+    // start(), with the clock kept and a file recorded: the frames drawn from now on are taken
+    // while the outputs open (the buses are the profiles' until the outputs settle them).
+    void takeFromTheStart();
+    // Taking, with the outputs not yet running: the read-back is asked for by the profiles.
+    bool asksByProfiles() const { return m_taking.load() != 0 && m_encoding.load() == 0; }
     void clearQueue();
     // Live use, at stop: the frames the clock still owes up to the stop, as the last picture.
     void makeUpToTheClock();
@@ -224,8 +264,9 @@ private:
     void wakeWorker();
     // The worker sleeps for at most ms or until woken.
     void sleepWorker(unsigned long ms);
-    // Frames or due sound in the queues: the worker goes round again before it sleeps.
-    bool hasQueuedWork() const;
+    // Frames (with framesDue) or due sound in the queues: the worker goes round again before it
+    // sleeps.
+    bool hasQueuedWork(bool framesDue) const;
     void endWorker();
     bool stopRequested();
     void reportStartFailure();
@@ -303,6 +344,8 @@ private:
     AVSync m_sync;
     ProjectPreset m_project;
     std::atomic<int> m_encoding{0};
+    std::atomic<int> m_taking{0}; // raised and lowered under m_enqueueLock
+    long long m_startedUs = -1;   // the moment start() was called (under m_enqueueLock)
     // Held by the enqueue calls while they check the encoding flag, queue and wake the worker,
     // and wherever the flag is raised or lowered: once stop() has lowered it no caller is still
     // queueing a frame or touching the worker.
@@ -320,6 +363,8 @@ private:
     std::atomic<long long> m_runningSinceUs{-1};
     int m_probeTimeoutMs = 1000;
     BeforeTaking m_beforeTaking;
+    // open but while a producer holds the start (holdTaking)
+    const std::shared_ptr<std::atomic<bool>> m_takingGate = std::make_shared<std::atomic<bool>>(true);
     // clock-kept frames
     bool m_keepTime = false;
     std::atomic<long long> m_runsFromUs{-1};   // the outputs run: frames drawn before are left out

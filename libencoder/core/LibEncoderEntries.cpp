@@ -137,6 +137,13 @@ bool LibEncoder::startEntries()
                 m_recordsBus[bus] = true;
         }
         std::sort(m_buses.begin(), m_buses.end());
+        // what was taken from the start for a bus no output records or streams goes
+        for (int bus = 0; bus < 3; ++bus)
+            if (!m_buses.contains(bus)) {
+                m_videoQueues[bus].clear();
+                m_audioQueues[bus].clear();
+                m_hardwareQueues[bus].clear();
+            }
     }
     for (Encoder* encoder : joining)
         setBackPressure(encoder);

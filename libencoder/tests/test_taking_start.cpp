@@ -1,6 +1,8 @@
-// What the producer does before a recording takes its first frame (LibEncoder::BeforeTaking):
-// it is called once the outputs are open and running, no frame or sound is taken while it runs,
-// the frames handed after it are recorded, and a stop while it runs ends it and the start.
+// How a recording takes its first frames: from the start on, once the producer lets the start go
+// (LibEncoder::holdTaking, held while what it reads back for the profiles is made), held while
+// the outputs open and while what they ask beyond it is made ready (LibEncoder::BeforeTaking,
+// called once they are open and running), then recorded first, in turn; a start whose output never opens lets them go and is told as failed;
+// a stop while the producer prepares ends it and the start.
 
 #include "EncodeRun.h"
 #include "LiveRun.h"
@@ -11,6 +13,7 @@
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <thread>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -70,7 +74,7 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000)
 
 } // namespace
 
-TEST(TakingStart, ThePreparationRunsWithTheOutputsOpenAndNothingIsTakenUntilItIsDone)
+TEST(TakingStart, TheFramesHandedWhileTheOutputsOpenAreHeldAndRecordedFirstInTurn)
 {
     auto dir = tqtest::scratchDir();
     LibEncoder encoder;
@@ -79,6 +83,7 @@ TEST(TakingStart, ThePreparationRunsWithTheOutputsOpenAndNothingIsTakenUntilItIs
     std::atomic<int> outputsAtCall{-1};
     std::atomic<bool> encodingAtCall{true};
     std::atomic<bool> release{false};
+    const std::shared_ptr<std::atomic<bool>> gate = encoder.holdTaking();
     encoder.setBeforeTaking([&](const std::function<bool()>& stopped) {
         outputsAtCall.store(encoder.encoders().size());
         encodingAtCall.store(encoder.isEncoding());
@@ -87,23 +92,37 @@ TEST(TakingStart, ThePreparationRunsWithTheOutputsOpenAndNothingIsTakenUntilItIs
             QThread::msleep(2);
     });
     ASSERT_TRUE(encoder.start(0));
+    // white pictures while the producer holds the start are not taken
+    std::vector<unsigned char> white(size_t(kW) * kH * 3 / 2, 128);
+    std::fill(white.begin(), white.begin() + kW * kH, 235);
+    handFrame(encoder, white, 0);
+    EXPECT_FALSE(encoder.isTaking());
+    EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 0u) << "a frame is taken while the producer holds the start";
+    gate->store(true);
     ASSERT_TRUE(waitFor([&] { return calls.load() == 1; })) << "the preparation is called";
     EXPECT_EQ(outputsAtCall.load(), 1) << "the output is open and runs when it is called";
     EXPECT_FALSE(encodingAtCall.load());
 
-    // dark pictures while it prepares, light ones after
-    std::vector<unsigned char> dark(size_t(kW) * kH * 3 / 2, 128);
+    // dark pictures while the output is not yet running, light ones after: the dark ones wait
+    constexpr int kDark = 10;
+    std::vector<unsigned char> dark(white.size(), 128);
     std::fill(dark.begin(), dark.begin() + kW * kH, 40);
-    std::vector<unsigned char> light(dark.size(), 128);
+    std::vector<unsigned char> light(white.size(), 128);
     std::fill(light.begin(), light.begin() + kW * kH, 200);
-    for (int f = 0; f < 10; ++f)
+    EXPECT_TRUE(encoder.isTaking());
+    for (int f = 1; f <= kDark; ++f) {
         handFrame(encoder, dark, f);
+        QThread::usleep(unsigned(1e6 / kFps));
+    }
     EXPECT_FALSE(encoder.isEncoding());
-    EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 0u) << "no frame is taken while the producer prepares";
+    // (a sleep a loaded machine let run over a period adds the last picture again for it)
+    EXPECT_GE(encoder.syncInfo()->videoFramesIn, unsigned(kDark)) << "each frame is taken while the output opens";
+    EXPECT_GE(encoder.queuedVideoFrames(0), kDark) << "the frames taken wait for the output";
 
     release.store(true);
-    ASSERT_TRUE(waitFor([&] { return encoder.isEncoding(); })) << "the recording takes frames once it is done";
-    for (int f = 10; encoder.syncInfo()->videoFramesIn < 25; ++f) {
+    ASSERT_TRUE(waitFor([&] { return encoder.isEncoding(); })) << "the recording runs once it is done";
+    constexpr int kLight = 30;
+    for (int f = kDark + 1; f <= kDark + kLight; ++f) {
         handFrame(encoder, light, f);
         QThread::usleep(unsigned(1e6 / kFps));
     }
@@ -112,9 +131,48 @@ TEST(TakingStart, ThePreparationRunsWithTheOutputsOpenAndNothingIsTakenUntilItIs
     const QStringList files = QDir(dir->path()).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
     const std::vector<int> recorded = lumas(dir->filePath(files.first()), dir->filePath("lumas.raw"));
-    ASSERT_GE(recorded.size(), 25u) << "the frames handed once it was done are recorded";
+    ASSERT_GE(recorded.size(), size_t(kDark + kLight)) << "the frames handed from the start on are recorded";
+    // The dark ones open the file, one a place; the wait for the output to run may show the
+    // last of them longer; then the light ones to the end.
+    QString seen;
     for (size_t i = 0; i < recorded.size(); ++i)
-        EXPECT_NEAR(recorded[i], 200, 12) << "picture " << i << " is one handed while the producer prepared";
+        seen += QString(" %1").arg(recorded[i]);
+    for (size_t i = 0; i < size_t(kDark); ++i)
+        EXPECT_NEAR(recorded[i], 40, 12) << "place " << i << ":" << seen.toStdString();
+    size_t firstLight = kDark;
+    while (firstLight < recorded.size() && std::abs(recorded[firstLight] - 40) <= 12)
+        ++firstLight;
+    for (size_t i = firstLight; i < recorded.size(); ++i)
+        EXPECT_NEAR(recorded[i], 200, 12) << "place " << i << ":" << seen.toStdString();
+    EXPECT_GE(recorded.size() - firstLight, size_t(kLight)) << seen.toStdString();
+}
+
+TEST(TakingStart, AStartWhoseOutputNeverOpensLetsTheFramesTakenGoAndIsToldAsFailed)
+{
+    // a folder under a file: it can never be made
+    auto dir = tqtest::scratchDir();
+    QFile blocker(dir->filePath("a file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LibEncoder encoder;
+    recordInto(encoder, dir->filePath("a file/recordings"));
+    std::atomic<int> result{-2};
+    QObject::connect(&encoder, &LibEncoder::encoderResult, [&](int code) { result.store(code); });
+    ASSERT_TRUE(encoder.start(0));
+    EXPECT_TRUE(encoder.isTaking()) << "frames are taken from the start on";
+    std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 100);
+    // frames handed all along, from the start until it is told
+    for (int f = 0; result.load() == -2 && f < 2000; ++f) {
+        handFrame(encoder, picture, f);
+        QThread::usleep(unsigned(1e6 / kFps));
+    }
+    EXPECT_EQ(result.load(), -1) << "the start is told as failed";
+    EXPECT_FALSE(encoder.isTaking());
+    EXPECT_FALSE(encoder.isEncoding());
+    handFrame(encoder, picture, 2001);
+    EXPECT_EQ(encoder.queuedVideoFrames(0), 0) << "the frames taken while the output opened are let go, and no more are taken";
+    EXPECT_EQ(encoder.queuedAudioBlocks(0), 0);
+    encoder.stop();
 }
 
 TEST(TakingStart, AStopWhileTheProducerPreparesEndsThePreparationAndTheStart)
@@ -137,5 +195,6 @@ TEST(TakingStart, AStopWhileTheProducerPreparesEndsThePreparationAndTheStart)
     encoder.stop(); // returns once the preparation has given up: a hang fails through the watchdog
     EXPECT_TRUE(leftStopped.load());
     EXPECT_FALSE(encoder.isEncoding());
-    EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 0u);
+    // taken from the start on, as the output opened: what was drawn before the stop
+    EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 1u);
 }

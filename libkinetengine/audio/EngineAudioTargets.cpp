@@ -34,7 +34,7 @@ void EngineAudioTargets::enqueueDeviceAudio(const QList<AudioOutputData>& list, 
 
 bool EngineAudioTargets::recordingActive()
 {
-    return m_recording && m_recording->isEncoding();
+    return m_recording && m_recording->isTaking();
 }
 
 void EngineAudioTargets::enqueueRecordingAudio(unsigned char** blocks, int size, qint64 micros)
@@ -45,7 +45,7 @@ void EngineAudioTargets::enqueueRecordingAudio(unsigned char** blocks, int size,
 
 bool EngineAudioTargets::streamingActive()
 {
-    return m_streaming && m_streaming->isEncoding();
+    return m_streaming && m_streaming->isTaking();
 }
 
 void EngineAudioTargets::enqueueStreamingAudio(unsigned char** blocks, int size, qint64 micros)

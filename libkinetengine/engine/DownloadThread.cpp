@@ -164,24 +164,10 @@ public:
     bool isEncoding() override { return true; }
     QSize requestMaxSize(int slot, const QSize& size) override
     {
-        QSize largest = size;
-        for (const CodecPreset* p : m_profiles) {
-            const QSize own(p->videoCodec()->width, p->videoCodec()->height);
-            const long long area = (long long)own.width() * own.height();
-            if (p->videoSource == slot && area > (long long)largest.width() * largest.height())
-                largest = own;
-        }
-        return largest;
+        return LibEncoder::profileMaxSize(m_profiles, slot, size, 0);
     }
-    int requestMaxFormat(int, int format) override { return std::max(format, int(dispatch::kNV12)); }
-    QSet<int> requestSources(int hardware) override
-    {
-        QSet<int> buses;
-        if (hardware == 0)
-            for (const CodecPreset* p : m_profiles)
-                buses.insert(p->videoSource);
-        return buses;
-    }
+    int requestMaxFormat(int, int format) override { return LibEncoder::profileMaxFormat(format, 0); }
+    QSet<int> requestSources(int hardware) override { return LibEncoder::profileSources(m_profiles, hardware); }
     void enqueueVideo(unsigned char* (*)[3], QSize*, int*, TimeStamp*, const FrameBytes*) override {}
     const AVSync* firstSync() override { return nullptr; }
 
@@ -314,6 +300,8 @@ void KinetEngine::requestReadbacks()
 {
     if (m_downloadManagers.size() != 2)
         return;
+    // A recording started since takes this frame where its read-backs are made.
+    letHeldStartsGo();
     const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     FrameBytes direct;
     FrameBytes clean;

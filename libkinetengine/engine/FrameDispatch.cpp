@@ -6,7 +6,7 @@
 
 namespace dispatch {
 
-bool LibEncoderSink::isEncoding() { return m_encoder && m_encoder->isEncoding(); }
+bool LibEncoderSink::isEncoding() { return m_encoder && m_encoder->isTaking(); }
 
 QSize LibEncoderSink::requestMaxSize(int slot, const QSize& size)
 {

@@ -413,14 +413,23 @@ private:
     // What an output's first frames would do only because the output is new to the engine is
     // done before it takes them (see OutputPreparation.cpp), so the first frames of the first
     // recording of a run cost what a later one's do. At the start (user-interface thread, on
-    // the engine's own pulse), prepareBeforeTaking has the preparation thread make ready what
-    // the output's profiles tell while its outputs open, and has the output call prepareOutput
-    // on its worker once they are open (LibEncoder's BeforeTaking), which waits for that and
-    // makes ready what its outputs ask beyond it. Each returns once done, once stopped() or
-    // after kPreparationMs with no frame meanwhile (the first frames then make the read-backs
-    // as they ask for them).
-    void prepareBeforeTaking(LibEncoder* encoder);
+    // the engine's own pulse), prepareAhead has the preparation thread make ready what the
+    // output's profiles tell while its outputs open, and the output calls prepareOutput on its
+    // worker once they are open (LibEncoder's BeforeTaking), which waits for that and makes
+    // ready what its outputs ask beyond it. Each returns once done, once stopped() or after
+    // kPreparationMs with no frame meanwhile (the first frames then make the read-backs as they
+    // ask for them). prepareBeforeTaking, before the start, sets the output's hooks and holds
+    // its taking (the gate returned; null where nothing is held); the processing thread lets
+    // the start go at the first frame whose read-backs are made (letHeldStartsGo, in the frame,
+    // before it asks for them), having them made after a frame that finds them missing once the
+    // download thread has made the pack buffers they read into (stockSpare).
+    std::shared_ptr<std::atomic<bool>> prepareBeforeTaking(LibEncoder* encoder);
+    void prepareAhead(LibEncoder* encoder, const std::shared_ptr<std::atomic<bool>>& gate);
+    void letHeldStartsGo();
     void prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped);
+    // Waits for what prepareBeforeTaking left to the preparation thread: false when stopped()
+    // meanwhile.
+    bool awaitPreparationsAhead(const std::function<bool()>& stopped);
     // The read-backs of plan not yet made, made by the processing thread between two frames and
     // outside the frame lock, with the pack buffers they read into made first by the download
     // thread, the pages they write made ready, and the memory of the pictures they hand stocked
@@ -625,11 +634,16 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         std::vector<ReadbackRequest> pending; // asked for, not yet made
+        // the starts held until the read-backs pending are made (LibEncoder::holdTaking)
+        std::vector<std::shared_ptr<std::atomic<bool>>> gates;
+        // the starts held until the processing thread finds their read-backs made
+        std::vector<std::pair<LibEncoder*, std::shared_ptr<std::atomic<bool>>>> held;
         unsigned long long asked = 0;         // read-backs asked for
         unsigned long long done = 0;          // of those, the ones made
         // the memory the read-backs made write their frames into, whose pages are made ready
         std::vector<std::pair<void*, size_t>> fresh;
-        std::vector<std::vector<ReadbackRequest>> ahead; // plans left to the preparation thread
+        // plans left to the preparation thread, each with the start it holds until it is done
+        std::vector<std::pair<std::vector<ReadbackRequest>, std::shared_ptr<std::atomic<bool>>>> ahead;
         unsigned long long aheadLeft = 0;                // plans left to it
         unsigned long long aheadDone = 0;                // of those, the ones made ready
         // The spare pack buffers asked of the download thread for plans' read-backs, how many

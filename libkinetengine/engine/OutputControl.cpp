@@ -17,7 +17,11 @@
 #include <mutex>
 
 namespace {
+// Frames a start given pulses by hand leaves out. On the engine's own pulse nothing is: the
+// recording holds every frame drawn from the click on, and leaves out those drawn before by
+// their ticks.
 constexpr int kEncoderSkipFrames = 2;
+int skipFrames(bool manualPulse) { return manualPulse ? kEncoderSkipFrames : 0; }
 }
 
 bool KinetEngine::startOutput(const QList<OutputInfo>& outputInfos)
@@ -190,11 +194,12 @@ bool KinetEngine::startRecording()
     // On its own pulse the engine is on air: a frame it could not render in time is made up
     // from the clock. Pulses given by hand are counted as frames.
     m_recordingEncoder->setKeepTime(!m_manualPulse);
-    prepareBeforeTaking(m_recordingEncoder);
-    if (!m_recordingEncoder->start(kEncoderSkipFrames)) {
+    const std::shared_ptr<std::atomic<bool>> gate = prepareBeforeTaking(m_recordingEncoder);
+    if (!m_recordingEncoder->start(skipFrames(m_manualPulse))) {
         releaseEncoder(m_recordingEncoder, true);
         return false;
     }
+    prepareAhead(m_recordingEncoder, gate);
     qDebug() << "startRecording...";
     return true;
 }
@@ -204,11 +209,12 @@ bool KinetEngine::startStreaming()
     if (!m_streamingEncoder)
         return false;
     m_streamingEncoder->setKeepTime(!m_manualPulse);
-    prepareBeforeTaking(m_streamingEncoder);
-    if (!m_streamingEncoder->start(kEncoderSkipFrames)) {
+    const std::shared_ptr<std::atomic<bool>> gate = prepareBeforeTaking(m_streamingEncoder);
+    if (!m_streamingEncoder->start(skipFrames(m_manualPulse))) {
         releaseEncoder(m_streamingEncoder, false);
         return false;
     }
+    prepareAhead(m_streamingEncoder, gate);
     qDebug() << "startStreaming...";
     return true;
 }

@@ -4,12 +4,13 @@
 // read into are made first by the download thread on its own context (buffers are shared within
 // the engine's share group), the rest of the read-backs then by the processing thread between
 // two frames (its packing targets are that context's), outside the frame lock, finding the pack
-// buffers spare; the memory is made ready by the thread that asked. It starts with the click, on a
-// preparation thread of the engine's, from what the output's profiles tell, while its outputs
-// open (a helper starting, a file or a server opening take longer); once they are open, the
-// output's worker waits for that and makes ready what its outputs ask beyond it before the
-// first frame is taken. So the first recording of a run takes its first frames as a later one
-// does, whose read-backs and pictures were made by the one before, and opens as soon.
+// buffers spare; the memory is made ready by a preparation thread of the engine's. It starts with
+// the click, from what the output's profiles tell, and a recording takes the frames from the first
+// one drawn once its read-backs are made on (LibEncoder's holdTaking), held until its outputs run,
+// while they open (a helper starting, a file opening take longer); once they are open, the
+// output's worker waits for the rest (the pages, the pictures' memory) and makes ready what its
+// outputs ask beyond it before they run. So the first recording of a run takes its first frames
+// as a later one does, whose read-backs and pictures were made by the one before.
 
 #include "libkinetengine/engine/KinetEngine.h"
 
@@ -64,16 +65,31 @@ void KinetEngine::stockPictures(const std::vector<ReadbackRequest>& plan)
     }
 }
 
-void KinetEngine::prepareBeforeTaking(LibEncoder* encoder)
+std::shared_ptr<std::atomic<bool>> KinetEngine::prepareBeforeTaking(LibEncoder* encoder)
 {
     // On air, the output's first frames cost what every later output's do; pulses given by
     // hand come only when asked, and the frames they make wait for nothing.
     if (m_manualPulse) {
         encoder->setBeforeTaking(nullptr);
-        return;
+        return nullptr;
     }
     encoder->setBeforeTaking(
         [this, encoder](const std::function<bool()>& stopped) { prepareOutput(encoder, stopped); });
+    // A recording takes its frames from the click on, from the first frame drawn with the
+    // read-backs its profiles tell made (by the processing thread after the frame that finds
+    // them missing, between two frames): the frames before would make them inside the frame.
+    return encoder->holdTaking();
+}
+
+void KinetEngine::prepareAhead(LibEncoder* encoder, const std::shared_ptr<std::atomic<bool>>& gate)
+{
+    if (!gate)
+        return;
+    Preparations& p = m_preparations;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.held.emplace_back(encoder, gate);
+    }
     // What the profiles tell, made ready while the outputs open (a look under the frame lock at
     // what the frames ask: a few calls, no GL).
     std::vector<ReadbackRequest> plan;
@@ -81,17 +97,65 @@ void KinetEngine::prepareBeforeTaking(LibEncoder* encoder)
         QMutexLocker frame(&m_canvasChangeMutex);
         plan = readbackPlan(encoder, true);
     }
-    if (plan.empty())
-        return;
-    Preparations& p = m_preparations;
     std::lock_guard<std::mutex> lock(p.mutex);
-    if (p.ending)
+    if (plan.empty() || p.ending) {
+        gate->store(true, std::memory_order_release);
         return;
-    p.ahead.push_back(std::move(plan));
+    }
+    p.ahead.emplace_back(std::move(plan), gate);
     ++p.aheadLeft;
     if (!p.thread.joinable())
         p.thread = std::thread([this] { preparationLoop(); });
     p.changed.notify_all();
+}
+
+void KinetEngine::letHeldStartsGo()
+{
+    Preparations& p = m_preparations;
+    std::vector<std::pair<LibEncoder*, std::shared_ptr<std::atomic<bool>>>> held;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        // a start let go, or one whose output is gone, is held no more
+        p.held.erase(std::remove_if(p.held.begin(), p.held.end(),
+                                    [this](const auto& start) {
+                                        return start.second->load(std::memory_order_acquire)
+                                               || (start.first != m_recordingEncoder
+                                                   && start.first != m_streamingEncoder);
+                                    }),
+                     p.held.end());
+        held = p.held;
+    }
+    for (const auto& start : held) {
+        // The read-backs are this thread's own: it alone makes them, so it reads them without
+        // the download mutex.
+        const std::vector<ReadbackRequest> plan = readbackPlan(start.first, true);
+        bool made = true;
+        for (const ReadbackRequest& r : plan)
+            made = made && r.reader >= 0 && r.reader < m_downloadManagers.size()
+                   && m_downloadManagers[r.reader]->prepared(r.slot, r.framebuffer, r.size, r.format);
+        if (made) {
+            start.second->store(true, std::memory_order_release);
+            continue;
+        }
+        // Made after this frame, and the next one is taken, once the download thread has made
+        // the pack buffers they read into: one made here would hold the program as long.
+        bool spare = true;
+        for (const ReadbackRequest& r : plan) {
+            PackShape shape;
+            spare = spare
+                    && (r.reader < 0 || r.reader >= m_downloadManagers.size()
+                        || m_downloadManagers[r.reader]->sparesShort(r.slot, r.framebuffer, r.size, r.format, &shape)
+                               < DownloadGL::kStockedPacks);
+        }
+        if (!spare)
+            continue;
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (std::find(p.gates.begin(), p.gates.end(), start.second) != p.gates.end())
+            continue;
+        p.pending.insert(p.pending.end(), plan.begin(), plan.end());
+        p.gates.push_back(start.second);
+        ++p.asked;
+    }
 }
 
 void KinetEngine::preparationLoop()
@@ -107,10 +171,14 @@ void KinetEngine::preparationLoop()
             p.changed.wait(lock);
             continue;
         }
-        const std::vector<ReadbackRequest> plan = std::move(p.ahead.front());
+        const std::vector<ReadbackRequest> plan = std::move(p.ahead.front().first);
+        const std::shared_ptr<std::atomic<bool>> gate = std::move(p.ahead.front().second);
         p.ahead.erase(p.ahead.begin());
         lock.unlock();
         makeReady(plan, ending);
+        // A start whose engine drew no frame meanwhile goes on without: its first frames make
+        // the read-backs as they ask for them.
+        gate->store(true, std::memory_order_release);
         lock.lock();
         ++p.aheadDone;
         p.changed.notify_all();
@@ -129,17 +197,20 @@ void KinetEngine::endPreparations()
         p.thread.join();
 }
 
-void KinetEngine::prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped)
+bool KinetEngine::awaitPreparationsAhead(const std::function<bool()>& stopped)
 {
     Preparations& p = m_preparations;
-    {
-        // What the click left to the preparation thread is done first (it is, mostly, by the
-        // time the outputs are open).
-        std::unique_lock<std::mutex> lock(p.mutex);
-        const unsigned long long left = p.aheadLeft;
-        if (!waitFor(lock, p.changed, kPreparationMs, [&] { return p.aheadDone >= left || p.ending; }, stopped))
-            return;
-    }
+    std::unique_lock<std::mutex> lock(p.mutex);
+    const unsigned long long left = p.aheadLeft;
+    return waitFor(lock, p.changed, kPreparationMs, [&] { return p.aheadDone >= left || p.ending; }, stopped);
+}
+
+void KinetEngine::prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped)
+{
+    // What the click left to the preparation thread is done first (it is, mostly, by the time
+    // the outputs are open).
+    if (!awaitPreparationsAhead(stopped))
+        return;
     // What the outputs ask, now that they are made: mostly made ready already.
     std::vector<ReadbackRequest> plan;
     {
@@ -255,12 +326,14 @@ void KinetEngine::servePreparations()
 {
     Preparations& p = m_preparations;
     std::vector<ReadbackRequest> plan;
+    std::vector<std::shared_ptr<std::atomic<bool>>> gates;
     unsigned long long asked = 0;
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         if (p.pending.empty())
             return;
         plan.swap(p.pending);
+        gates.swap(p.gates);
         asked = p.asked;
     }
     std::vector<std::pair<void*, size_t>> fresh;
@@ -277,5 +350,8 @@ void KinetEngine::servePreparations()
         p.done = std::max(p.done, asked);
         p.fresh.insert(p.fresh.end(), fresh.begin(), fresh.end());
     }
+    // The next frame is taken by the starts they held.
+    for (const std::shared_ptr<std::atomic<bool>>& gate : gates)
+        gate->store(true, std::memory_order_release);
     p.changed.notify_all();
 }

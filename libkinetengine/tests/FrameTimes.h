@@ -37,8 +37,10 @@ public:
         const unsigned pictures = watched ? watched->pictures() : 0;
         KinetEngine* engine = KinetEngine::instance();
         const int passed = engine ? engine->frameStamp().framesPassed : 1; // this frame's, on its thread
+        const qint64 tick = engine ? engine->frameStamp().tickMicros : 0;
         QMutexLocker lock(&m_mutex);
         m_frames.push_back(MonotonicClock::system().nowMicros());
+        m_ticks.push_back(tick);
         m_kept.push_back(passed <= 1 && (!watched || pictures != m_lastPictures));
         m_lastPictures = pictures;
     }
@@ -61,6 +63,12 @@ public:
                 longest = std::max(longest, double(times[i] - std::max(times[i - 1], from)) / period);
         return longest;
     }
+    // The frames drawn whose tick lies from `from` on and before `to`.
+    int framesTicked(qint64 from, qint64 to) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return int(std::count_if(m_ticks.begin(), m_ticks.end(), [&](qint64 t) { return t >= from && t < to; }));
+    }
     // Whether every frame from `from` on for `span` microseconds came a period after the one
     // before with a new picture of the watched source, with no pause of 1.5 periods of
     // `period` microseconds or more between two drawn, nor (with handed) between two handed out.
@@ -81,6 +89,7 @@ private:
     std::atomic<const Media*> m_watched{nullptr};
     mutable QMutex m_mutex;
     std::vector<qint64> m_frames;
+    std::vector<qint64> m_ticks; // each drawn frame's tick
     std::vector<bool> m_kept; // the frame came a period on, with a new picture of the watched source
     unsigned m_lastPictures = 0;
     std::vector<qint64> m_handed;
