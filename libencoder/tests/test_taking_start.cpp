@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <algorithm>
 #include <cstdlib>
@@ -31,21 +32,31 @@ constexpr int kW = 320;
 constexpr int kH = 180;
 constexpr double kFps = 25.0;
 
-// Hands the facade one frame of flat grey with its tick now, and a period of sound.
-void handFrame(LibEncoder& encoder, std::vector<unsigned char>& picture, int frame)
+// Hands the facade one frame of flat grey with its tick (now where none is given), and a period
+// of sound of the same moment.
+void handFrame(LibEncoder& encoder, std::vector<unsigned char>& picture, int frame, qint64 tickMicros = 0)
 {
+    if (tickMicros <= 0)
+        tickMicros = MonotonicClock::system().nowMicros();
     unsigned char* rows[2][3] = {{picture.data(), nullptr, nullptr}, {nullptr, nullptr, nullptr}};
     QSize sizes[3] = {QSize(kW, kH), QSize(kW, kH), QSize(kW, kH)};
     int formats[3] = {1, 1, 1};
     TimeStamp stamp;
     stamp.frame = frame;
     stamp.frameRate = kFps;
-    stamp.tickMicros = MonotonicClock::system().nowMicros();
+    stamp.tickMicros = tickMicros;
     encoder.enqueueVideo(rows, sizes, formats, &stamp);
     std::vector<unsigned char> sound(size_t(48000 / kFps) * 4, 0);
     unsigned char* blocks[3] = {sound.data(), sound.data(), sound.data()};
-    encoder.enqueueAudio(blocks, int(sound.size()));
+    encoder.enqueueAudio(blocks, int(sound.size()), tickMicros);
 }
+
+// The engine's clock as a producer stamps its frames: the tick of the n-th lies n periods after
+// the first one's, however late the test's thread comes to hand it.
+struct Ticks {
+    qint64 first = MonotonicClock::system().nowMicros();
+    qint64 of(int n) const { return first + qint64(std::llround(n * 1e6 / kFps)); }
+};
 
 // The mean luma of every picture of a file, in order.
 std::vector<int> lumas(const QString& file, const QString& raw)
@@ -110,22 +121,21 @@ TEST(TakingStart, TheFramesHandedWhileTheOutputsOpenAreHeldAndRecordedFirstInTur
     std::vector<unsigned char> light(white.size(), 128);
     std::fill(light.begin(), light.begin() + kW * kH, 200);
     EXPECT_TRUE(encoder.isTaking());
-    for (int f = 1; f <= kDark; ++f) {
-        handFrame(encoder, dark, f);
-        QThread::usleep(unsigned(1e6 / kFps));
-    }
+    const Ticks ticks;
+    for (int f = 1; f <= kDark; ++f)
+        handFrame(encoder, dark, f, ticks.of(f - 1));
     EXPECT_FALSE(encoder.isEncoding());
-    // (a sleep a loaded machine let run over a period adds the last picture again for it)
     EXPECT_GE(encoder.syncInfo()->videoFramesIn, unsigned(kDark)) << "each frame is taken while the output opens";
     EXPECT_GE(encoder.queuedVideoFrames(0), kDark) << "the frames taken wait for the output";
 
     release.store(true);
     ASSERT_TRUE(waitFor([&] { return encoder.isEncoding(); })) << "the recording runs once it is done";
     constexpr int kLight = 30;
-    for (int f = kDark + 1; f <= kDark + kLight; ++f) {
-        handFrame(encoder, light, f);
-        QThread::usleep(unsigned(1e6 / kFps));
-    }
+    for (int f = kDark + 1; f <= kDark + kLight; ++f)
+        handFrame(encoder, light, f, ticks.of(f - 1));
+    // The stop comes once the last frame's moment has passed, as the operator's click after it.
+    ASSERT_TRUE(waitFor([&] { return MonotonicClock::system().nowMicros() > ticks.of(kDark + kLight); }))
+        << "the clock passes the last frame's tick";
     encoder.stop();
     EXPECT_EQ(calls.load(), 1);
     const QStringList files = QDir(dir->path()).entryList(QDir::Files);
@@ -161,15 +171,17 @@ TEST(TakingStart, AStartWhoseOutputNeverOpensLetsTheFramesTakenGoAndIsToldAsFail
     ASSERT_TRUE(encoder.start(0));
     EXPECT_TRUE(encoder.isTaking()) << "frames are taken from the start on";
     std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 100);
-    // frames handed all along, from the start until it is told
-    for (int f = 0; result.load() == -2 && f < 2000; ++f) {
-        handFrame(encoder, picture, f);
-        QThread::usleep(unsigned(1e6 / kFps));
-    }
+    // frames handed all along, from the start until it is told (those within one period of the
+    // last are left out as second frames in it)
+    int f = 0;
+    waitFor([&] {
+        handFrame(encoder, picture, f++);
+        return result.load() != -2;
+    }, 60000);
     EXPECT_EQ(result.load(), -1) << "the start is told as failed";
     EXPECT_FALSE(encoder.isTaking());
     EXPECT_FALSE(encoder.isEncoding());
-    handFrame(encoder, picture, 2001);
+    handFrame(encoder, picture, f);
     EXPECT_EQ(encoder.queuedVideoFrames(0), 0) << "the frames taken while the output opened are let go, and no more are taken";
     EXPECT_EQ(encoder.queuedAudioBlocks(0), 0);
     encoder.stop();
