@@ -2,7 +2,10 @@
 // scene: the checkerboard, the mix and the scene picture (both 1920 x 1080) drawn into the frame
 // as a 1200 x 900 canvas shows it (1134 x 638), one draw over the other with the margin filled
 // under them (Separate), or in one pass (Layers); against what a monitor of that size does for
-// the same picture, the mix drawn once (Monitor). Each iteration is one picture with the driver's
+// the same picture, the mix drawn once (Monitor). OverOpaqueMix is the frame as the canvas draws
+// it over a moving program: the engine's copy of the mix scaled to the frame's size (opaque all
+// over, so the checkerboard is left out) under the scene picture; OverOpaqueMixAtItsSize the same
+// with the mix copied at the project's size. Each iteration is one picture with the driver's
 // work finished (glFinish), the process's CPU time measured, so that the software rasteriser's
 // threads are counted. Needs a GL display (xvfb-run).
 #include "bench/studio/GuiBenchMain.h"
@@ -54,6 +57,7 @@ struct Scene {
                 title.setPixelColor(x, y, QColor(20, 20, 20, 200));
         checkerTexture = upload(checker);
         mixTexture = upload(mix);
+        frameMixTexture = upload(mix.copy(QRect(QPoint(0, 0), kFrame.size().toSize())));
         sceneTexture = upload(title);
     }
     GLuint upload(const QImage& image)
@@ -79,6 +83,12 @@ struct Scene {
     {
         return {mixTexture, kPicture, QRectF(QPointF(0, 0), QSizeF(kPicture)), false, QRectF()};
     }
+    // The mix as the engine copies it for the canvas: at the frame's size.
+    KStudio::TextureLayer frameMix() const
+    {
+        const QSizeF size = kFrame.size();
+        return {frameMixTexture, size.toSize(), QRectF(QPointF(0, 0), size), false, QRectF()};
+    }
     // The part the title draws, as the window finds it when it takes the picture.
     KStudio::TextureLayer scene() const
     {
@@ -90,6 +100,7 @@ struct Scene {
     std::unique_ptr<QGLFramebufferObject> target;
     GLuint checkerTexture = 0;
     GLuint mixTexture = 0;
+    GLuint frameMixTexture = 0;
     GLuint sceneTexture = 0;
     bool ok = false;
 };
@@ -137,6 +148,21 @@ void BM_Layers(benchmark::State& state)
     });
 }
 
+void BM_OverOpaqueMix(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), scene.frameMix(),
+                                     scene.scene());
+    });
+}
+
+void BM_OverOpaqueMixAtItsSize(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), scene.mix(), scene.scene());
+    });
+}
+
 void BM_Monitor(benchmark::State& state)
 {
     paintEach(state, [](const Scene& scene, QPainter* painter) { draw(scene.mix(), painter); });
@@ -146,6 +172,8 @@ void BM_Monitor(benchmark::State& state)
 
 BENCHMARK(BM_Separate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_OverOpaqueMix)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_OverOpaqueMixAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)

@@ -7,6 +7,8 @@
 // process's CPU time is measured with the wall time (drawing the picture itself included, the
 // same both ways), and the engine's side (engine_ms: the read started and published, or the
 // blit and fence) and the window's (window_ms: the upload, or the wait for the fence) apart.
+// HandOverScaledToTheCanvas hands the same picture over scaled down on the engine's side first,
+// to the size a canvas shows it at.
 // Needs a GL display (xvfb-run).
 #include "bench/studio/GuiBenchMain.h"
 #include "libkinetstudio/gl/PictureExchange.h"
@@ -16,6 +18,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
+#include <QRect>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,7 +57,9 @@ void drawPicture(QOpenGLExtraFunctions* gl, GLFramebufferObject* picture, int fr
     picture->release();
 }
 
-void BM_HandOverThroughMemory(benchmark::State& state)
+// The picture handed over at size, scaled down on the engine's side first when it is smaller
+// than the picture (the canvas's copy of the live mix, at the size the canvas shows it).
+void handOver(benchmark::State& state, const QSize& size)
 {
     Contexts contexts(false);
     if (!contexts.ok || !contexts.engineCurrent()) {
@@ -74,9 +79,12 @@ void BM_HandOverThroughMemory(benchmark::State& state)
         ++frame;
         drawPicture(gl, picture.get(), frame);
         gl->glFinish();
-        // The engine's side: the read started and, frames later or at once, published.
+        // The engine's side: the read started, the driver's work finished (the rasteriser's
+        // threads do it; a loop asking for the fence meanwhile would add its own spinning to the
+        // process's time), and published.
         clock.start();
-        exchange.offer(picture.get(), quint64(frame));
+        exchange.offer(picture.get(), quint64(frame), QRect(), size);
+        gl->glFinish();
         while (exchange.publishedSerial() != quint64(frame))
             exchange.collect();
         engineNs += clock.nsecsElapsed();
@@ -97,6 +105,17 @@ void BM_HandOverThroughMemory(benchmark::State& state)
     FboRetirement::collect();
     picture.reset();
     state.counters["skipped"] = exchange.skippedOffers();
+}
+
+void BM_HandOverThroughMemory(benchmark::State& state)
+{
+    handOver(state, kPicture);
+}
+
+// At the size a canvas of a 1600 x 1000 studio window shows a 1920 x 1080 frame.
+void BM_HandOverScaledToTheCanvas(benchmark::State& state)
+{
+    handOver(state, QSize(1134, 638));
 }
 
 void BM_GLCopyInOneShareGroup(benchmark::State& state)
@@ -147,6 +166,7 @@ void BM_GLCopyInOneShareGroup(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_HandOverThroughMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_HandOverScaledToTheCanvas)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_GLCopyInOneShareGroup)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
