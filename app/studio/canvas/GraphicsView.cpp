@@ -569,17 +569,23 @@ void GraphicsView::mixing()
     TextureManager* textures = engine ? engine->textureManager() : nullptr;
     // Copied only when it was drawn again (whoever draws a mix stamps it), not every frame; the
     // offer publishes a copy read in an earlier frame.
-    // Scaled to the size the canvas shows it at first: a canvas smaller than the project copies
-    // and uploads no more than it shows.
-    const quint64 size = m_liveMixSize.load();
+    // On a GPU scaled to the size the canvas shows it at first, so that a canvas smaller than the
+    // project copies and uploads no more than it shows. A software rasteriser scales by drawing
+    // the picture on the CPU, filtered: that costs it more than the read and upload of the whole
+    // picture do and the canvas's draw then saves, so there the mix is copied at its own size and
+    // the canvas scales it as it draws its frame, as a monitor of that size draws the mix.
     GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr;
     if (!mix)
         return;
+    const quint64 size = m_liveMixSize.load();
+    const QSize scaledTo = engine->conversionPath() == ConversionPath::Gpu
+                               ? QSize(int(size >> 32), int(size & 0xffffffffu))
+                               : QSize();
     if (!m_liveMixWanted.load()) {
         m_liveMix.collect(); // a copy under way is published all the same
         return;
     }
-    if (m_liveMix.offer(mix, textures->mixDraws(index), QRect(), QSize(int(size >> 32), int(size & 0xffffffffu))))
+    if (m_liveMix.offer(mix, textures->mixDraws(index), QRect(), scaledTo))
         m_liveMixWanted.store(false);
 }
 

@@ -336,7 +336,8 @@ private:
     KStudio::PictureExchange m_liveMix;
     std::atomic<int> m_liveMixIndex{-1};
     // The size in pixels the canvas shows the frame at (its width in the high half, its height
-    // in the low), which the mix is scaled down to before it is copied: named at each paint.
+    // in the low), which the mix is scaled down to before it is copied on a GPU (a software
+    // rasteriser copies it at its own size): named at each paint.
     std::atomic<quint64> m_liveMixSize{0};
     // Whether the engine is to copy the next new picture of the mix: set when the canvas shows
     // the newest copy and its pace lets the next picture go within a frame, so that no copy is
