@@ -13,8 +13,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QThread>
+#include <QWaitCondition>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -394,4 +396,75 @@ TEST_F(ImageSource, AnimationStepsThroughItsFramesWithTheirDelays)
         EXPECT_EQ(image.mediaPreset()->mediaInfo()->width, 32);
         EXPECT_EQ(image.mediaPreset()->mediaInfo()->height, 18);
     }
+}
+
+// An animation whose frames come faster than the engine draws them fills the uploader's queue,
+// which refuses the frames after it whole. The frame such a run stops on (the animation rests
+// there for its delay) is still drawn, after those queued before it, and stays.
+TEST_F(ImageSource, AnimationFramesFasterThanTheEngineEndOnTheFrameTheyStopOn)
+{
+    // The load's picture and the three frames shown fill a queue shorter than four pictures.
+    const int depth = std::max(1, preset.processing()->uploadQueueSize);
+    ASSERT_LT(depth, 4) << "this case needs a queue that three frames overflow";
+    const QString path = file("quick.gif");
+    ASSERT_TRUE(makeAnimation(path));
+
+    // The thread shows red, green and blue without waiting, then rests on blue until the end.
+    // Declared before the image: its thread waits on them until the image is gone.
+    QMutex mutex;
+    QWaitCondition released;
+    bool ending = false;
+    int shows = 0;
+    bool resting = false;
+    MediaPreset imagePresetOfFile = imagePreset(path);
+    auto image = std::make_unique<Image>(imagePresetOfFile);
+    image->setSleeper([&](int) {
+        QMutexLocker lock(&mutex);
+        if (shows < 3)
+            return;
+        resting = true;
+        released.wakeAll();
+        while (!ending)
+            released.wait(&mutex);
+    });
+    image->setFrameShownHook([&](int) {
+        QMutexLocker lock(&mutex);
+        ++shows;
+    });
+    // However the test ends, the thread is let go before the image stops it.
+    struct LetGo {
+        QMutex& mutex;
+        QWaitCondition& released;
+        bool& ending;
+        ~LetGo()
+        {
+            QMutexLocker lock(&mutex);
+            ending = true;
+            released.wakeAll();
+        }
+    } letGo{mutex, released, ending};
+    ASSERT_TRUE(image->loadMedia(true));
+    image->waitForLoad();
+    ASSERT_TRUE(image->isLoaded());
+    {
+        QMutexLocker lock(&mutex);
+        while (!resting)
+            ASSERT_TRUE(released.wait(&mutex, 30000)) << "the animation never came to rest";
+    }
+
+    // One engine frame draws one queued picture: the last frame shows once those before it
+    // have been drawn, and every frame after keeps it.
+    const TimeStamp s = tick();
+    bool blue = false;
+    for (int frame = 0; frame < 4 + 2 && !blue; ++frame) {
+        image->decodeVideo(&s);
+        blue = near(upper(shown()), 0, 0, 255, 8);
+    }
+    EXPECT_TRUE(blue) << "the animation rests on blue, the source shows " << upper(shown()).name().toStdString();
+    for (int frame = 0; frame < depth + 2; ++frame) {
+        image->decodeVideo(&s);
+        EXPECT_TRUE(near(upper(shown()), 0, 0, 255, 8)) << "frame " << frame << ": "
+                                                        << upper(shown()).name().toStdString();
+    }
+    expectNoGLError("quick animation");
 }

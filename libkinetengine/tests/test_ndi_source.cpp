@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -79,7 +80,9 @@ int quadrantOf(QRgb c)
     return -1;
 }
 
-bool upright(const QImage& image, QString* why)
+// Whether the picture's quadrants (upper left, upper right, lower left, lower right) show the
+// sender's quadrants in order.
+bool showsQuadrants(const QImage& image, const int (&order)[4], QString* why)
 {
     const int w = image.width(), h = image.height();
     const QPoint at[4] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
@@ -88,11 +91,16 @@ bool upright(const QImage& image, QString* why)
     for (int q = 0; q < 4 && w > 0; ++q) {
         const int seen = quadrantOf(image.pixel(at[q]));
         shows += QString::number(seen);
-        ok = ok && seen == q;
+        ok = ok && seen == order[q];
     }
     if (why)
         *why = "corners show " + shows;
     return ok;
+}
+
+bool upright(const QImage& image, QString* why)
+{
+    return showsQuadrants(image, {0, 1, 2, 3}, why);
 }
 
 } // namespace
@@ -262,6 +270,30 @@ protected:
         return waitFor([&] { return tick() && upright(view.image(0), why); }, timeoutMs);
     }
 
+    // Starts the sender of a 1080p picture and shows its source on program, upright.
+    void showCamera()
+    {
+        ASSERT_TRUE(nditest::startSender(sender, "progressive", folder.path(), "Cam (1)"));
+        showSender("Cam1", "STUDIO (Cam (1))");
+        if (HasFatalFailure())
+            return;
+        QString why;
+        ASSERT_TRUE(programUpright(&why)) << why.toStdString();
+    }
+
+    // Ends the sender; true once its receiver has found nothing to take for a while (the sound
+    // ring is emptied at such a time-out, within about a second of silence).
+    bool senderGone()
+    {
+        nditest::stopSender(sender);
+        return waitFor(
+            [&] {
+                ndi->audioBuffer();
+                return ndi->queuedAudioBytes() == 0;
+            },
+            8000);
+    }
+
     QTemporaryDir folder;
     QProcess sender;
     Media* source = nullptr;
@@ -270,12 +302,10 @@ protected:
 
 TEST_F(NdiSourceThroughEngine, AProgramFromAnotherProcessArrivesUprightWithItsSoundAndComesBack)
 {
-    ASSERT_TRUE(nditest::startSender(sender, "progressive", folder.path(), "Cam (1)"));
-    showSender("Cam1", "STUDIO (Cam (1))");
+    showCamera();
     if (HasFatalFailure())
         return;
     QString why;
-    ASSERT_TRUE(programUpright(&why)) << why.toStdString();
     EXPECT_EQ(ndi->width(), 1920);
     EXPECT_EQ(ndi->height(), 1080);
     EXPECT_NEAR(ndi->fps(), 59.94, 0.001); // sent as 2997/50
@@ -313,13 +343,7 @@ TEST_F(NdiSourceThroughEngine, AProgramFromAnotherProcessArrivesUprightWithItsSo
     EXPECT_NEAR(crossings / (left.size() / 48000.0), 2000.0, 150.0);
 
     // The sender goes: within about a second of silence the ring is emptied.
-    nditest::stopSender(sender);
-    ASSERT_TRUE(waitFor(
-        [&] {
-            ndi->audioBuffer();
-            return ndi->queuedAudioBytes() == 0;
-        },
-        8000));
+    ASSERT_TRUE(senderGone());
     const long long before = ndi->receivedFrames();
     EXPECT_TRUE(waitFor([&] { return ndi->queuedAudioBytes() == 0 && ndi->receivedFrames() == before; }, 1500));
 
@@ -327,6 +351,50 @@ TEST_F(NdiSourceThroughEngine, AProgramFromAnotherProcessArrivesUprightWithItsSo
     ASSERT_TRUE(nditest::startSender(sender, "progressive", folder.path(), "Cam (1)"));
     EXPECT_TRUE(waitFor([&] { return ndi->receivedFrames() > before + 5; }, 20000));
     EXPECT_TRUE(programUpright(&why)) << why.toStdString();
+}
+
+// A sender of a still picture sends it once. Pictures that come faster than the engine takes
+// them (blank ones, then the still picture) fill the upload queue, which refuses the last one
+// whole: it still shows after them, and stays.
+TEST_F(NdiSourceThroughEngine, AStillPictureBehindAFullQueueShowsAndStays)
+{
+    showCamera();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(ndi->width(), 1920);
+    ASSERT_EQ(ndi->height(), 1080);
+
+    // Once the sender has gone, the pictures below are the only ones that come. The still
+    // picture is the sender's upside down, so that one of the sender's left in the queue does
+    // not pass for it.
+    ASSERT_TRUE(senderGone());
+    const long long before = ndi->receivedFrames();
+
+    const int queued = std::max(1, preset.processing()->uploadQueueSize);
+    std::vector<uint8_t> blank(size_t(1920) * 1080 * 2);
+    for (size_t i = 0; i < blank.size(); i += 2) {
+        blank[i] = 128;    // U or V
+        blank[i + 1] = 16; // Y
+    }
+    const std::vector<uint8_t> sent = nditest::quadrantsUyvy(1920, 1080);
+    std::vector<uint8_t> still(sent.size());
+    const size_t row = size_t(1920) * 2;
+    for (size_t y = 0; y < 1080; ++y)
+        std::copy_n(sent.begin() + long(y * row), row, still.begin() + long((1079 - y) * row));
+    NDIlib_video_frame_v2_t blankFrame = nditest::uyvyFrame(blank, 1920, 1080);
+    NDIlib_video_frame_v2_t stillFrame = nditest::uyvyFrame(still, 1920, 1080);
+    for (int i = 0; i < queued; ++i)
+        ndi->capVideoData(&blankFrame);
+    ndi->capVideoData(&stillFrame);
+
+    QString why;
+    const auto showsStill = [&] { return showsQuadrants(view.image(0), {2, 3, 0, 1}, &why); };
+    EXPECT_TRUE(waitFor([&] { return tick() && showsStill(); }, 30000))
+        << "the still picture never showed: " << why.toStdString();
+    for (int i = 0; i < queued + 2; ++i)
+        ASSERT_TRUE(tick());
+    EXPECT_TRUE(showsStill()) << why.toStdString();
+    EXPECT_EQ(ndi->receivedFrames(), before + queued + 1) << "a picture of the gone sender came meanwhile";
 }
 
 TEST_F(NdiSourceThroughEngine, TheProgramOfAnEngineInAnotherProcessArrivesUprightWithItsSound)

@@ -114,6 +114,7 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
     QMutexLocker lock(&mutex);
     if (!started.load()) {
         delete uploader;
+        waiting.clear();
         colorSpace()[0] = frameFormat;
         uploader = new UploadTexture(frameFormat, colorSpace()[1]);
         play(false);
@@ -122,9 +123,9 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         onloadCountdown = kOnloadPictures;
     }
     if (canvasChanging()) {
-        hold(bgra, QSize(width, height));
+        waiting.hold(bgra, width * height * 4, frameFormat, AVResampler::bytesPerLines(width, frameFormat), width,
+                     height);
     } else {
-        heldPicture.clear();
         const QList<int> pitches = AVResampler::bytesPerLines(width, frameFormat);
         const int size = width * height * 4;
         auto* picture = const_cast<unsigned char*>(bgra);
@@ -135,12 +136,12 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         }
         if (picture) {
             // A queue still full of earlier pictures (the engine has not taken them yet: a page
-            // that paints as it starts) refuses this one whole; it waits as the held picture.
-            if (!uploader->enqueue(picture, size, frameFormat, pitches, width, height, width, height)
-                && uploader->videoQueueSize() > 0)
-                hold(picture, QSize(width, height));
+            // that paints as it starts) refuses this one whole; it waits for room.
+            waiting.offer(*uploader, picture, size, frameFormat, pitches, width, height);
             if (isOutput(OutputManager::All))
                 enqueueVideoData(picture, size, width, height, frameFormat);
+        } else {
+            waiting.clear();
         }
     }
     IWebBrowserCallback* listener = browserCallback.load();
@@ -149,12 +150,6 @@ void WebBrowser::videoCaptureData(const unsigned char* bgra, int width, int heig
         if (onloadCountdown > 0)
             --onloadCountdown;
     }
-}
-
-void WebBrowser::hold(const unsigned char* bgra, const QSize& size)
-{
-    heldPicture.assign(bgra, bgra + size_t(size.width()) * size.height() * 4);
-    heldSize = size;
 }
 
 void WebBrowser::audioCaptureData(const float** planes, int channels, int sampleRate, int frames)
@@ -206,14 +201,9 @@ bool WebBrowser::decodeVideo(const TimeStamp*)
     }
     if (!uploader)
         return false;
-    // The held picture is queued behind those queued before it, once there is room.
-    if (!heldPicture.empty() && !canvasChanging()) {
-        const int pw = heldSize.width(), ph = heldSize.height();
-        if (uploader->enqueue(heldPicture.data(), int(heldPicture.size()), frameFormat,
-                              AVResampler::bytesPerLines(pw, frameFormat), pw, ph, pw, ph)
-            || uploader->videoQueueSize() == 0)
-            heldPicture.clear();
-    }
+    // The waiting picture is queued behind those queued before it, once there is room.
+    if (!canvasChanging())
+        waiting.queueInto(*uploader);
     // The page's pictures come premultiplied, as the texture holds them; a still page sends one
     // picture, which is drawn again on every frame.
     return uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, true, true, false, false);

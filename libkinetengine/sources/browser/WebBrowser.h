@@ -18,6 +18,7 @@
 // deletes the page's browser first, after which no browser call arrives.
 
 #include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/gpu/WaitingPicture.h"
 #include "libkinetengine/sources/Media.h"
 #include "libwebview/browser/ICefCaptureCallback.h"
 
@@ -91,14 +92,10 @@ private:
     int resamplerChannels = 0;
     std::atomic<bool> started{false};
     QRecursiveMutex mutex; // uploader, started, picture size
-    // Keeps a copy of the picture as the held one (the newest waiting picture replaces it).
-    void hold(const unsigned char* bgra, const QSize& size);
-
     // The last picture that could not be queued as it came, while the engine changed its canvas
     // or its queue was full of earlier pictures: a still page sends no other, so it is queued on
     // the first frame that has room for it after the change.
-    std::vector<unsigned char> heldPicture;
-    QSize heldSize;
+    WaitingPicture waiting;
     int frameFormat;
     int onloadCountdown = 0;
     bool browserMade = false;

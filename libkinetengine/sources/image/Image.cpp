@@ -83,8 +83,8 @@ void Image::enqueueImage()
 {
     if (!uploader || image.isNull())
         return;
-    uploader->enqueue(const_cast<unsigned char*>(image.constBits()), int(image.sizeInBytes()), EnumType::BGRA,
-                      {int(image.bytesPerLine())}, image.width(), image.height(), image.width(), image.height());
+    waiting.offer(*uploader, image.constBits(), int(image.sizeInBytes()), EnumType::BGRA, {int(image.bytesPerLine())},
+                  image.width(), image.height());
 }
 
 bool Image::load()
@@ -193,7 +193,10 @@ bool Image::decodeVideo(const TimeStamp* stamp)
                 listener->positionCallback(position, false);
         });
     }
-    if (!draw)
+    // Frames shown faster than the engine's frames wait in the uploader's queue (or for room in
+    // it): each is drawn on a frame of its own, the last one too, though no new frame asks.
+    waiting.queueInto(*uploader);
+    if (!draw && uploader->videoQueueSize() == 0)
         return false;
     // With nothing new queued the uploader redraws the last picture: a picture was drawn either way.
     uploader->updateTexture(m_texture, BaseUploader::TempTextureFbo, true, true, true, false, false);

@@ -2,7 +2,8 @@
 // The engine source of a still or animated picture file (media kind 128). The file is read on
 // Qt's global thread pool, the picture queued once into a BGRA uploader and drawn into
 // temporary frame-buffer 0 on the engine's next frame. An animated file gets a thread of its
-// own that steps through the frames with their delays and queues each one. While it plays the
+// own that steps through the frames with their delays and queues each one; the engine draws one
+// queued frame a frame for as long as any wait, the last one queued included. While it plays the
 // source acts as a clip of fixed length: its clock advances with the engine's frames, its
 // listeners hear the position once per second and the end of play at the display duration.
 //
@@ -14,6 +15,7 @@
 
 #include "libcommon/presets/MediaPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
+#include "libkinetengine/gpu/WaitingPicture.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QImage>
@@ -88,6 +90,10 @@ private:
     ThreadCallback* animationThread = nullptr;
     std::atomic<bool> loaded{false};
     UploadTexture* uploader = nullptr;
+    // An animation's frame that the uploader's queue, full of frames the engine has not drawn
+    // yet, refused: the frame a quick run of frames stops on (shown for its own long delay) is
+    // queued once there is room.
+    WaitingPicture waiting;
 
     bool m_animated = false;
     QSize m_textureRequest; // the size the texture was made for (a GPU limit may have made it smaller)

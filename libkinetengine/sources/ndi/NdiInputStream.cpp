@@ -168,6 +168,7 @@ bool NdiInputStream::setUpVideo(const NDIlib_video_frame_v2_t* frame, int colour
         return false;
     }
     delete uploader;
+    waiting.clear();
     uploader = new UploadTexture(colorSpace()[0], colorSpace()[1]);
     if (!keepSoundOnSetUp.exchange(false))
         CapturedAudio::silence(audioQueue, m_audioBuffer, kAudioBytes);
@@ -228,8 +229,10 @@ void NdiInputStream::deliver(unsigned char* data, int size, int colourSpace, int
         videoDelay().enqueue(std::clamp(frameRate.load(), 20.0, 60.0), data, size);
         picture = videoDelay().dequeue();
     }
-    if (uploader)
-        uploader->enqueue(picture, size, colourSpace, QList<int>{pitch}, width, height, width, height);
+    // A sender of a still picture sends it once: one that a queue still full of earlier pictures
+    // refuses waits for room.
+    if (uploader && picture)
+        waiting.offer(*uploader, picture, size, colourSpace, QList<int>{pitch}, width, height);
     if (!picture)
         return;
     if (isRecording())
@@ -262,6 +265,7 @@ bool NdiInputStream::decodeVideo(const TimeStamp* stamp)
         m_texture->setEnableTexture(true);
         forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
+    waiting.queueInto(*uploader);
     return Deinterlace::processing(stamp, EnumType::DeinterlaceType(mediaInfo()->deinterlace),
                                    EnumType::FieldOrder(m_fieldOrder.load()), m_texture, uploader, true, false,
                                    mediaInfo()->premultipliedAlpha, true, false);

@@ -17,6 +17,7 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libingest/audio/IAudioCapture.h"
 #include "libingest/ndi/INdiCallback.h"
+#include "libkinetengine/gpu/WaitingPicture.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QMutex>
@@ -89,6 +90,8 @@ private:
 
     QMutex videoMutex;
     UploadTexture* uploader = nullptr;
+    // A picture the uploader's full queue refused, queued once there is room (its own lock).
+    WaitingPicture waiting;
     CapturedAudio* audioQueue = nullptr;
     AudioResampler* audioResampler = nullptr;
     std::atomic<bool> videoStarted{false};
