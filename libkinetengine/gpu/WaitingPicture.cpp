@@ -29,13 +29,17 @@ void WaitingPicture::hold(const unsigned char* data, int size, int format, const
 
 void WaitingPicture::queueInto(UploadTexture& uploader)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_bytes.empty())
+    // The processing thread never waits here for a source's offer (which queues, so copies, its
+    // picture under the lock): an offer under way queues a newer picture or keeps it in place
+    // of this one, and a kept one is queued at the next frame.
+    if (!m_mutex.tryLock())
         return;
-    if (uploader.enqueue(m_bytes.data(), int(m_bytes.size()), m_format, m_pitches, m_width, m_height, m_width,
-                         m_height)
-        || uploader.videoQueueSize() == 0)
+    if (!m_bytes.empty()
+        && (uploader.enqueue(m_bytes.data(), int(m_bytes.size()), m_format, m_pitches, m_width, m_height, m_width,
+                             m_height)
+            || uploader.videoQueueSize() == 0))
         m_bytes.clear();
+    m_mutex.unlock();
 }
 
 void WaitingPicture::clear()

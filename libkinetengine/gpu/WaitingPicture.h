@@ -8,7 +8,7 @@
 // lets the kept one go: it is newer.
 //
 // Threads: offer and hold on the thread that makes the pictures, queueInto on the processing
-// thread; its own mutex, under which only the upload queue's lock is taken. The caller keeps
+// thread, which only tries it; its own mutex, under which only the upload queue's lock is taken. The caller keeps
 // the uploader alive through each call, and clears the kept picture when it replaces it.
 
 #include <QList>
