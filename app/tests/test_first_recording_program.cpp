@@ -15,7 +15,10 @@
 // program for most of two periods, or brought two frames within one, it shows the picture
 // again or leaves the second frame out, as the program did; such a place is the recording's
 // clock only as far as the recording itself says it made up a period or left a frame out, and
-// one picture twice or one left out.
+// one picture twice or one left out. A clip whose decoding a loaded machine holds up plays on to
+// the clock's picture and leaves one out on program while the engine still draws a new picture
+// each period (one waiting in the source's queue): a place passing over pictures that never went
+// on program, by the engine's own record of the pictures its frames showed, is what went on air.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
@@ -38,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -264,20 +268,41 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         const int leftOut = times.framesTicked(start.clicked, start.firstTick);
         const QStringList files = QDir(start.folder->path()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
+        // The clip's pictures on program from the frame the files open with on, by the engine's
+        // record of what each frame showed: how many frames showed each.
+        std::map<int, int> onAir;
+        const std::vector<qint64> shownTimes = times.shownSince(start.firstTick);
+        const auto number = [](qint64 time) { return time < 0 ? -1 : int(std::lround(double(time) * kRate / 1e6)); };
+        for (qint64 time : shownTimes)
+            if (time >= 0)
+                ++onAir[number(time)];
+        ASSERT_FALSE(onAir.empty()) << "the engine's frames tell the clip's pictures they showed";
+        const auto framesShowing = [&](int picture) {
+            const auto found = onAir.find(picture);
+            return found == onAir.end() ? 0 : found->second;
+        };
         for (const QString& name : files) {
             SCOPED_TRACE(name.toStdString());
             const std::vector<int> n = clipNumbers(start.folder->filePath(name), start.folder->filePath("numbers.raw"));
             ASSERT_GE(n.size(), size_t(kRecordedFrames) - 10);
+            EXPECT_EQ(n[0], number(shownTimes.front())) << "the file opens with the picture its first frame showed";
             // Each place holds the picture after the one before, wherever the engine drew one
             // new picture of the clip each period around it, whenever the download thread took
             // its frames: a period the engine missed shows the picture before again and the
             // clip, which keeps its time, moves on meanwhile; a clip whose decoding a loaded
-            // machine holds up shows its picture a frame late. The places after the frames taken before the stop
+            // machine holds up shows its picture a frame late, or plays on past one that then never
+            // goes on program: a place that shows what the engine's frames showed (pictures it
+            // passes over on no frame) holds what went on air. The places after the frames taken before the stop
             // are the stop's, which fills the clock's time to the click with the last picture.
             // Where the engine kept its frames' time, a picture twice or one left out is the
             // recording's clock while the recording says it made up as many periods or left out as
             // many frames; anything else there is wrong.
-            QString wrong, excused, clock;
+            QString wrong, excused, clock, aired;
+            // Every picture of the file went on program: one no frame showed is none the engine drew.
+            QString offProgram;
+            for (size_t i = 0; i < n.size() && i < size_t(kRecordedFrames); ++i)
+                if (n[i] >= 0 && framesShowing(n[i]) == 0)
+                    offProgram += QString(" %1:%2").arg(i).arg(n[i]);
             unsigned long long clockLeft = start.clockMade;
             for (size_t i = 1; i < n.size() && i < size_t(kRecordedFrames); ++i) {
                 if (n[i] >= 0 && n[i - 1] >= 0 && n[i] == n[i - 1] + 1)
@@ -288,8 +313,17 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                                                  qint64((kJudgedBefore + kJudgedAfter) * kPeriodMicros), kPeriodMicros,
                                                  false);
                 const bool clockShaped = n[i] >= 0 && n[i - 1] >= 0 && (n[i] == n[i - 1] || n[i] == n[i - 1] + 2);
+                // What went on program: the pictures the place passes over were on no frame, or
+                // the one it shows again was on as many frames as the file holds it so far.
+                bool onProgram = n[i] >= 0 && n[i - 1] >= 0 && n[i] >= n[i - 1];
+                if (onProgram && n[i] == n[i - 1])
+                    onProgram = framesShowing(n[i]) >= int(std::count(n.begin(), n.begin() + long(i) + 1, n[i]));
+                for (int passed = n[i - 1] + 1; onProgram && passed < n[i]; ++passed)
+                    onProgram = framesShowing(passed) == 0;
                 if (!kept)
                     excused += place;
+                else if (onProgram)
+                    aired += place;
                 else if (clockShaped && clockLeft > 0) {
                     --clockLeft;
                     clock += place;
@@ -301,13 +335,15 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 shown += QString(" %1").arg(n[i]);
             std::printf("  start %d %s: %zu pictures%s ... %d, opened %.0f ms after the click with the frame drawn "
                         "%.0f ms after it, %d frame(s) drawn before it left out, longest pause %.2f periods; "
-                        "wrong%s; excused%s; the clock's (%llu made up or left out)%s\n",
+                        "wrong%s; excused%s; on program so%s; the clock's (%llu made up or left out)%s\n",
                         s, qPrintable(name), n.size(), qPrintable(shown), n.back(), (start.firstTaken - start.clicked) / 1000.0,
                         (start.firstTick - start.clicked) / 1000.0, leftOut, pauses[s],
                         qPrintable(wrong.isEmpty() ? QString(" none") : wrong),
-                        qPrintable(excused.isEmpty() ? QString(" none") : excused), start.clockMade,
+                        qPrintable(excused.isEmpty() ? QString(" none") : excused),
+                        qPrintable(aired.isEmpty() ? QString(" none") : aired), start.clockMade,
                         qPrintable(clock.isEmpty() ? QString(" none") : clock));
             EXPECT_LE(leftOut, kLeftOutAtMost) << "frames drawn after the click before the one the file opens with";
+            EXPECT_TRUE(offProgram.isEmpty()) << "pictures no frame showed (place:picture):" << offProgram.toStdString();
             EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on where the engine kept its frames' time "
                                             "(place:before->shown):"
                                          << wrong.toStdString() << "; first pictures" << shown.toStdString();

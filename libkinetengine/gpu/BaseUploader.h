@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QSize>
+#include <QtGlobal>
 
 class GLTexture;
 class UploadBuffer;
@@ -31,6 +32,10 @@ public:
     // format than it holds, or the first of a size; the producer then queues the picture whole.
     virtual bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
                                int width, int height) = 0;
+    // The source's own time of the picture queued next, in microseconds (the producer says it
+    // just before it queues the picture, on the same thread): the texture notes it when it takes
+    // that picture (GLTexture::pictureTime). A picture queued without it has none (-1).
+    virtual void setNextPictureTime(qint64 micros) = 0;
     virtual void clear() = 0;
     virtual int videoQueueSize() = 0;
     virtual bool isAlpha() = 0;

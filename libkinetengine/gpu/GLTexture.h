@@ -109,6 +109,11 @@ public:
     // that drew it need not draw it again while the count stands, whichever source shows it.
     unsigned pictures() const { return m_pictures; }
     void notePicture() { ++m_pictures; }
+    // The source's own time of the picture the texture took last, in microseconds, as its
+    // source queued it (-1: none given), set as the frame loop takes it (processing thread): the
+    // engine's record of which of the source's pictures each frame showed.
+    qint64 pictureTime() const { return m_pictureTime; }
+    void setPictureTime(qint64 micros) { m_pictureTime = micros; }
 
     bool secondFieldPending() const { return m_secondField; }
     void setSecondFieldPending(bool pending) { m_secondField = pending; }
@@ -154,4 +159,5 @@ private:
     bool m_textureStale = false;
     bool m_opaquePicture = false;
     unsigned m_pictures = 0;
+    qint64 m_pictureTime = -1;
 };

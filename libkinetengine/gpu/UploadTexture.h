@@ -30,6 +30,7 @@ public:
     {
         return m_uploader->enqueuePlanes(planes, sizes, count, format, width, height);
     }
+    void setNextPictureTime(qint64 micros) { m_uploader->setNextPictureTime(micros); }
     void clear() { m_uploader->clear(); }
     int videoQueueSize() { return m_uploader->videoQueueSize(); }
     bool isAlpha() { return m_uploader->isAlpha(); }

@@ -174,6 +174,7 @@ bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         delete m_ring;
         m_ring = new CircuitQueue<unsigned char>();
         m_ring->allocate(m_frameSize * depth);
+        m_times.clear();
     } else if (!scaled && size != m_frameSize) {
         if (!m_sizeWarned) {
             qWarning("UploadTextureGL::enqueue: a %d-byte frame does not match the queued frame size %d; dropped",
@@ -198,6 +199,9 @@ bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         }
         queued = m_ring->append(m_scaler->videoData(), m_frameSize);
     }
+    if (queued)
+        m_times.push_back(m_nextTime);
+    m_nextTime = -1;
     m_hasFrame = true;
     return queued;
 }
@@ -230,9 +234,11 @@ bool UploadTextureGL::enqueuePlanes(const unsigned char* const planes[], const i
                 to += sizes[plane];
             }
             m_ring->append(nullptr, tight);
+            m_times.push_back(m_nextTime);
         }
         // (a full ring refuses the frame whole, as enqueue() does)
     }
+    m_nextTime = -1;
     m_cpuConverted = convertsOnCpu(format, width, height);
     m_hasFrame = true;
     return true;
@@ -306,7 +312,14 @@ void UploadTextureGL::clear()
     QMutexLocker lock(&m_mutex);
     if (m_ring)
         m_ring->clear();
+    m_times.clear();
     m_lastFrame = -1;
+}
+
+void UploadTextureGL::setNextPictureTime(qint64 micros)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nextTime = micros;
 }
 
 int UploadTextureGL::videoQueueSize()
@@ -322,8 +335,11 @@ void UploadTextureGL::dropFrame()
     if (!m_ring)
         return;
     const int position = m_ring->readPosition();
-    if (m_ring->drop(m_frameSize))
+    if (m_ring->drop(m_frameSize)) {
         m_lastFrame = position;
+        if (!m_times.empty())
+            m_times.pop_front();
+    }
 }
 
 bool UploadTextureGL::directPath(int format) const
@@ -489,6 +505,8 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
         fullFrame = readable >= m_frameSize;
         source = m_ring->readPointer();
     }
+    if (fullFrame && !redrawOnly)
+        texture->setPictureTime(m_times.empty() ? -1 : m_times.front());
 
     if (m_cpuConverted && convertsOnCpu(m_format, m_width, m_height) && !flipVertical && rect.width() == m_width
         && rect.height() == m_height) {

@@ -23,6 +23,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -47,6 +48,7 @@ public:
                  int sourceHeight, int width, int height) override;
     bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format, int width,
                        int height) override;
+    void setNextPictureTime(qint64 micros) override;
     void clear() override;
     int videoQueueSize() override;
     bool isAlpha() override { return m_alpha; }
@@ -97,6 +99,10 @@ private:
     bool m_hasFrame = false;
     bool m_buffersFilled = false; // the pixel-unpack buffers hold a frame
     int m_lastFrame = -1; // ring position of the frame drawn last, -1 when none
+    // The sources' times of the frames in the ring, oldest first (-1 for one queued without),
+    // and the time given for the frame queued next.
+    std::deque<qint64> m_times;
+    qint64 m_nextTime = -1;
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;
     std::vector<unsigned char> m_packed; // a padded packed-RGB frame with its rows made tight

@@ -6,11 +6,15 @@
 // program to stand for a monitor of program). Watching a source, it also notes of each frame
 // whether it took a new picture of that source and whether it came a period after the one
 // before (the engine's pace counted no missed period): where every frame did, the engine drew
-// one new picture of the source per period.
+// one new picture of the source per period; and the source's own time of the picture each frame
+// showed (the engine's record of it, GLTexture::pictureTime), so that a picture the source left
+// out on air (a decoding late on a loaded machine plays on to the clock's picture) is known from
+// one a recording lost.
 
 #include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QMutex>
@@ -29,12 +33,14 @@ public:
     explicit FrameTimes(unsigned pictures = 0) : m_pictures(pictures) {}
 
     // The source whose new pictures each frame notes from now on (null: none).
-    void watch(const Media* source) { m_watched.store(source); }
+    void watch(Media* source) { m_watched.store(source); }
 
     void mixing() override
     {
-        const Media* watched = m_watched.load();
+        Media* watched = m_watched.load();
         const unsigned pictures = watched ? watched->pictures() : 0;
+        const GLTexture* texture = watched ? watched->texture() : nullptr;
+        const qint64 shown = texture ? texture->pictureTime() : -1;
         KinetEngine* engine = KinetEngine::instance();
         const int passed = engine ? engine->frameStamp().framesPassed : 1; // this frame's, on its thread
         const qint64 tick = engine ? engine->frameStamp().tickMicros : 0;
@@ -42,6 +48,7 @@ public:
         m_frames.push_back(MonotonicClock::system().nowMicros());
         m_ticks.push_back(tick);
         m_kept.push_back(passed <= 1 && (!watched || pictures != m_lastPictures));
+        m_shown.push_back(shown);
         m_lastPictures = pictures;
     }
     void mixingFinished() override
@@ -69,6 +76,17 @@ public:
         QMutexLocker lock(&m_mutex);
         return int(std::count_if(m_ticks.begin(), m_ticks.end(), [&](qint64 t) { return t >= from && t < to; }));
     }
+    // The watched source's times of the pictures the frames ticked from `from` on showed, in
+    // their order (-1 where the frame's picture had none).
+    std::vector<qint64> shownSince(qint64 from) const
+    {
+        QMutexLocker lock(&m_mutex);
+        std::vector<qint64> shown;
+        for (size_t i = 0; i < m_ticks.size(); ++i)
+            if (m_ticks[i] >= from)
+                shown.push_back(m_shown[i]);
+        return shown;
+    }
     // Whether every frame from `from` on for `span` microseconds came a period after the one
     // before with a new picture of the watched source, with no pause of 1.5 periods of
     // `period` microseconds or more between two drawn, nor (with handed) between two handed out.
@@ -86,11 +104,12 @@ public:
 
 private:
     const unsigned m_pictures;
-    std::atomic<const Media*> m_watched{nullptr};
+    std::atomic<Media*> m_watched{nullptr};
     mutable QMutex m_mutex;
     std::vector<qint64> m_frames;
     std::vector<qint64> m_ticks; // each drawn frame's tick
     std::vector<bool> m_kept; // the frame came a period on, with a new picture of the watched source
+    std::vector<qint64> m_shown; // the time of the watched source's picture the frame showed
     unsigned m_lastPictures = 0;
     std::vector<qint64> m_handed;
 };

@@ -207,6 +207,55 @@ TEST_F(FrameUpload, PlanesQueuedWhereTheyLieGiveTheWholeFramesPictureAndKeepTheR
     expectNoGLError("planes");
 }
 
+// The texture tells the time its source gave each picture it shows: the pictures come out oldest
+// first with their own times, one a full ring refused has its time on none, a repeat keeps the
+// last picture's, and one queued without a time, or after the ring was cleared, has no other's.
+TEST_F(FrameUpload, EachPictureTakenTellsTheTimeItWasQueuedWith)
+{
+    const int w = 32, h = 18;
+    for (bool fromPlanes : {false, true}) {
+        SCOPED_TRACE(fromPlanes ? "queued from its planes" : "queued whole");
+        preset.processing()->uploadQueueSize = 2;
+        UploadTexture up(YUV420P, 1);
+        GLTexture texture;
+        ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
+        EXPECT_EQ(texture.pictureTime(), -1) << "no picture yet";
+        std::vector<Frame> frames;
+        for (int i = 0; i < 6; ++i)
+            frames.push_back(makeFrame(YUV420P, w, h, 1, 30 + i));
+        const auto queue = [&](const Frame& f, qint64 time) {
+            if (time >= 0)
+                up.setNextPictureTime(time);
+            const int sizes[3] = {w * h, w * h / 4, w * h / 4};
+            const unsigned char* at[3] = {f.bytes.data(), f.bytes.data() + sizes[0], f.bytes.data() + sizes[0] + sizes[1]};
+            if (!fromPlanes || !up.enqueuePlanes(at, sizes, 3, YUV420P, w, h))
+                enqueueFrame(up, f, YUV420P, w, h);
+        };
+        queue(frames[0], 40000);
+        queue(frames[1], 73333);
+        queue(frames[2], 106667); // the ring holds two: refused
+        EXPECT_EQ(up.videoQueueSize(), 2);
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_EQ(texture.pictureTime(), 40000);
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), frames[1].expected, 3));
+        EXPECT_EQ(texture.pictureTime(), 73333);
+        EXPECT_FALSE(draw(up, texture, true)) << "nothing new: the last picture again";
+        EXPECT_EQ(texture.pictureTime(), 73333);
+        queue(frames[3], -1);
+        queue(frames[4], 173333);
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_EQ(texture.pictureTime(), -1) << "a picture queued without a time";
+        up.clear();
+        queue(frames[5], 206667);
+        ASSERT_TRUE(draw(up, texture));
+        EXPECT_TRUE(tqtest::imagesClose(tqtest::readFramebuffer(texture.textureFbo()), frames[5].expected, 3));
+        EXPECT_EQ(texture.pictureTime(), 206667) << "the cleared picture's time went with it";
+        EXPECT_FALSE(draw(up, texture));
+    }
+    expectNoGLError("times");
+}
+
 TEST_F(FrameUpload, FramesTooShortOrOfUnqueuedFormatsLeaveTheUploaderAlone)
 {
     UploadTexture up(YUV420P, 1);

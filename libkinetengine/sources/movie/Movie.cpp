@@ -705,6 +705,7 @@ void Movie::takeHeldPicture()
     if (due == m_held.end() || !uploader)
         return;
     uploader->clear();
+    uploader->setNextPictureTime(std::llround(due->pts * 1e6));
     uploader->enqueue(due->bytes.data(), int(due->bytes.size()), due->format, due->pitches, due->width, due->height,
                       due->width, due->height);
     if (m_outputManager && isOutput(EnumType::MediaStream))
@@ -803,6 +804,11 @@ void Movie::handOver(VideoQueue& queue, bool)
     int size = 0;
     QList<int> pitches;
     const int format = queue.format();
+    // The picture's own time in the clip goes with it, the decoder's clock of the picture just
+    // decoded; a delayed picture has none (the line gives an older one in its place).
+    const std::shared_ptr<MpegDecoder> decoder = player();
+    const qint64 time =
+        decoder && !m_videoDelay.isEnable() ? std::llround(decoder->getVideoData()->videoClock.load() * 1e6) : -1;
     if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
         const int planes = format == EnumType::NV12 ? 2 : 3;
         // A picture only shown goes into the uploader's queue from the decoder's planes, without
@@ -815,6 +821,7 @@ void Movie::handOver(VideoQueue& queue, bool)
                 planeData[plane] = queue.data(plane);
                 planeSizes[plane] = queue.size(plane);
             }
+            uploader->setNextPictureTime(time);
             if (uploader->enqueuePlanes(planeData, planeSizes, planes, format, queue.width(), queue.height()))
                 return;
         }
@@ -849,6 +856,7 @@ void Movie::handOver(VideoQueue& queue, bool)
         if (!bytes)
             return;
     }
+    uploader->setNextPictureTime(time);
     uploader->enqueue(bytes, size, format, pitches, queue.width(), queue.height(), queue.width(), queue.height());
     if (m_outputManager && isOutput(EnumType::MediaStream))
         enqueueVideoData(bytes, size, queue.width(), queue.height(), format);
