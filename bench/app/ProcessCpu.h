@@ -127,13 +127,15 @@ inline QMap<QString, double> byThread()
 }
 
 // Prints each thread's (and child's) share of the wall time between two readings of byThread(),
-// the busiest first, those under half a percent left out, each line after indent spaces.
-inline void printThreads(const QMap<QString, double>& start, const QMap<QString, double>& end, double wall, int indent)
+// the busiest first, those under least (half a percent unless told) left out, each line after
+// indent spaces.
+inline void printThreads(const QMap<QString, double>& start, const QMap<QString, double>& end, double wall, int indent,
+                         double least = 0.005)
 {
     QList<QPair<double, QString>> rows;
     for (auto it = end.cbegin(); it != end.cend(); ++it) {
         const double used = it.value() - start.value(it.key());
-        if (used / wall >= 0.005)
+        if (used / wall >= least)
             rows.append({used / wall, it.key()});
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -588,7 +588,8 @@ int main(int argc, char** argv)
             std::printf("  x264    : %s\n", qPrintable(optionsText(ourOptions)));
             std::printf("            %s\n", qPrintable(optionDifferences(ourOptions, toolOptions)));
             std::printf("  where the program's CPU goes (CPU s per s, by thread):\n");
-            benchcpu::printThreads(threadsBefore, threadsAfter, wall, 4);
+            // down to a thousandth: the encoders' own threads are that small
+            benchcpu::printThreads(threadsBefore, threadsAfter, wall, 4, 0.001);
             std::fflush(stdout);
         }
         spin(1000);
