@@ -451,19 +451,21 @@ TEST(X264Helper, OwnedChildProcess)
         bool stopWhileRunning;
         const char* ending;
     };
+    // An inheritable descriptor of the program, at a number of its own above the standard
+    // streams (a fixed number could be one another part of the test program holds).
+    const int devnull = open("/dev/null", O_RDONLY);
+    ASSERT_GE(devnull, 0);
+    const int inherited = fcntl(devnull, F_DUPFD, 64);
+    ASSERT_GE(inherited, 64);
+    const QString inheritedCheck = QString("[ ! -e /proc/self/fd/%1 ]").arg(inherited);
     const Case cases[] = {
         {"exits 0", "/bin/true", {}, true, false, "exited with code 0"},
         {"exits 7", "/bin/sh", {"-c", "exit 7"}, true, false, "exited with code 7"},
         // Descriptors of the program beyond the standard streams stay behind.
-        {"no inherited files", "/bin/sh", {"-c", "[ ! -e /proc/self/fd/9 ]"}, true, false,
-         "exited with code 0"},
+        {"no inherited files", "/bin/sh", {"-c", inheritedCheck}, true, false, "exited with code 0"},
         {"stopped", "/bin/sleep", {"30"}, true, true, "ended by signal 9"},
         {"missing", "/nonexistent/helper", {}, false, false, "cannot start"},
     };
-    // An inheritable descriptor of the program.
-    const int devnull = open("/dev/null", O_RDONLY);
-    ASSERT_GE(devnull, 0);
-    ASSERT_EQ(dup2(devnull, 9), 9);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChildProcess child;
@@ -486,7 +488,7 @@ TEST(X264Helper, OwnedChildProcess)
         child.stop(); // nothing left to stop
         EXPECT_TRUE(child.errorString().contains(c.ending));
     }
-    close(9);
+    close(inherited);
     close(devnull);
 }
 
