@@ -1,11 +1,8 @@
 #include "libkinetengine/gpu/TextureManager.h"
 
-#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/GLTexture.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLExtraFunctions>
 #include <QtDebug>
 
 #include <algorithm>
@@ -211,46 +208,5 @@ void TextureManager::blitFramebuffer(GLFramebufferObject* target, const QRect& t
                                               GL_NEAREST);
         return;
     }
-    if (copiedRowByRow(target, targetRect, source, sourceRect))
-        return;
     QGLFramebufferObject::blitFramebuffer(target, targetRect, source, sourceRect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-}
-
-bool TextureManager::copiedRowByRow(GLFramebufferObject* target, const QRect& targetRect, GLFramebufferObject* source,
-                                    const QRect& sourceRect)
-{
-    // A software rasteriser copies rows that keep their order as plain memory, but turns a
-    // picture upside down by drawing it, each pixel through a shader on the CPU: a 1080p
-    // picture costs it about 12 ms of CPU that way against a fraction of a millisecond row by
-    // row. So there a copy that only turns a picture of one sample upside down is made as one
-    // straight copy per row, the same pixels. The copy needs the rows drawn: the driver finishes
-    // the drawing queued before it first, which it would do for the turned copy's draw anyway.
-    if (ConversionPaths::current() != ConversionPath::Cpu || !target || !source || !target->isValid() ||
-        !source->isValid() || source->format().samples() > 0 || target->format().samples() > 0)
-        return false;
-    const int width = sourceRect.width();
-    const int rows = sourceRect.height();
-    if (width <= 0 || rows <= 0 || targetRect.width() != width || targetRect.height() != -rows)
-        return false;
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    QOpenGLExtraFunctions* gl = context ? context->extraFunctions() : nullptr;
-    if (!gl)
-        return false;
-    GLint readBound = 0;
-    GLint drawBound = 0;
-    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
-    gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBound);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source->handle());
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->handle());
-    const int sx = sourceRect.x();
-    const int sy = sourceRect.y();
-    const int tx = targetRect.x();
-    // The turned copy takes the source's row sy + r to the target's row top - 1 - r (GL's rows).
-    const int top = targetRect.y();
-    for (int r = 0; r < rows; ++r)
-        gl->glBlitFramebuffer(sx, sy + r, sx + width, sy + r + 1, tx, top - 1 - r, tx + width, top - r,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
-    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBound));
-    return true;
 }
