@@ -147,9 +147,10 @@ protected:
     }
     void TearDown() override
     {
-        // The bus lets go of a transition of the test's own before it goes.
-        if (engine && owned && engine->transition(0)->transition() == owned.get())
-            engine->transition(0)->setTransition(nullptr);
+        // The bus lets go of a transition of the test's own before it goes, also one a failed
+        // test left playing (which setting none refuses): the audio thread reads the bus's effect.
+        if (engine && owned)
+            engine->releaseTransition(owned.get());
         SceneTransitionTest::TearDown();
     }
     std::unique_ptr<ITransition> owned;
