@@ -60,8 +60,7 @@ bool onAir(const Media* slot)
     for (int bus = 0; GfxTransition* mix = engine->transition(bus); ++bus) {
         if (mix->programMedia() == slot)
             return true;
-        const bool taking = mix->state() != GfxTransition::Idle || mix->isStartPending();
-        if (taking && mix->previewMedia() == slot)
+        if (mix->isTaking() && mix->previewMedia() == slot)
             return true;
     }
     return false;

@@ -127,7 +127,7 @@ Figures measure(KinetEngine* engine, int seconds, QPushButton* autoButton)
         }
         if (!autoButton)
             continue;
-        const bool idle = bus->state() == GfxTransition::Idle && !bus->isStartPending();
+        const bool idle = !bus->isTaking();
         if (running && idle && take.elapsed() > 100) {
             f.takeSeconds.push_back(take.nsecsElapsed() / 1e9);
             if (firstDrawnNs.load() >= 0)

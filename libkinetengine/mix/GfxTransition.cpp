@@ -320,6 +320,7 @@ void GfxTransition::processing()
         return;
     }
     if (m_startPending.load()) {
+        // Cleared once the take runs (isTaking).
         startTransitionProcessing();
         m_startPending.store(0);
     }

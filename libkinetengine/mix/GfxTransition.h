@@ -65,6 +65,13 @@ public:
     int state() const { return m_state.load(); }
     bool isSeekingActive() const { return m_seekingActive.load() != 0; }
     bool isStartPending() const { return m_startPending.load() != 0; }
+    // Whether the bus takes: a start asked for (AUTO, before the frame that starts the effect),
+    // a take under way, or the T-bar holding it off its end. Any thread, in one call: the frame
+    // that starts a take sets the take running before it clears the start asked for, so the
+    // start is read first and a reader never finds neither while the one turns into the other
+    // (reading the state first, then the start, may find the state of before the take and the
+    // start already cleared).
+    bool isTaking() const { return m_startPending.load() != 0 || m_state.load() != Idle; }
     bool isPreviewVisible() const { return m_previewVisible.load(); }
     // Counts the takes' steps so far: each cut, each start of an effect's take (in the frame
     // that shows its first picture) and each end of one. Any thread; for whoever shows the

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using enginetest::FakeTransition;
 using enginetest::SolidSource;
@@ -232,6 +235,80 @@ TEST(EngineMixBus, ATakesStepsAreCountedInTheFramesThatShowThem)
     bus.startTransition(true);
     EXPECT_EQ(bus.takeSteps(), before + 3) << "a cut";
     EXPECT_EQ(bus.programMedia(), b.get()) << "the cut took the sources back";
+}
+
+// The bus takes from AUTO until the frame that ends its take, and while the T-bar holds it off
+// its end; it is found so from another thread at any moment: a start asked for turns into the
+// take running (at the frame that starts the effect) with no moment that shows neither, which a
+// reader would take for the take's end before it has begun.
+TEST(EngineMixBus, ABusIsTakingFromAutoToTheFrameThatEndsItsTakeSeenFromAnotherThread)
+{
+    auto a = makeSource();
+    auto b = makeSource();
+    // Counts the takes it ended (the bus stops it in the frame that ends a take, before it goes
+    // idle), for a reader on another thread.
+    struct EndCounting : FakeTransition {
+        using FakeTransition::FakeTransition;
+        void stop() override
+        {
+            FakeTransition::stop();
+            ends.fetch_add(1);
+        }
+        std::atomic<int> ends{0};
+    } effect(2);
+    GfxTransition bus(0);
+    bus.setFrameRate(25.0);
+    bus.setPreview(a.get(), true);
+    bus.setProgram(b.get());
+    ASSERT_TRUE(bus.setTransition(&effect));
+    EXPECT_FALSE(bus.isTaking());
+    bus.startTransition(false);
+    EXPECT_TRUE(bus.isTaking()) << "AUTO, before the frame that starts the effect";
+    bus.processing();
+    EXPECT_TRUE(bus.isTaking()) << "the take's first frame";
+    for (int frame = 0; frame < 10 && bus.state() != GfxTransition::Idle; ++frame)
+        bus.processing();
+    EXPECT_FALSE(bus.isTaking()) << "after the frame that ends the take";
+    bus.seeking(false, 0.02, 50);
+    EXPECT_TRUE(bus.isTaking()) << "the T-bar part way";
+    bus.seeking(true, 0.08, 100);
+    EXPECT_FALSE(bus.isTaking()) << "the T-bar at its end";
+    bus.startTransition(true);
+    EXPECT_FALSE(bus.isTaking()) << "a cut";
+
+    // AUTO on this thread, the frames on another: from the click until the frame that ends the
+    // take stops the effect, the bus is never found idle.
+    constexpr int kTakes = 300;
+    std::atomic<bool> quit{false};
+    std::thread frames([&] {
+        while (!quit.load()) {
+            bus.processing();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    int idleInTake = 0;
+    int ended = 0;
+    for (int take = 0; take < kTakes; ++take) {
+        const int before = effect.ends.load();
+        bus.startTransition(false);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            // In this order: a bus found idle after the end has been counted is no fault.
+            const bool taking = bus.isTaking();
+            if (effect.ends.load() != before)
+                break;
+            if (!taking)
+                ++idleInTake;
+        }
+        while (bus.isTaking() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (!bus.isTaking())
+            ++ended;
+    }
+    quit.store(true);
+    frames.join();
+    EXPECT_EQ(idleInTake, 0) << "readings of an idle bus between AUTO and the take's end";
+    EXPECT_EQ(ended, kTakes) << "every take ended";
 }
 
 TEST(EngineMixBus, TBarSeeksThenFinishes)

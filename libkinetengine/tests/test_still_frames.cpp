@@ -203,7 +203,7 @@ TEST_F(StillSourceRecorded, AStillProgramIsMixedOnceAndRecordedFrameForFrame)
     GfxTransition* bus = engine->transition(0);
     const auto fading = [&] { return engine->isFading(); };
     const auto taking = [&] {
-        return bus->state() != GfxTransition::Idle || bus->isStartPending() || bus->isPreparePending();
+        return bus->isTaking() || bus->isPreparePending();
     };
     const auto never = [] { return false; };
     const struct Change {
