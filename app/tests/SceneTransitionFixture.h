@@ -80,7 +80,8 @@ protected:
         *clickedAfter = engine->frameStamp().frame;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    bool takeEnded() const { return engine->transition(0)->state() == GfxTransition::Idle; }
+    // No take under way on the background bus, nor one asked for (isTaking).
+    bool takeEnded() const { return !engine->transition(0)->isTaking(); }
 };
 
 } // namespace scenetest

@@ -88,7 +88,7 @@ protected:
     bool idle() const
     {
         for (GfxTransition* bus : engine->transitions())
-            if (bus->state() != GfxTransition::Idle || bus->isStartPending())
+            if (bus->isTaking())
                 return false;
         return true;
     }

@@ -273,7 +273,7 @@ TEST_P(MonitorTakeTest, TheProgramMonitorComposesATakesFirstFrameNext)
                     .arg(inTime ? "" : " (late)");
         late += inTime ? 0 : 1;
         waited += composed.start == Start::PaceWait || composed.start == Start::StillWait ? 1 : 0;
-        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
+        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded(); }, 20000));
         if (round + 1 >= kRounds && waited > 0)
             break;
     }

@@ -592,7 +592,7 @@ TEST_P(SlowEngineTakeTest, TheFrameAfterTheClickShowsTheTakeAndTheTakeKeepsItsLe
             clickedAfter = engine->frameStamp().frame;
             QTest::mouseClick(button, Qt::LeftButton);
         }
-        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000));
+        EXPECT_TRUE(apptest::waitUntil([&] { return takeEnded(); }, 20000));
         // The take's own scaling stays with the effect once it has ended.
         if (effect)
             takeFrames = effect->endFrame() - effect->startFrame();
@@ -801,7 +801,7 @@ TEST_P(StalledTakeTest, ATakeKeepsItsTimeOverAStallOfMoreThanASecond)
     {
         StallInTake stall(engine, bus, kStallMs);
         pressAuto();
-        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000)) << "the take ends";
+        ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded(); }, 20000)) << "the take ends";
         stalledInTake = stall.stalled();
     }
     QObject::disconnect(bus, nullptr, &guard, nullptr);
@@ -857,7 +857,6 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
     constexpr int kTakes = 10;
     m_size = QSize(1920, 1080);
     startClips(m_size);
-    GfxTransition* bus = engine->transition(0);
     double seconds = 0.0;
     KinetTransition* effect = nullptr;
     QPushButton* button = nullptr;
@@ -891,7 +890,7 @@ TEST_F(StingerTest, TenTakesAt1080OnTwoBusyCoresEachKeepTheClipsLength)
                 clickedAfter.push_back(engine->frameStamp().frame);
                 QTest::mouseClick(button, Qt::LeftButton);
             }
-            ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
+            ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded(); }, 20000))
                 << "take " << take << " ends";
             // The take's own scaling stays with the effect once it has ended.
             takeFrames = effect->endFrame() - effect->startFrame();
@@ -971,7 +970,6 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
     constexpr double kProjectRate = 30.0;
     m_size = QSize(1920, 1080);
     startClips(m_size, kProjectRate);
-    GfxTransition* bus = engine->transition(0);
     double seconds = 0.0;
     KinetTransition* effect = nullptr;
     QPushButton* button = nullptr;
@@ -996,7 +994,7 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
             for (int take = 0; take < kTakes; ++take) {
                 ASSERT_NO_FATAL_FAILURE(waitForNextTake([&] { return program.count(); }, effect, button, take));
                 QTest::mouseClick(button, Qt::LeftButton);
-                ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded() && !bus->isStartPending(); }, 20000))
+                ASSERT_TRUE(apptest::waitUntil([&] { return takeEnded(); }, 20000))
                     << "take " << take << " ends";
             }
             const size_t after = program.count();
