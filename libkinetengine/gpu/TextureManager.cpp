@@ -1,8 +1,11 @@
 #include "libkinetengine/gpu/TextureManager.h"
 
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/GLTexture.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QtDebug>
 
 #include <algorithm>
@@ -208,5 +211,50 @@ void TextureManager::blitFramebuffer(GLFramebufferObject* target, const QRect& t
                                               GL_NEAREST);
         return;
     }
+    if (copiedRowByRow(target, targetRect, source, sourceRect))
+        return;
     QGLFramebufferObject::blitFramebuffer(target, targetRect, source, sourceRect, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+bool TextureManager::copiedRowByRow(GLFramebufferObject* target, const QRect& targetRect, GLFramebufferObject* source,
+                                    const QRect& sourceRect)
+{
+    // A software rasteriser copies rows that keep their order as plain memory, but turns a
+    // picture upside down by drawing it, each pixel through a shader on the CPU: a 1080p
+    // picture costs it about 12 ms of CPU that way against a fraction of a millisecond row by
+    // row. So there a copy that only turns a picture of one sample upside down is made as one
+    // straight copy per row, the same pixels. The copy needs the rows drawn: the driver finishes
+    // the drawing queued before it first, which it would do for the turned copy's draw anyway.
+    if (ConversionPaths::current() != ConversionPath::Cpu || !target || !source || !target->isValid() ||
+        !source->isValid() || source->format().samples() > 0 || target->format().samples() > 0)
+        return false;
+    const int width = sourceRect.width();
+    const int rows = sourceRect.height();
+    if (width <= 0 || rows <= 0 || targetRect.width() != width || targetRect.height() != -rows)
+        return false;
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLExtraFunctions* gl = context ? context->extraFunctions() : nullptr;
+    if (!gl)
+        return false;
+    GLint readBound = 0;
+    GLint drawBound = 0;
+    gl->glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBound);
+    gl->glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBound);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, source->handle());
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target->handle());
+    // The rectangles count from the top of each frame buffer, as Qt's blit takes them; GL counts
+    // its rows from the bottom. A target taller than the picture (a scene player's texture of
+    // another size than the frame buffer the scene is drawn in) gets the picture in its top rows,
+    // where its readers look for it. The turned copy takes the source's GL row sourceBottom + r to the
+    // target's GL row targetTop - 1 - r.
+    const int sx = sourceRect.x();
+    const int tx = targetRect.x();
+    const int sourceBottom = source->height() - (sourceRect.y() + rows);
+    const int targetTop = target->height() - (targetRect.y() - rows);
+    for (int r = 0; r < rows; ++r)
+        gl->glBlitFramebuffer(sx, sourceBottom + r, sx + width, sourceBottom + r + 1, tx, targetTop - 1 - r,
+                              tx + width, targetTop - r, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readBound));
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawBound));
+    return true;
 }

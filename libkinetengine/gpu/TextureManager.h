@@ -61,10 +61,17 @@ public:
     GLTexture* texture(int kind, int index) const;
     void setTexture(int kind, int index, GLTexture* texture);
 
+    // Copies sourceRect of source into targetRect of target, pixel for pixel (a negative height
+    // turns the rows over), through intermediate where the vendor needs one.
     void blitFramebuffer(GLFramebufferObject* target, const QRect& targetRect, GLFramebufferObject* source,
                          const QRect& sourceRect, GLFramebufferObject* intermediate);
 
     int samples() const { return m_samples; }
+    // On a software rasteriser, a copy that only turns a picture of one sample upside down made
+    // as a straight copy of each row (what the driver copies as memory); false when it is
+    // another copy or another driver, and nothing was copied.
+    static bool copiedRowByRow(GLFramebufferObject* target, const QRect& targetRect, GLFramebufferObject* source,
+                               const QRect& sourceRect);
     int vendorClass() const { return m_vendor; }
     // For tests of the vendor-specific paths.
     void setVendorClass(int vendor) { m_vendor = vendor; }

@@ -1,5 +1,6 @@
 #include "EngineGpuSupport.h"
 
+#include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/FboFactory.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/TextureManager.h"
@@ -218,6 +219,61 @@ TEST_F(TextureManagerTest, BlitFlipsWithOrWithoutTheIntermediateResolve)
         }
     }
     expectNoGLError("blits");
+}
+
+// A copy that turns a one-sample picture upside down, as the scene player makes it, gives the
+// same pixels on a GPU and on a software rasteriser (which copies it row by row): each row of an
+// odd-sized picture of rows in colours of their own, in the other order, every column alike, in
+// the target's top rows also where the target is taller than the picture (a scene player's
+// texture of another size than the frame buffer the scene is drawn in); the part of the target
+// beside and below the copy is left as it was.
+TEST_F(TextureManagerTest, ATurnedCopyOfAOneSamplePictureReversesItsRowsOnEitherPath)
+{
+    const int w = 37;
+    const int h = 23;
+    const auto colourOf = [](int glRow) { return QColor(10 * glRow % 256, 255 - 10 * glRow % 256, 7 * glRow % 256); };
+    for (const int targetHeight : {h, h + 9}) {
+        for (const ConversionPath path : {ConversionPath::Gpu, ConversionPath::Cpu}) {
+            SCOPED_TRACE(QStringLiteral("%1, a target %2 rows high")
+                             .arg(path == ConversionPath::Cpu ? "software rasteriser" : "GPU")
+                             .arg(targetHeight)
+                             .toStdString());
+            ConversionPaths::setCurrent(path);
+            TextureManager manager(0);
+            ASSERT_TRUE(manager.initialize(w + 5, h));
+            GLFramebufferObject* source = manager.sceneSamplesFbo();
+            ASSERT_EQ(source->format().samples(), 0);
+            source->bind();
+            glViewport(0, 0, source->width(), source->height());
+            glEnable(GL_SCISSOR_TEST);
+            for (int y = 0; y < h; ++y) {
+                const QColor c = colourOf(y);
+                glScissor(0, y, source->width(), 1);
+                glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            source->release();
+            GLFramebufferObject taller(QSize(w + 5, targetHeight), GLenum(GL_TEXTURE_2D));
+            GLFramebufferObject* target = targetHeight == h ? manager.fbos(0) : &taller;
+            ASSERT_TRUE(target->isValid());
+            fill(target, 0, 1, 0, 1);
+            manager.blitFramebuffer(target, QRect(0, h, w, -h), source, QRect(0, 0, w, h), manager.tempFbos(0));
+            // Read top row first: the image's row i holds the source's GL row i.
+            const QImage read = tqtest::readFramebuffer(target);
+            for (int i = 0; i < h; ++i)
+                for (int x : {0, w / 2, w - 1}) {
+                    const QColor c = colourOf(i);
+                    ASSERT_TRUE(tqtest::pixelClose(read, x, i, c.red(), c.green(), c.blue(), 255, 1))
+                        << "row " << i << " column " << x;
+                }
+            EXPECT_TRUE(tqtest::pixelClose(read, w + 2, h / 2, 0, 255, 0, 255, 0)) << "beside the copy";
+            for (int y = h; y < targetHeight; ++y)
+                ASSERT_TRUE(tqtest::pixelClose(read, w / 2, y, 0, 255, 0, 255, 0)) << "below the copy, row " << y;
+        }
+    }
+    ConversionPaths::setCurrent(ConversionPath::Gpu);
+    expectNoGLError("turned copies");
 }
 
 TEST_F(TextureManagerTest, FailedCreationIsReportedAndOversizeIsScaledToTheLimit)
