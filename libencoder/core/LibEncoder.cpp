@@ -123,6 +123,13 @@ bool LibEncoder::start(int skipFrames)
 {
     if (m_profiles.empty())
         return false;
+    {
+        // The project's settings, the first profile's, are this start's before any frame or
+        // sound block is taken: a recording takes frames from the click on, while its outputs
+        // still open on the worker thread, and places each by the project's frame rate.
+        QMutexLocker lock(&m_enqueueLock);
+        m_project = *m_profiles.front();
+    }
     const ProjectModel::AudioOutput& audio = *m_project.audioOutput();
     for (int bus = 0; bus < 3; ++bus) {
         if (m_tempo[bus])
@@ -1005,10 +1012,8 @@ bool LibEncoder::recordsFile() const
     return false;
 }
 
-bool LibEncoder::initialize(ProjectPreset* settings)
+bool LibEncoder::initialize()
 {
-    if (settings)
-        m_project = *settings;
     m_startFaults.clear();
     // Every entry's codecs are made here, in order (entries with the same video settings share
     // one); then each opens its output on a thread of its own, and the ones that open run.
@@ -1119,7 +1124,7 @@ void LibEncoder::takeFromTheStart()
 
 void LibEncoder::threadCallback()
 {
-    if (!initialize(m_profiles.empty() ? nullptr : m_profiles.front())) {
+    if (!initialize()) {
         reportStartFailure();
         return;
     }

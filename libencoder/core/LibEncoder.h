@@ -82,6 +82,9 @@ public:
     // The profiles added, in order (read before start(), or by its own threads).
     const std::vector<CodecPreset*>& profiles() const { return m_profiles; }
 
+    // Takes the project's settings from the first profile (the frame rate the frames are placed
+    // by, the queues' depths, the sound's format), then the frames and sound from now on, while
+    // a worker thread makes and opens the outputs. False with no profile.
     bool start(int skipFrames);
     // endTaking() and then finish().
     void stop();
@@ -231,7 +234,7 @@ private:
         std::thread opener;
     };
     void threadCallback();
-    bool initialize(ProjectPreset* settings);
+    bool initialize(); // the outputs' encoders, by the project settings start() took
     // The opener's work: the entry's output opened and its host probed.
     void openEntry(int index);
     // Another entry that runs or may yet has the encoder's video codec (under m_entryLock).

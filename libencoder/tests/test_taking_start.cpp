@@ -210,3 +210,45 @@ TEST(TakingStart, AStopWhileTheProducerPreparesEndsThePreparationAndTheStart)
     // taken from the start on, as the output opened: what was drawn before the stop
     EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 1u);
 }
+
+// Frames taken from the click on, before the worker has even made the outputs, are placed by
+// the project's frame rate (25 here, not the settings' default of 60): ten frames a period apart,
+// each a picture of its own, handed as soon as the start returns, open the file one a place.
+TEST(TakingStart, FramesTakenBeforeTheOutputsAreMadeArePlacedOneAPeriodByTheProjectsRate)
+{
+    auto dir = tqtest::scratchDir();
+    LibEncoder encoder;
+    recordInto(encoder, dir->path());
+    std::atomic<bool> release{false};
+    // The outputs run only once every frame is handed, so the frames all wait in the queues.
+    encoder.setBeforeTaking([&](const std::function<bool()>& stopped) {
+        while (!release.load() && !stopped())
+            QThread::msleep(2);
+    });
+    constexpr int kFrames = 10;
+    constexpr int kStep = 16; // the luma from one picture to the next
+    std::vector<std::vector<unsigned char>> pictures;
+    for (int f = 0; f < kFrames; ++f) {
+        pictures.emplace_back(size_t(kW) * kH * 3 / 2, 128);
+        std::fill(pictures.back().begin(), pictures.back().begin() + kW * kH, 40 + kStep * f);
+    }
+    ASSERT_TRUE(encoder.start(0));
+    ASSERT_TRUE(encoder.isTaking()) << "frames are taken from the start on";
+    const Ticks ticks;
+    for (int f = 0; f < kFrames; ++f)
+        handFrame(encoder, pictures[size_t(f)], f, ticks.of(f));
+    release.store(true);
+    ASSERT_TRUE(waitFor([&] { return encoder.isEncoding(); })) << "the recording runs";
+    ASSERT_TRUE(waitFor([&] { return MonotonicClock::system().nowMicros() > ticks.of(kFrames); }))
+        << "the clock passes the last frame's tick";
+    encoder.stop();
+    const QStringList files = QDir(dir->path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const std::vector<int> recorded = lumas(dir->filePath(files.first()), dir->filePath("lumas.raw"));
+    QString seen;
+    for (int luma : recorded)
+        seen += QString(" %1").arg(luma);
+    ASSERT_GE(recorded.size(), size_t(kFrames)) << seen.toStdString();
+    for (int f = 0; f < kFrames; ++f)
+        EXPECT_NEAR(recorded[size_t(f)], 40 + kStep * f, kStep / 3) << "place " << f << ":" << seen.toStdString();
+}
