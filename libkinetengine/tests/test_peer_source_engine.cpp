@@ -7,6 +7,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/sources/peer/WebrtcStream.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/GuestSourceSupport.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/GuestCallServices.h"
 #include "librtcpeer/peer/WebrtcManager.h"
@@ -47,16 +48,9 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     WebrtcManager guest;
     guest.setCodecPreset(peertest::callPreset(kW, kH, 25));
 
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaWebrtc;
-    p.mediaInfo()->url = relay.url();
-    p.mediaInfo()->id = "studio";
-    p.mediaInfo()->transport = "1";
-    p.mediaInfo()->display = "Program";
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* source = dynamic_cast<WebrtcStream*>(media);
+    WebrtcStream* source = enginetest::guestSource(*engine, owner, preset, relay.url(), "studio", "1");
     ASSERT_NE(source, nullptr);
+    Media* media = source;
     guest.createWebrtc(&atGuest, relay.url(), "studio", "Guest", 0);
 
     auto connected = [](WebrtcManager& m) {
@@ -132,16 +126,10 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
 // changes its canvas, once the change is done.
 TEST_F(PeerSourceThroughEngine, AStillGuestPictureBehindAFullQueueOrACanvasChangeShowsAndStays)
 {
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaWebrtc;
-    p.mediaInfo()->url = "http://127.0.0.1:9"; // nothing answers: the test alone gives the pictures
-    p.mediaInfo()->id = "still";
-    p.mediaInfo()->transport = "0";
-    p.mediaInfo()->display = "Program";
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* source = dynamic_cast<WebrtcStream*>(media);
+    // Nothing answers at the call's address: the test alone gives the pictures.
+    WebrtcStream* source = enginetest::guestSource(*engine, owner, preset, "http://127.0.0.1:9", "still", "0");
     ASSERT_NE(source, nullptr);
+    Media* media = source;
 
     // A decoded picture as the bridge hands it over: luma top in its upper half, bottom in its
     // lower half, no colour.

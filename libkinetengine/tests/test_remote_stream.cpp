@@ -176,6 +176,20 @@ protected:
                     << " expected " << at(reference, fx, fy).name().toStdString();
     }
 
+    // A stream source of the server's, owned by owner, loaded and greeted, then sent the 64x36
+    // H.264 packets of video.
+    std::unique_ptr<RemoteStream> sentStream(Server& server, CountingOwner& owner, const QList<QByteArray>& video)
+    {
+        MediaPreset preset = remotePreset(server.url());
+        auto stream = std::make_unique<RemoteStream>(preset);
+        stream->addRef(&owner);
+        EXPECT_TRUE(stream->loadMedia(true));
+        EXPECT_TRUE(server.waitForHello());
+        for (int i = 0; i < video.size(); ++i)
+            server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+        return stream;
+    }
+
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -273,14 +287,10 @@ TEST_F(RemoteStreamSource, AStillPictureBehindAFullQueueIsDrawnLast)
 
     Server server;
     ASSERT_TRUE(server.listen());
-    MediaPreset preset = remotePreset(server.url());
-    auto stream = std::make_unique<RemoteStream>(preset);
     CountingOwner owner;
-    stream->addRef(&owner);
-    ASSERT_TRUE(stream->loadMedia(true));
-    ASSERT_TRUE(server.waitForHello());
-    for (int i = 0; i < video.size(); ++i)
-        server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+    std::unique_ptr<RemoteStream> stream = sentStream(server, owner, video);
+    if (HasFailure())
+        return;
     ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() == video.size(); }))
         << stream->queuedPictures() << " pictures handed over";
     const TimeStamp stamp{};
@@ -380,14 +390,10 @@ TEST_P(RemoteStreamPaths, ReportsNoPictureUntilTheNewStreamHasDrawnOne)
     const QList<QByteArray> video = packetsOf(h264, true);
     Server server;
     ASSERT_TRUE(server.listen());
-    MediaPreset preset = remotePreset(server.url());
-    auto stream = std::make_unique<RemoteStream>(preset);
     CountingOwner owner;
-    stream->addRef(&owner);
-    ASSERT_TRUE(stream->loadMedia(true));
-    ASSERT_TRUE(server.waitForHello());
-    for (int i = 0; i < video.size(); ++i)
-        server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+    std::unique_ptr<RemoteStream> stream = sentStream(server, owner, video);
+    if (HasFailure())
+        return;
     ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() >= 1; }));
     const TimeStamp stamp{};
     ASSERT_TRUE(stream->decodeVideo(&stamp));
