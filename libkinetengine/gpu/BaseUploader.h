@@ -26,12 +26,18 @@ public:
     // cannot hold.
     virtual bool enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                          int sourceHeight, int width, int height) = 0;
+    // What became of a picture offered from its planes.
+    enum class PlanesQueued {
+        Queued,   // it is in the queue
+        Refused,  // the queue, full of earlier pictures, refused it whole, as enqueue() does
+        NeedsWhole // the queue cannot take it so (another size or format than it holds, or the
+                   // first of a size): the producer queues the picture whole
+    };
     // A planar picture queued from its planes as they lie (count planes of sizes bytes, packed
     // rows, in the format's order), so that its producer need not lay them back to back first.
-    // False, with nothing queued, where the queue cannot take it so: one of another size or
-    // format than it holds, or the first of a size; the producer then queues the picture whole.
-    virtual bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
-                               int width, int height) = 0;
+    // Nothing is queued unless it says Queued.
+    virtual PlanesQueued enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
+                                       int width, int height) = 0;
     // The source's own time of the picture queued next, in microseconds (the producer says it
     // just before it queues the picture, on the same thread): the texture notes it when it takes
     // that picture (GLTexture::pictureTime). A picture queued without it has none (-1).

@@ -25,8 +25,8 @@ public:
     {
         return m_uploader->enqueue(data, size, format, pitches, sourceWidth, sourceHeight, width, height);
     }
-    bool enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format, int width,
-                       int height)
+    BaseUploader::PlanesQueued enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count,
+                                             int format, int width, int height)
     {
         return m_uploader->enqueuePlanes(planes, sizes, count, format, width, height);
     }

@@ -206,42 +206,44 @@ bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     return queued;
 }
 
-bool UploadTextureGL::enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
-                                    int width, int height)
+BaseUploader::PlanesQueued UploadTextureGL::enqueuePlanes(const unsigned char* const planes[], const int sizes[],
+                                                          int count, int format, int width, int height)
 {
     QMutexLocker lock(&m_mutex);
     const int tight = frameBytes(format, width, height);
     int size = 0;
     for (int plane = 0; plane < count; ++plane) {
         if (!planes[plane] || sizes[plane] <= 0)
-            return false;
+            return PlanesQueued::NeedsWhole;
         size += sizes[plane];
     }
     // Only a picture of the ring's own size and format, which the ring keeps as it is: the first
     // of a size builds the ring through enqueue().
     if (tight == 0 || size != tight || packedRgb(format) || !m_ring || width != m_width || height != m_height
         || format != m_format || m_frameSize != tight)
-        return false;
+        return PlanesQueued::NeedsWhole;
     {
         QMutexLocker ringLock(m_ring->mutex());
         // Whole frames only, so one always lies in one piece where there is room for it.
         unsigned char* to = m_ring->writeSpace(tight);
         if (!to && m_ring->capacity() - m_ring->count() >= tight)
-            return false;
-        if (to) {
-            for (int plane = 0; plane < count; ++plane) {
-                std::memcpy(to, planes[plane], size_t(sizes[plane]));
-                to += sizes[plane];
-            }
-            m_ring->append(nullptr, tight);
-            m_times.push_back(m_nextTime);
+            return PlanesQueued::NeedsWhole;
+        if (!to) {
+            // A full ring refuses the frame whole, as enqueue() does.
+            m_nextTime = -1;
+            return PlanesQueued::Refused;
         }
-        // (a full ring refuses the frame whole, as enqueue() does)
+        for (int plane = 0; plane < count; ++plane) {
+            std::memcpy(to, planes[plane], size_t(sizes[plane]));
+            to += sizes[plane];
+        }
+        m_ring->append(nullptr, tight);
+        m_times.push_back(m_nextTime);
     }
     m_nextTime = -1;
     m_cpuConverted = convertsOnCpu(format, width, height);
     m_hasFrame = true;
-    return true;
+    return PlanesQueued::Queued;
 }
 
 bool UploadTextureGL::convertsOnCpu(int format, int width, int height) const

@@ -27,19 +27,21 @@ void WaitingPicture::hold(const unsigned char* data, int size, int format, const
     keep(data, size, format, pitches, width, height);
 }
 
-void WaitingPicture::queueInto(UploadTexture& uploader)
+bool WaitingPicture::queueInto(UploadTexture& uploader)
 {
     // The processing thread never waits here for a source's offer (which queues, so copies, its
     // picture under the lock): an offer under way queues a newer picture or keeps it in place
     // of this one, and a kept one is queued at the next frame.
     if (!m_mutex.tryLock())
-        return;
+        return true;
     if (!m_bytes.empty()
         && (uploader.enqueue(m_bytes.data(), int(m_bytes.size()), m_format, m_pitches, m_width, m_height, m_width,
                              m_height)
             || uploader.videoQueueSize() == 0))
         m_bytes.clear();
+    const bool kept = !m_bytes.empty();
     m_mutex.unlock();
+    return kept;
 }
 
 void WaitingPicture::clear()

@@ -27,8 +27,10 @@ public:
     // Keeps the picture without queueing it (while the engine changes its canvas).
     void hold(const unsigned char* data, int size, int format, const QList<int>& pitches, int width, int height);
     // Queues the kept picture where the queue has room for it now; one the queue refuses with
-    // nothing in it could never be queued, and goes.
-    void queueInto(UploadTexture& uploader);
+    // nothing in it could never be queued, and goes. True while a picture may still be kept (one
+    // left, or an offer under way), so that a source the engine draws only on request asks for
+    // the next frame too.
+    bool queueInto(UploadTexture& uploader);
     void clear();
     bool isWaiting() const;
 

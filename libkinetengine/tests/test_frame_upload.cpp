@@ -185,15 +185,16 @@ TEST_F(FrameUpload, PlanesQueuedWhereTheyLieGiveTheWholeFramesPictureAndKeepTheR
         };
         for (int i = 0; i < 4; ++i)
             frames.push_back(makeFrame(format, w, h, 1, 20 + i));
-        EXPECT_FALSE(queuePlanes(frames[0], w, h)) << format << ": the first frame of a size makes the ring";
+        using Queued = BaseUploader::PlanesQueued;
+        EXPECT_EQ(queuePlanes(frames[0], w, h), Queued::NeedsWhole) << format << ": the first frame of a size makes the ring";
         EXPECT_EQ(up.videoQueueSize(), 0);
         enqueueFrame(up, frames[0], format, w, h);
         ASSERT_TRUE(draw(up, texture));
-        EXPECT_TRUE(queuePlanes(frames[1], w, h)) << format;
-        EXPECT_TRUE(queuePlanes(frames[2], w, h)) << format;
-        EXPECT_TRUE(queuePlanes(frames[3], w, h)) << format << ": a full ring refuses the frame whole";
+        EXPECT_EQ(queuePlanes(frames[1], w, h), Queued::Queued) << format;
+        EXPECT_EQ(queuePlanes(frames[2], w, h), Queued::Queued) << format;
+        EXPECT_EQ(queuePlanes(frames[3], w, h), Queued::Refused) << format << ": a full ring refuses the frame whole";
         EXPECT_EQ(up.videoQueueSize(), 2) << format;
-        EXPECT_FALSE(queuePlanes(frames[3], w / 2, h)) << format << ": a frame of another size";
+        EXPECT_EQ(queuePlanes(frames[3], w / 2, h), Queued::NeedsWhole) << format << ": a frame of another size";
         EXPECT_EQ(up.videoQueueSize(), 2) << format;
         for (int i = 1; i <= 2; ++i) {
             ASSERT_TRUE(draw(up, texture)) << format;
@@ -228,7 +229,7 @@ TEST_F(FrameUpload, EachPictureTakenTellsTheTimeItWasQueuedWith)
                 up.setNextPictureTime(time);
             const int sizes[3] = {w * h, w * h / 4, w * h / 4};
             const unsigned char* at[3] = {f.bytes.data(), f.bytes.data() + sizes[0], f.bytes.data() + sizes[0] + sizes[1]};
-            if (!fromPlanes || !up.enqueuePlanes(at, sizes, 3, YUV420P, w, h))
+            if (!fromPlanes || up.enqueuePlanes(at, sizes, 3, YUV420P, w, h) == BaseUploader::PlanesQueued::NeedsWhole)
                 enqueueFrame(up, f, YUV420P, w, h);
         };
         queue(frames[0], 40000);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,6 +90,25 @@ TEST_F(MovieThroughEngine, FileCutToProgramShowsItsPicturesAndSeeksToTheAskedOne
             ASSERT_TRUE(tick());
             EXPECT_EQ(programFrame(), s.frame);
         }
+    }
+
+    // A lever moved faster than the frames take its pictures: each seek hands one over before
+    // a frame takes any, more of them than the upload queue holds. The paused clip shows the
+    // picture of the last seek, where the lever stopped, and stays on it.
+    const int queued = std::max(1, preset.processing()->uploadQueueSize);
+    int stop = 2;
+    for (int i = 0; i < queued + 3; ++i) {
+        stop += 3;
+        SCOPED_TRACE(stop);
+        movie->updateRequest()[0] = 0;
+        movie->setSeekFrame(stop, false, false);
+        // A seek that handed its picture over asks the frames to take it.
+        ASSERT_TRUE(enginetest::waitFor([&] { return movie->updateRequest()[0] == 3; }));
+    }
+    EXPECT_TRUE(tickUntil(stop)) << "the last seek's picture never showed, got " << programFrame();
+    for (int i = 0; i < queued + 2; ++i) {
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(programFrame(), stop);
     }
 
     // Playing on from picture 6: the pictures follow in order.

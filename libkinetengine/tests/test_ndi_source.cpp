@@ -355,8 +355,9 @@ TEST_F(NdiSourceThroughEngine, AProgramFromAnotherProcessArrivesUprightWithItsSo
 
 // A sender of a still picture sends it once. Pictures that come faster than the engine takes
 // them (blank ones, then the still picture) fill the upload queue, which refuses the last one
-// whole: it still shows after them, and stays.
-TEST_F(NdiSourceThroughEngine, AStillPictureBehindAFullQueueShowsAndStays)
+// whole: it still shows after them, and stays. So does one that comes while the engine changes
+// its canvas, once the change is done.
+TEST_F(NdiSourceThroughEngine, AStillPictureBehindAFullQueueOrACanvasChangeShowsAndStays)
 {
     showCamera();
     if (HasFatalFailure())
@@ -377,6 +378,7 @@ TEST_F(NdiSourceThroughEngine, AStillPictureBehindAFullQueueShowsAndStays)
         blank[i + 1] = 16; // Y
     }
     const std::vector<uint8_t> sent = nditest::quadrantsUyvy(1920, 1080);
+    std::vector<uint8_t> sentAgain(sent);
     std::vector<uint8_t> still(sent.size());
     const size_t row = size_t(1920) * 2;
     for (size_t y = 0; y < 1080; ++y)
@@ -394,7 +396,20 @@ TEST_F(NdiSourceThroughEngine, AStillPictureBehindAFullQueueShowsAndStays)
     for (int i = 0; i < queued + 2; ++i)
         ASSERT_TRUE(tick());
     EXPECT_TRUE(showsStill()) << why.toStdString();
-    EXPECT_EQ(ndi->receivedFrames(), before + queued + 1) << "a picture of the gone sender came meanwhile";
+
+    // The sender's own picture again, upright, while the canvas changes.
+    ASSERT_TRUE(engine->canvasChange(preset, false));
+    ASSERT_TRUE(engine->isCanvasChinging());
+    NDIlib_video_frame_v2_t uprightFrame = nditest::uyvyFrame(sentAgain, 1920, 1080);
+    ndi->capVideoData(&uprightFrame);
+    ASSERT_TRUE(waitFor([&] { return tick() && !engine->isCanvasChinging(); }, 30000));
+    engine->setProgram(0, source); // the change resets the buses
+    engine->fadeToBlack(false, 0.04);
+    EXPECT_TRUE(programUpright(&why)) << "the picture sent during the change never showed: " << why.toStdString();
+    for (int i = 0; i < queued + 2; ++i)
+        ASSERT_TRUE(tick());
+    EXPECT_TRUE(upright(view.image(0), &why)) << why.toStdString();
+    EXPECT_EQ(ndi->receivedFrames(), before + queued + 2) << "a picture of the gone sender came meanwhile";
 }
 
 TEST_F(NdiSourceThroughEngine, TheProgramOfAnEngineInAnotherProcessArrivesUprightWithItsSound)

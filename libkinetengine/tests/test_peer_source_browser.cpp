@@ -7,6 +7,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/sources/peer/WebrtcStream.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/GuestSourceSupport.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/GuestCallServices.h"
 #include "librtcpeer/peer/WebrtcManager.h"
@@ -70,16 +71,9 @@ TEST_F(PeerSourceWithBrowserGuest, GuestVideoOnProgramIsUpright)
     small.videoCodec()->bitRate = 800;
     bridge->setCodecPreset(small);
 
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaWebrtc;
-    p.mediaInfo()->url = server;
-    p.mediaInfo()->id = "studio";
-    p.mediaInfo()->transport = "0";
-    p.mediaInfo()->display = "Program";
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* source = dynamic_cast<WebrtcStream*>(media);
+    WebrtcStream* source = enginetest::guestSource(*engine, owner, preset, server, "studio", "0");
     ASSERT_NE(source, nullptr);
+    Media* media = source;
     browsertest::Guest guest;
     ASSERT_TRUE(guest.start(server + "/guest.html?room=studio&name=Guest&role=answer",
                             {"--use-file-for-fake-video-capture=" + clip}));

@@ -1,11 +1,13 @@
 // A guest's call through the engine: a second bridge in the test joins the room of a peer
 // stream source through a relay on 127.0.0.1 and sends its pictures and sound; the source
 // plays on program and reads back upright, and the program the engine sends back to the guest
-// decodes there as the same picture.
+// decodes there as the same picture; a guest's still picture that a full upload queue or a
+// canvas change would have lost.
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/sources/peer/WebrtcStream.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
+#include "libkinetengine/tests/GuestSourceSupport.h"
 #include "librtcpeer/peer/Conductor.h"
 #include "librtcpeer/peer/GuestCallServices.h"
 #include "librtcpeer/peer/WebrtcManager.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using enginetest::EngineRunTest;
 
@@ -44,16 +48,9 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     WebrtcManager guest;
     guest.setCodecPreset(peertest::callPreset(kW, kH, 25));
 
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaWebrtc;
-    p.mediaInfo()->url = relay.url();
-    p.mediaInfo()->id = "studio";
-    p.mediaInfo()->transport = "1";
-    p.mediaInfo()->display = "Program";
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* source = dynamic_cast<WebrtcStream*>(media);
+    WebrtcStream* source = enginetest::guestSource(*engine, owner, preset, relay.url(), "studio", "1");
     ASSERT_NE(source, nullptr);
+    Media* media = source;
     guest.createWebrtc(&atGuest, relay.url(), "studio", "Guest", 0);
 
     auto connected = [](WebrtcManager& m) {
@@ -121,4 +118,67 @@ TEST_F(PeerSourceThroughEngine, GuestOnProgramIsUprightAndSeesTheProgram)
     engine->deleteMedia(&owner, media);
     guest.deleteWebrtc(&atGuest);
     GuestCallServices::setLocalAddresses({});
+}
+
+// A guest sharing a still screen may send its picture once. Pictures that come faster than the
+// engine takes them (blank ones, then the screen) fill the upload queue, which refuses the last
+// one whole: it still shows after them, and stays. So does one that comes while the engine
+// changes its canvas, once the change is done.
+TEST_F(PeerSourceThroughEngine, AStillGuestPictureBehindAFullQueueOrACanvasChangeShowsAndStays)
+{
+    // Nothing answers at the call's address: the test alone gives the pictures.
+    WebrtcStream* source = enginetest::guestSource(*engine, owner, preset, "http://127.0.0.1:9", "still", "0");
+    ASSERT_NE(source, nullptr);
+    Media* media = source;
+
+    // A decoded picture as the bridge hands it over: luma top in its upper half, bottom in its
+    // lower half, no colour.
+    const int w = 64, h = 36;
+    const auto send = [&](int top, int bottom) {
+        std::vector<unsigned char> y(size_t(w) * h, static_cast<unsigned char>(bottom));
+        std::fill_n(y.begin(), size_t(w) * h / 2, static_cast<unsigned char>(top));
+        std::vector<unsigned char> u(size_t(w / 2) * (h / 2), 128), v(u);
+        const unsigned char* planes[3] = {y.data(), u.data(), v.data()};
+        int pitches[3] = {w, w / 2, w / 2};
+        source->uncompressVideo(planes, pitches, w, h, EnumType::YUV420P);
+    };
+    // Whether program shows such a picture (video-range luma, so 16 is black).
+    const auto shows = [&](int top, int bottom) {
+        const QImage program = view.image(0);
+        const auto level = [](int luma) { return (luma - 16) * 255 / 219; };
+        return program.size() == QSize(kW, kH) && near(program.pixel(kW / 2, kH / 4), level(top), 12)
+               && near(program.pixel(kW / 2, kH * 3 / 4), level(bottom), 12);
+    };
+    const auto comesToShow = [&](int top, int bottom) {
+        return enginetest::waitFor([&] { return tick() && shows(top, bottom); }, 30000);
+    };
+    send(120, 120);
+    ASSERT_TRUE(source->isVideoStarted());
+    engine->setProgram(0, media);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(comesToShow(120, 120));
+
+    const int queued = std::max(1, preset.processing()->uploadQueueSize);
+    for (int i = 0; i < queued; ++i)
+        send(16, 16);
+    send(200, 80);
+    EXPECT_TRUE(comesToShow(200, 80)) << "the still picture behind a full queue never showed";
+    for (int i = 0; i < queued + 2; ++i)
+        ASSERT_TRUE(tick());
+    EXPECT_TRUE(shows(200, 80));
+
+    ASSERT_TRUE(engine->canvasChange(preset, false));
+    ASSERT_TRUE(engine->isCanvasChinging());
+    send(60, 220);
+    ASSERT_TRUE(enginetest::waitFor([&] { return tick() && !engine->isCanvasChinging(); }, 30000));
+    engine->setProgram(0, media); // the change resets the buses
+    engine->fadeToBlack(false, 0.04);
+    EXPECT_TRUE(comesToShow(60, 220)) << "the picture sent during the canvas change never showed";
+    for (int i = 0; i < queued + 2; ++i)
+        ASSERT_TRUE(tick());
+    EXPECT_TRUE(shows(60, 220));
+
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, media);
 }

@@ -176,6 +176,20 @@ protected:
                     << " expected " << at(reference, fx, fy).name().toStdString();
     }
 
+    // A stream source of the server's, owned by owner, loaded and greeted, then sent the 64x36
+    // H.264 packets of video.
+    std::unique_ptr<RemoteStream> sentStream(Server& server, CountingOwner& owner, const QList<QByteArray>& video)
+    {
+        MediaPreset preset = remotePreset(server.url());
+        auto stream = std::make_unique<RemoteStream>(preset);
+        stream->addRef(&owner);
+        EXPECT_TRUE(stream->loadMedia(true));
+        EXPECT_TRUE(server.waitForHello());
+        for (int i = 0; i < video.size(); ++i)
+            server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+        return stream;
+    }
+
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -255,6 +269,44 @@ TEST_F(RemoteStreamSource, GreetsThenPlaysVideoAndSoundFromTheServer)
 
     registry.deleteMedia(&owner, stream);
     expectNoGLError("remote");
+}
+
+// A sender of a still picture may send it once. Pictures that come faster than the engine takes
+// them (black ones, then the picture) fill the upload queue, which refuses the last one whole: it
+// is still drawn after them, and is the last drawn.
+TEST_F(RemoteStreamSource, AStillPictureBehindAFullQueueIsDrawnLast)
+{
+    const QString h264 = file("still.h264");
+    // Five black pictures, then the quadrants.
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=black:s=64x36:r=25", "-vf",
+                                QString(kQuadrants) + ",drawbox=c=black:t=fill:enable='lt(n,5)'", "-frames:v", "6",
+                                "-c:v", "libx264", "-bf", "0", "-g", "1", "-pix_fmt", "yuv420p", h264}));
+    const QList<QByteArray> video = packetsOf(h264, true);
+    ASSERT_EQ(video.size(), 6);
+    const QImage reference = imageReference(64, 36);
+
+    Server server;
+    ASSERT_TRUE(server.listen());
+    CountingOwner owner;
+    std::unique_ptr<RemoteStream> stream = sentStream(server, owner, video);
+    if (HasFailure())
+        return;
+    ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() == video.size(); }))
+        << stream->queuedPictures() << " pictures handed over";
+    const TimeStamp stamp{};
+    QImage shown;
+    int drawn = 0;
+    for (int frame = 0; frame < video.size() + 4; ++frame) {
+        if (stream->decodeVideo(&stamp)) {
+            shown = shownPicture(textures.get(), 64, 36);
+            ++drawn;
+        }
+    }
+    ASSERT_GT(drawn, 0);
+    expectSamePicture(shown, reference, 40, "the last picture drawn");
+    stream->removeRef(&owner);
+    stream.reset();
+    expectNoGLError("still");
 }
 
 TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnnouncedOnce)
@@ -338,14 +390,10 @@ TEST_P(RemoteStreamPaths, ReportsNoPictureUntilTheNewStreamHasDrawnOne)
     const QList<QByteArray> video = packetsOf(h264, true);
     Server server;
     ASSERT_TRUE(server.listen());
-    MediaPreset preset = remotePreset(server.url());
-    auto stream = std::make_unique<RemoteStream>(preset);
     CountingOwner owner;
-    stream->addRef(&owner);
-    ASSERT_TRUE(stream->loadMedia(true));
-    ASSERT_TRUE(server.waitForHello());
-    for (int i = 0; i < video.size(); ++i)
-        server.send(videoPacket(remote::CodecH264, 64, 36, i, video[i]));
+    std::unique_ptr<RemoteStream> stream = sentStream(server, owner, video);
+    if (HasFailure())
+        return;
     ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() >= 1; }));
     const TimeStamp stamp{};
     ASSERT_TRUE(stream->decodeVideo(&stamp));

@@ -486,6 +486,9 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         else if (!idle)
             got = player->decodeVideo(rate, &queue, ms, frames);
         if (got && onTime) {
+            // The clip plays on from a seek's picture still kept (handed over, the others let it
+            // go too).
+            waiting.clear();
             lastFrameTime = now();
             m_pictureSinceOpen = true;
         } else if (got) {
@@ -507,7 +510,7 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
                     current = clearingSeeks == m_clearingSeeks && m_clearingSeeksTaken == m_clearingSeeks;
                 }
                 if (current)
-                    handOver(queue, true);
+                    handOver(queue, frame >= 0);
             }
             if (!ready)
                 firstFrame(queue);
@@ -798,7 +801,7 @@ void Movie::sizeChanged(VideoQueue& queue)
     notifyOwners();
 }
 
-void Movie::handOver(VideoQueue& queue, bool)
+void Movie::handOver(VideoQueue& queue, bool sought)
 {
     unsigned char* bytes = nullptr;
     int size = 0;
@@ -822,7 +825,15 @@ void Movie::handOver(VideoQueue& queue, bool)
                 planeSizes[plane] = queue.size(plane);
             }
             uploader->setNextPictureTime(time);
-            if (uploader->enqueuePlanes(planeData, planeSizes, planes, format, queue.width(), queue.height()))
+            const BaseUploader::PlanesQueued planesQueued =
+                uploader->enqueuePlanes(planeData, planeSizes, planes, format, queue.width(), queue.height());
+            if (planesQueued == BaseUploader::PlanesQueued::Queued) {
+                waiting.clear(); // a newer picture than the kept one
+                return;
+            }
+            // A playing clip's refused picture is followed by the next one within a period; a
+            // seek's may be the last for good, and is kept whole below.
+            if (planesQueued == BaseUploader::PlanesQueued::Refused && !sought)
                 return;
         }
         size = frameBytes(queue);
@@ -857,7 +868,13 @@ void Movie::handOver(VideoQueue& queue, bool)
             return;
     }
     uploader->setNextPictureTime(time);
-    uploader->enqueue(bytes, size, format, pitches, queue.width(), queue.height(), queue.width(), queue.height());
+    if (sought) {
+        waiting.offer(*uploader, bytes, size, format, pitches, queue.width(), queue.height());
+    } else {
+        // As above: a playing clip's next picture follows a refused one.
+        waiting.clear();
+        uploader->enqueue(bytes, size, format, pitches, queue.width(), queue.height(), queue.width(), queue.height());
+    }
     if (m_outputManager && isOutput(EnumType::MediaStream))
         enqueueVideoData(bytes, size, queue.width(), queue.height(), format);
 }
@@ -987,6 +1004,10 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
     // field order its decoder reported; the last picture is drawn again while nothing new came.
     // Pictures decoded without an uploader (none on this platform) show nothing.
     bool result = false;
+    // A seek's picture kept for room is queued behind those before it while the clip stands; a
+    // playing clip's own pictures take its place.
+    const std::shared_ptr<MpegDecoder> playing = player();
+    const bool kept = uploader && (!playing || playing->getStatus() != EnumType::Playing) && waiting.queueInto(*uploader);
     if (uploader)
         result = Deinterlace::processing(stamp, deinterlaceType(mediaInfo()->deinterlace),
                                          static_cast<EnumType::FieldOrder>(fieldOrder()), m_texture, uploader, false,
@@ -994,6 +1015,10 @@ bool Movie::decodeVideo(const TimeStamp* stamp)
     int* requests = updateRequest();
     if (requests[0] > 0)
         --requests[0];
+    // A clip that stands is drawn on request: the next frame comes back for each picture still
+    // queued or kept (a lever's seeks give them faster than the frames take them).
+    if (kept || (uploader && uploader->videoQueueSize() > 0))
+        requests[0] = std::max(requests[0], 1);
     if (requests[1] > 0) {
         --requests[1];
         result = true;
@@ -1140,6 +1165,7 @@ void Movie::setSeekFrame(int frame, bool cancel, bool clear)
     // Counted with the queue cleared: a pass decoding now hands its picture over before this
     // (and it is cleared) or not at all.
     QMutexLocker handing(&handOverMutex);
+    waiting.clear();
     if (uploader)
         uploader->clear();
     QMutexLocker lock(&seekMutex);

@@ -25,6 +25,7 @@
 
 #include "libcommon/presets/MediaPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
+#include "libkinetengine/gpu/WaitingPicture.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QList>
@@ -172,7 +173,9 @@ private:
     void noteLiveSound(const MpegDecoder& player);
     void setDelays();
     void sizeChanged(VideoQueue& queue);
-    void handOver(VideoQueue& queue, bool checkCanvas);
+    // A seek's picture (sought) that the uploader's queue, still full of earlier ones, refuses
+    // is kept until there is room: a paused clip shows the picture the last seek gave.
+    void handOver(VideoQueue& queue, bool sought);
     void reportPosition(double position);
     // The periods of the engine frame added to the frames due of a playing file, the decoding
     // woken; false when none were added.
@@ -212,6 +215,10 @@ private:
     void setPlayer(MpegDecoder* player);
     std::shared_ptr<MpegDecoder> takePlayer() { return std::atomic_exchange(&decoder, std::shared_ptr<MpegDecoder>()); }
     UploadTexture* uploader = nullptr;
+    // A seek's picture the uploader's full queue refused, queued on the processing thread once
+    // there is room while the clip does not play (its own lock; under handOverMutex where a
+    // hand-over or a clearing seek changes it).
+    WaitingPicture waiting;
     unsigned char* frameBuffer = nullptr;
     int frameBufferSize = 0;
     ThreadCallback* thread = nullptr;

@@ -28,7 +28,7 @@ namespace {
 bool canvasChanging()
 {
     KinetEngine* engine = KinetEngine::instance();
-    return !engine || engine->isCanvasChinging();
+    return engine && engine->isCanvasChinging();
 }
 
 // Shared pixel format and frame size of a four-character code; 0 for codes not shown.
@@ -205,8 +205,8 @@ void NdiInputStream::capVideoData(NDIlib_video_frame_v2_t* frame)
     if (!videoStarted.load() && !setUpVideo(frame, colourSpace))
         return;
     lastFrameBytes.store(int(size));
-    if (canvasChanging())
-        return;
+    if (!KinetEngine::instance())
+        return; // no engine to draw it
     if (fields) {
         // Fields are woven line by line: padded lines cannot be.
         if (!interlacer || frame->line_stride != VideoQueue::rowSize(frame->width, colourSpace))
@@ -224,6 +224,12 @@ void NdiInputStream::capVideoData(NDIlib_video_frame_v2_t* frame)
 
 void NdiInputStream::deliver(unsigned char* data, int size, int colourSpace, int pitch, int width, int height)
 {
+    // A sender of a still picture sends it once: one that comes while the engine changes its
+    // canvas is kept, and shows once the change is done.
+    if (canvasChanging()) {
+        waiting.hold(data, size, colourSpace, QList<int>{pitch}, width, height);
+        return;
+    }
     unsigned char* picture = data;
     if (videoDelay().isEnable()) {
         videoDelay().enqueue(std::clamp(frameRate.load(), 20.0, 60.0), data, size);
@@ -265,7 +271,8 @@ bool NdiInputStream::decodeVideo(const TimeStamp* stamp)
         m_texture->setEnableTexture(true);
         forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
-    waiting.queueInto(*uploader);
+    if (!canvasChanging())
+        waiting.queueInto(*uploader);
     return Deinterlace::processing(stamp, EnumType::DeinterlaceType(mediaInfo()->deinterlace),
                                    EnumType::FieldOrder(m_fieldOrder.load()), m_texture, uploader, true, false,
                                    mediaInfo()->premultipliedAlpha, true, false);

@@ -9,9 +9,10 @@
 // Threads: the receiver's thread (capVideoData, capAudioData), the external capture's thread
 // (audioCaptureData, audioInputCallback), the processing thread (decodeVideo, under
 // videoMutex for the set-up), the audio thread (decodeAudio, audioBuffer; the ring has its
-// own lock) and the user-interface thread (loadMedia, externalAudioChange, ptzCommand). No
-// picture is queued while the engine changes its canvas. The destructor stops the receiver
-// and the external capture before it frees what their threads use.
+// own lock) and the user-interface thread (loadMedia, externalAudioChange, ptzCommand). A
+// picture that comes while the engine changes its canvas is kept, and queued once the change
+// is done. The destructor stops the receiver and the external capture before it frees what
+// their threads use.
 
 #include "libcommon/convert/AudioResampler.h"
 #include "libcommon/presets/MediaPreset.h"

@@ -207,18 +207,27 @@ void WebrtcStream::uncompressAudio(const unsigned char* data, int, int rate, int
 void WebrtcStream::queuePicture(int w, int h, const QList<int>& pitches, int format)
 {
     // Called with the mutex held and frameBuffer holding the packed picture.
-    if (canvasChanging() || !uploader)
+    if (!uploader)
         return;
     const int size = int(frameBuffer.size());
+    // A guest sharing a still screen may send its picture once: one that comes while the engine
+    // changes its canvas is kept, and shows once the change is done.
+    if (canvasChanging()) {
+        waiting.hold(frameBuffer.data(), size, format, pitches, w, h);
+        return;
+    }
     unsigned char* picture = frameBuffer.data();
     if (mediaInfo()->videoDelay > 0) {
         videoDelay().setDelay(double(mediaInfo()->videoDelay));
         videoDelay().enqueue(30.0, picture, size);
         picture = videoDelay().dequeue();
     }
-    if (!picture)
+    if (!picture) {
+        waiting.clear();
         return;
-    uploader->enqueue(picture, size, format, pitches, w, h, w, h);
+    }
+    // The same picture behind a queue still full of earlier ones waits for room.
+    waiting.offer(*uploader, picture, size, format, pitches, w, h);
     if (isOutput(OutputManager::All))
         enqueueVideoData(picture, size, w, h, format);
 }
@@ -264,6 +273,7 @@ void WebrtcStream::compressVideo(int codecId, int rotationIndex, const unsigned 
             colorSpace()[0] = space;
             frameBuffer.assign(size_t(w) * h * 3 / 2, 0);
             delete uploader;
+            waiting.clear();
             uploader = new UploadTexture(space, colorSpace()[1]);
             videoStarted.store(1);
             sizeChanged = true;
@@ -311,6 +321,7 @@ void WebrtcStream::uncompressVideo(const unsigned char** planes, int* pitches, i
             mediaInfo()->height = h;
             colorSpace()[0] = format;
             delete uploader;
+            waiting.clear();
             uploader = new UploadTexture(EnumType::YUV420P, colorSpace()[1]);
             videoStarted.store(1);
             sizeChanged = true;
@@ -350,6 +361,9 @@ bool WebrtcStream::decodeVideo(const TimeStamp* stamp)
         m_texture->setEnableTexture(true);
         forEachOwner([&](InitializeCallback* owner) { owner->textureCreated(this); });
     }
+    // The kept picture is queued behind those queued before it, once there is room.
+    if (!canvasChanging())
+        waiting.queueInto(*uploader);
     return Deinterlace::processing(stamp, deinterlaceType(mediaInfo()->deinterlace),
                                    static_cast<EnumType::FieldOrder>(std::max(0, fieldOrder())), m_texture, uploader,
                                    true, false, mediaInfo()->premultipliedAlpha, true, false);

@@ -10,11 +10,13 @@
 //
 // Threads: the bridge's threads (compressVideo, uncompressVideo, uncompressAudio, onUserName);
 // the processing thread (decodeVideo, under the source mutex with the picture path); the
-// audio thread (decodeAudio, audioBuffer; the queue has its own lock). No picture is queued
-// while the engine changes its canvas. Destruction closes the call first, after which no
-// bridge call arrives.
+// audio thread (decodeAudio, audioBuffer; the queue has its own lock). A picture that comes
+// while the engine changes its canvas, or that the uploader's queue (full of earlier pictures)
+// refuses, is kept and queued on the processing thread once the change is done and there is
+// room. Destruction closes the call first, after which no bridge call arrives.
 
 #include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/gpu/WaitingPicture.h"
 #include "libkinetengine/sources/Media.h"
 #include "librtcpeer/peer/IWebrtcReciveInterface.h"
 
@@ -71,6 +73,8 @@ private:
 
     mutable QMutex mutex; // picture state: size, frame buffer, uploader, decoder
     UploadTexture* uploader = nullptr;
+    // A picture kept for the uploader's queue (its own lock, taken under the mutex).
+    WaitingPicture waiting;
     CapturedAudio* audioQueue = nullptr;
     AudioResampler* audioResampler = nullptr;
     int resamplerRate = 0;

@@ -126,6 +126,7 @@ void RemoteStream::releaseStreamObjects()
         QMutexLocker lock(&m_swapMutex);
         delete uploader;
         uploader = nullptr;
+        waiting.clear();
         qDeleteAll(m_retired);
         m_retired.clear();
         resampler.reset();
@@ -187,6 +188,7 @@ void RemoteStream::startVideo(const Packet& packet)
         if (uploader)
             m_retired.append(uploader);
         uploader = fresh;
+        waiting.clear();
         mediaInfo()->width = packet.width;
         mediaInfo()->height = packet.height;
     }
@@ -236,13 +238,15 @@ void RemoteStream::handleVideo(const Packet& packet)
     if (!packPicture() || canvasChanging())
         return;
     const bool alpha = videoCodec == remote::CodecQtrle;
+    const int format = alpha ? EnumType::BGRA : EnumType::YUV420P;
     const QList<int> pitches = alpha ? QList<int>{videoWidth * 4}
                                      : QList<int>{videoWidth, (videoWidth + 1) / 2, (videoWidth + 1) / 2};
     QMutexLocker lock(&m_swapMutex);
     if (!uploader)
         return;
-    uploader->enqueue(videoBuffer.data(), int(videoBufferSize), alpha ? EnumType::BGRA : EnumType::YUV420P, pitches,
-                      videoWidth, videoHeight, videoWidth, videoHeight);
+    // A sender of a still picture may send it once: one that a queue still full of earlier
+    // pictures refuses is kept and queued once there is room.
+    waiting.offer(*uploader, videoBuffer.data(), int(videoBufferSize), format, pitches, videoWidth, videoHeight);
     ++m_pictures;
 }
 
@@ -327,6 +331,8 @@ bool RemoteStream::decodeVideo(const TimeStamp*)
     const int h = mediaInfo()->height;
     if (!fitTexture(w, h))
         return false;
+    // The kept picture is queued behind those queued before it, once there is room.
+    waiting.queueInto(*uploader);
     // Only a picture drawn now counts: the engine copies the shared temporary frame-buffer into
     // this source's texture when told so, and with nothing drawn (no new picture yet, or a new
     // stream whose first picture is still being decoded) that would show what another source,

@@ -9,12 +9,15 @@
 // notice on the thread that loaded the source. The uploader, the audio queue and the
 // resampler are replaced by a stream restart only under m_swapMutex, which decodeVideo and
 // decodeAudio also take; a replaced uploader is deleted on the processing thread (it holds GL
-// objects). The decoders are used by the socket thread alone.
+// objects). The decoders are used by the socket thread alone. A picture the uploader's full
+// queue refuses is kept (its own lock, taken under m_swapMutex) and queued by decodeVideo once
+// there is room; none is queued while the engine changes its canvas.
 //
 // Ownership: the source owns the socket thread and stops and deletes it first thing in its
 // destructor, so no packet is being handled while the rest goes.
 
 #include "libcommon/presets/MediaPreset.h"
+#include "libkinetengine/gpu/WaitingPicture.h"
 #include "libkinetengine/sources/Media.h"
 #include "libkinetengine/sources/remote/IMessageCallback.h"
 #include "libkinetengine/sources/remote/RemotePacket.h"
@@ -87,6 +90,7 @@ private:
     std::unique_ptr<FFMpegVideoDecoder> videoDecoder;
     std::unique_ptr<FFMpegAudioDecoder> audioDecoder;
     UploadTexture* uploader = nullptr;
+    WaitingPicture waiting;
     std::vector<unsigned char> videoBuffer;
     std::vector<unsigned char> audioPacketBuffer;
     std::vector<unsigned char> decodedAudioBuffer;
