@@ -43,6 +43,10 @@ public:
     // that picture (GLTexture::pictureTime). A picture queued without it has none (-1).
     virtual void setNextPictureTime(qint64 micros) = 0;
     virtual void clear() = 0;
+    // Drops the pictures waiting, oldest first, as long as the oldest has a time and it is
+    // earlier than micros (a picture queued without a time stays, and so does every one after
+    // it); returns how many went.
+    virtual int dropEarlierThan(qint64 micros) = 0;
     virtual int videoQueueSize() = 0;
     virtual bool isAlpha() = 0;
     virtual QPixmap snapshot(const QSize& size) const = 0;

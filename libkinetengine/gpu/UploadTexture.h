@@ -32,6 +32,7 @@ public:
     }
     void setNextPictureTime(qint64 micros) { m_uploader->setNextPictureTime(micros); }
     void clear() { m_uploader->clear(); }
+    int dropEarlierThan(qint64 micros) { return m_uploader->dropEarlierThan(micros); }
     int videoQueueSize() { return m_uploader->videoQueueSize(); }
     bool isAlpha() { return m_uploader->isAlpha(); }
     QPixmap snapshot(const QSize& size) const { return m_uploader->snapshot(size); }

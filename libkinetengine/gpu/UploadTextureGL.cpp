@@ -318,6 +318,19 @@ void UploadTextureGL::clear()
     m_lastFrame = -1;
 }
 
+int UploadTextureGL::dropEarlierThan(qint64 micros)
+{
+    QMutexLocker lock(&m_mutex);
+    int dropped = 0;
+    // The frame drawn last stays where it is: a repeat before the next frame comes draws it.
+    while (m_ring && m_frameSize > 0 && !m_times.empty() && m_times.front() >= 0 && m_times.front() < micros
+           && m_ring->drop(m_frameSize)) {
+        m_times.pop_front();
+        ++dropped;
+    }
+    return dropped;
+}
+
 void UploadTextureGL::setNextPictureTime(qint64 micros)
 {
     QMutexLocker lock(&m_mutex);

@@ -50,6 +50,7 @@ public:
                                int width, int height) override;
     void setNextPictureTime(qint64 micros) override;
     void clear() override;
+    int dropEarlierThan(qint64 micros) override;
     int videoQueueSize() override;
     bool isAlpha() override { return m_alpha; }
     QPixmap snapshot(const QSize& size) const override;

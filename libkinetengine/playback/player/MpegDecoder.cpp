@@ -422,6 +422,14 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     return delivered;
 }
 
+bool MpegDecoder::framesTime(double& seconds) const
+{
+    if (!m_framesTimeSet.load())
+        return false;
+    seconds = m_framesTime.load();
+    return true;
+}
+
 bool MpegDecoder::decodeVideo(VideoQueue* queue, double, bool)
 {
     bool reached = false;

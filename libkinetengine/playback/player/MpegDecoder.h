@@ -246,6 +246,10 @@ public:
     // Tests: runs on the decoding thread each time a paced step holds its picture back for the
     // sound, right after it compared the times (set before the play starts).
     void setOnHeldForSound(std::function<void()> hook) { m_onHeldForSound = std::move(hook); }
+    // Paced playback: the clip's time (as the picture times) of the engine frame that will show
+    // the picture handed out last, once the frames pace the pictures; false before (after a
+    // seek, before the first paced step, for a live input).
+    bool framesTime(double& seconds) const;
     // The seconds of the clip's sound its audio calls left out to keep up with its frames.
     double soundLeftOut() const { return m_soundLeftOut.load(); }
 

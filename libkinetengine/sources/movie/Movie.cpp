@@ -509,8 +509,19 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
                     QMutexLocker seeking(&seekMutex);
                     current = clearingSeeks == m_clearingSeeks && m_clearingSeeksTaken == m_clearingSeeks;
                 }
-                if (current)
+                if (current) {
+                    // Pictures still waiting in the uploader whose frame has passed (handed out
+                    // after it, by a decoding that a busy machine held up) would show this
+                    // step's picture, the one of the next frame's time, a frame late, and every
+                    // picture after it: the clip would stay behind its clock and its sound for
+                    // good. They are passed over, as the step passed over those due meanwhile.
+                    double next = 0.0;
+                    if (frame < 0 && due > 0 && player->framesTime(next)) {
+                        const double fps = player->getFps() > 0.0 ? player->getFps() : own;
+                        uploader->dropEarlierThan(std::llround((next - 0.5 / fps) * 1e6));
+                    }
                     handOver(queue, frame >= 0);
+                }
             }
             if (!ready)
                 firstFrame(queue);

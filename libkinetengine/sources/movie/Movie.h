@@ -2,7 +2,9 @@
 // The engine source of media files, audio files and network inputs (media kinds 64 and 256).
 // It plays its input through an MpegDecoder: video is decoded on a thread of its own, one
 // paced step per engine frame, and queued into the source's uploader (through the video
-// delay line when the media info sets a delay); the frame loop draws the queued frame into
+// delay line when the media info sets a delay); a paced step passes over the pictures still
+// waiting there whose frame has passed (a decoding held up on a busy machine handed them out
+// late), so the clip stays on its clock and with its sound; the frame loop draws the queued frame into
 // the source's texture through the deinterlacing upload, with the media info's deinterlace
 // setting and the field order the decoder reported; the audio mixing callback pulls the sound,
 // which goes through the audio delay line when the media info sets an audio delay.
