@@ -196,8 +196,8 @@ TEST(MovieSource, APlayAskedBeforeTheFirstPictureIsKept)
 TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)
 {
     struct Listener : IPlayStatusCallback {
-        std::vector<double> positions;
-        int ends = 0;
+        std::vector<double> positions; // reported by the decoding, which this test runs
+        std::atomic<int> ends{0};      // told by the player's thread that finds the end
         void positionCallback(double seconds, bool) override { positions.push_back(seconds); }
         void endPlayCallback() override { ++ends; }
     };
@@ -220,7 +220,10 @@ TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)
         if (!movie.decoding(-1))
             QThread::msleep(2);
     }
-    EXPECT_GE(listener.ends, 1);
+    // The play ends before its end is told: the telling is waited for.
+    while (listener.ends.load() < 1 && timer.elapsed() < 25000)
+        QThread::msleep(2);
+    EXPECT_GE(listener.ends.load(), 1);
     ASSERT_GE(listener.positions.size(), 10u);
     // Each report lies in another tenth of a second than the one before.
     for (size_t i = 1; i < listener.positions.size(); ++i)
