@@ -33,11 +33,18 @@ public:
         NeedsWhole // the queue cannot take it so (another size or format than it holds, or the
                    // first of a size): the producer queues the picture whole
     };
-    // A planar picture queued from its planes as they lie (count planes of sizes bytes, packed
-    // rows, in the format's order), so that its producer need not lay them back to back first.
+    // One plane of a picture as it lies in its producer's memory: rows of rowBytes bytes, each
+    // pitch bytes after the last (pitch above rowBytes where the producer pads its rows).
+    struct PlaneRows {
+        const unsigned char* data = nullptr;
+        int rowBytes = 0;
+        int rows = 0;
+        int pitch = 0;
+    };
+    // A planar picture queued from its planes as they lie (count planes in the format's order,
+    // their rows copied tight), so that its producer need not lay them back to back first.
     // Nothing is queued unless it says Queued.
-    virtual PlanesQueued enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
-                                       int width, int height) = 0;
+    virtual PlanesQueued enqueuePlanes(const PlaneRows planes[], int count, int format, int width, int height) = 0;
     // The source's own time of the picture queued next, in microseconds (the producer says it
     // just before it queues the picture, on the same thread): the texture notes it when it takes
     // that picture (GLTexture::pictureTime). A picture queued without it has none (-1).

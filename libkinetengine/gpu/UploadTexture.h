@@ -25,10 +25,10 @@ public:
     {
         return m_uploader->enqueue(data, size, format, pitches, sourceWidth, sourceHeight, width, height);
     }
-    BaseUploader::PlanesQueued enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count,
-                                             int format, int width, int height)
+    BaseUploader::PlanesQueued enqueuePlanes(const BaseUploader::PlaneRows planes[], int count, int format, int width,
+                                             int height)
     {
-        return m_uploader->enqueuePlanes(planes, sizes, count, format, width, height);
+        return m_uploader->enqueuePlanes(planes, count, format, width, height);
     }
     void setNextPictureTime(qint64 micros) { m_uploader->setNextPictureTime(micros); }
     void clear() { m_uploader->clear(); }

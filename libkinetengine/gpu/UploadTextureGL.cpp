@@ -206,16 +206,17 @@ bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
     return queued;
 }
 
-BaseUploader::PlanesQueued UploadTextureGL::enqueuePlanes(const unsigned char* const planes[], const int sizes[],
-                                                          int count, int format, int width, int height)
+BaseUploader::PlanesQueued UploadTextureGL::enqueuePlanes(const PlaneRows planes[], int count, int format, int width,
+                                                          int height)
 {
     QMutexLocker lock(&m_mutex);
     const int tight = frameBytes(format, width, height);
     int size = 0;
     for (int plane = 0; plane < count; ++plane) {
-        if (!planes[plane] || sizes[plane] <= 0)
+        const PlaneRows& p = planes[plane];
+        if (!p.data || p.rowBytes <= 0 || p.rows <= 0 || p.pitch < p.rowBytes)
             return PlanesQueued::NeedsWhole;
-        size += sizes[plane];
+        size += p.rowBytes * p.rows;
     }
     // Only a picture of the ring's own size and format, which the ring keeps as it is: the first
     // of a size builds the ring through enqueue().
@@ -233,9 +234,17 @@ BaseUploader::PlanesQueued UploadTextureGL::enqueuePlanes(const unsigned char* c
             m_nextTime = -1;
             return PlanesQueued::Refused;
         }
+        // Padded rows are laid tight as they are copied: the picture's one copy.
         for (int plane = 0; plane < count; ++plane) {
-            std::memcpy(to, planes[plane], size_t(sizes[plane]));
-            to += sizes[plane];
+            const PlaneRows& p = planes[plane];
+            const size_t row = size_t(p.rowBytes);
+            if (p.pitch == p.rowBytes) {
+                std::memcpy(to, p.data, row * size_t(p.rows));
+            } else {
+                for (int r = 0; r < p.rows; ++r)
+                    std::memcpy(to + row * size_t(r), p.data + size_t(p.pitch) * size_t(r), row);
+            }
+            to += row * size_t(p.rows);
         }
         m_ring->append(nullptr, tight);
         m_times.push_back(m_nextTime);

@@ -46,8 +46,7 @@ public:
     void setDisplaySize(const QSize& size) override { m_displaySize = size; }
     bool enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                  int sourceHeight, int width, int height) override;
-    PlanesQueued enqueuePlanes(const unsigned char* const planes[], const int sizes[], int count, int format,
-                               int width, int height) override;
+    PlanesQueued enqueuePlanes(const PlaneRows planes[], int count, int format, int width, int height) override;
     void setNextPictureTime(qint64 micros) override;
     void clear() override;
     int dropEarlierThan(qint64 micros) override;

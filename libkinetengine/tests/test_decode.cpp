@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -383,6 +384,14 @@ TEST(Decoder, HardwareUsageWithoutADeviceDecodesInSoftware)
     }
 }
 
+// A short clip of the size made with the extra arguments, opened and decoded to its end, so its
+// decoder holds its last picture.
+bool decodedClip(Opened& in, const QString& path, const QStringList& extra, int width, int height)
+{
+    return playtest::makeClip(path, 0.2, true, false, extra, width, height) && in.open(path)
+           && !decodeAllVideo(in).isEmpty();
+}
+
 // A decoded YUV420P picture whose chroma rows are padded is converted, not passed through.
 TEST(FrameHandover, PlanarPicturesPassThroughOnlyWithUnpaddedPitches)
 {
@@ -412,11 +421,8 @@ TEST(FrameHandover, PlanarPicturesPassThroughOnlyWithUnpaddedPitches)
         {"444.mkv", 160, 90, {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, EnumType::YUV420P},
     };
     for (const auto& c : cases) {
-        const QString path = dir->filePath(c.name);
-        ASSERT_TRUE(playtest::makeClip(path, 0.2, true, false, c.extra, c.width, c.height));
         Opened in;
-        ASSERT_TRUE(in.open(path));
-        ASSERT_FALSE(decodeAllVideo(in).isEmpty());
+        ASSERT_TRUE(decodedClip(in, dir->filePath(c.name), c.extra, c.width, c.height)) << c.name;
         const AVFrame* frame = in.video->getFrame();
         ConvertedPicture picture;
         VideoQueue queue;
@@ -445,6 +451,57 @@ TEST(FrameHandover, PlanarPicturesPassThroughOnlyWithUnpaddedPitches)
                           FrameHandover::isPackedYuv420(frame->linesize, frame->width)) << c.name;
             }
         }
+    }
+}
+
+// A receiver that lays rows tight itself gets a padded 4:2:0 picture as the decoder laid it (no
+// copy in between), and its tight copy holds the same bytes as the picture laid tight for it.
+TEST(FrameHandover, APictureKeptPaddedForItsReceiverLaysTightAsTheDecodedPicture)
+{
+    auto dir = tqtest::scratchDir();
+    const struct {
+        const char* name;
+        int width, height;
+        QStringList extra;
+        bool kept; // handed over from the decoder's own planes, padded or not
+    } cases[] = {
+        {"wide.mp4", 1440, 32, {}, true}, // chroma rows padded
+        {"small.mp4", 320, 180, {}, true},
+        {"nv12.nut", 96, 64, {"-c:v", "rawvideo", "-pix_fmt", "nv12"}, true},
+        {"full.mkv", 160, 90, {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Opened in;
+        ASSERT_TRUE(decodedClip(in, dir->filePath(c.name), c.extra, c.width, c.height));
+        const AVFrame* frame = in.video->getFrame();
+        ConvertedPicture tightPicture, keptPicture;
+        VideoQueue tight, kept;
+        ASSERT_TRUE(FrameHandover::toVideoQueue(*in.video, tightPicture, c.width, c.height, tight));
+        ASSERT_TRUE(FrameHandover::toVideoQueue(*in.video, keptPicture, c.width, c.height, kept,
+                                                FrameHandover::RowPadding::Kept));
+        EXPECT_EQ(kept.format(), tight.format());
+        const bool passes = c.kept || tight.data(0) == frame->data[0];
+        EXPECT_EQ(kept.data(0) == frame->data[0], passes);
+        if (passes) {
+            for (int plane = 0; plane < (kept.format() == EnumType::NV12 ? 2 : 3); ++plane)
+                EXPECT_EQ(kept.pitch(plane), frame->linesize[plane]) << "plane " << plane;
+        }
+        const int bytes = FrameHandover::tightBytes(tight);
+        ASSERT_GT(bytes, 0);
+        ASSERT_EQ(FrameHandover::tightBytes(kept), bytes);
+        std::vector<unsigned char> fromTight(size_t(bytes), 0x11), fromKept(size_t(bytes), 0x22);
+        FrameHandover::copyTight(tight, fromTight.data());
+        FrameHandover::copyTight(kept, fromKept.data());
+        EXPECT_TRUE(fromTight == fromKept);
+        // The tight picture's planes lie back to back as the copy lays them.
+        int offset = 0;
+        for (int plane = 0; plane < VideoQueue::PlaneCount && tight.data(plane); ++plane) {
+            EXPECT_EQ(tight.pitch(plane), FrameHandover::rowBytes(tight, plane));
+            EXPECT_EQ(std::memcmp(fromTight.data() + offset, tight.data(plane), size_t(tight.size(plane))), 0);
+            offset += tight.size(plane);
+        }
+        EXPECT_EQ(offset, bytes);
     }
 }
 

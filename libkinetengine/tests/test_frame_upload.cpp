@@ -15,6 +15,7 @@
 #include <QOpenGLContext>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace EnumType;
@@ -162,26 +163,38 @@ TEST_F(FrameUpload, FrameOfAnotherByteSizeIsNotAppendedWhole)
 
 TEST_F(FrameUpload, PlanesQueuedWhereTheyLieGiveTheWholeFramesPictureAndKeepTheRingsDepth)
 {
-    // A decoder's planes lie apart; the uploader takes them as they are once its ring is made.
+    // A decoder's planes lie apart, their rows padded or not; the uploader takes them as they are
+    // once its ring is made, and the padding never shows.
     const int w = 32, h = 18;
-    for (int format : {YUV420P, NV12}) {
+    const struct {
+        int format;
+        int padding; // bytes after each row
+    } cases[] = {{YUV420P, 0}, {NV12, 0}, {YUV420P, 24}, {NV12, 24}};
+    for (const auto& c : cases) {
+        const int format = c.format, padding = c.padding;
+        SCOPED_TRACE(padding ? "padded rows" : "tight rows");
         preset.processing()->uploadQueueSize = 2;
         UploadTexture up(format, 1);
         GLTexture texture;
         ASSERT_TRUE(texture.createFbo(w, h, nullptr, GL_RGBA, GL_RGBA));
         const int planeCount = format == NV12 ? 2 : 3;
-        const int sizes[3] = {w * h, format == NV12 ? w * h / 2 : w * h / 4, format == NV12 ? 0 : w * h / 4};
+        const int rowBytes[3] = {w, format == NV12 ? w : w / 2, format == NV12 ? 0 : w / 2};
+        const int rows[3] = {h, h / 2, format == NV12 ? 0 : h / 2};
         std::vector<Frame> frames;
         std::vector<std::vector<unsigned char>> planes;
         auto queuePlanes = [&](const Frame& f, int width, int height) {
-            const unsigned char* at[3] = {};
+            BaseUploader::PlaneRows at[3];
             size_t offset = 0;
             for (int i = 0; i < planeCount; ++i) {
-                planes.emplace_back(f.bytes.begin() + long(offset), f.bytes.begin() + long(offset + size_t(sizes[i])));
-                at[i] = planes.back().data();
-                offset += size_t(sizes[i]);
+                const int pitch = rowBytes[i] + padding;
+                planes.emplace_back(size_t(pitch) * size_t(rows[i]), 0xEE); // padding a bright colour
+                for (int r = 0; r < rows[i]; ++r)
+                    std::copy_n(f.bytes.begin() + long(offset) + long(r) * rowBytes[i], rowBytes[i],
+                                planes.back().begin() + long(r) * pitch);
+                at[i] = {planes.back().data(), rowBytes[i], rows[i], pitch};
+                offset += size_t(rowBytes[i]) * size_t(rows[i]);
             }
-            return up.enqueuePlanes(at, sizes, planeCount, format, width, height);
+            return up.enqueuePlanes(at, planeCount, format, width, height);
         };
         for (int i = 0; i < 4; ++i)
             frames.push_back(makeFrame(format, w, h, 1, 20 + i));
@@ -227,9 +240,11 @@ TEST_F(FrameUpload, EachPictureTakenTellsTheTimeItWasQueuedWith)
         const auto queue = [&](const Frame& f, qint64 time) {
             if (time >= 0)
                 up.setNextPictureTime(time);
-            const int sizes[3] = {w * h, w * h / 4, w * h / 4};
-            const unsigned char* at[3] = {f.bytes.data(), f.bytes.data() + sizes[0], f.bytes.data() + sizes[0] + sizes[1]};
-            if (!fromPlanes || up.enqueuePlanes(at, sizes, 3, YUV420P, w, h) == BaseUploader::PlanesQueued::NeedsWhole)
+            const int quarter = w * h / 4;
+            const BaseUploader::PlaneRows at[3] = {{f.bytes.data(), w, h, w},
+                                                   {f.bytes.data() + w * h, w / 2, h / 2, w / 2},
+                                                   {f.bytes.data() + w * h + quarter, w / 2, h / 2, w / 2}};
+            if (!fromPlanes || up.enqueuePlanes(at, 3, YUV420P, w, h) == BaseUploader::PlanesQueued::NeedsWhole)
                 enqueueFrame(up, f, YUV420P, w, h);
         };
         queue(frames[0], 40000);

@@ -4,6 +4,8 @@
 #include "libcommon/media/VideoQueue.h"
 #include "libkinetengine/playback/decode/Decoder.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/imgutils.h>
 }
@@ -54,10 +56,21 @@ bool unpadded(const AVFrame* frame, int planes, int chromaWidth)
     return true;
 }
 
+// Every row at least its own width after the last (padded or not; never read upwards).
+bool rowsForward(const AVFrame* frame, int planes, int chromaWidth)
+{
+    if (frame->linesize[0] < frame->width)
+        return false;
+    for (int i = 1; i < planes; ++i)
+        if (frame->linesize[i] < chromaWidth)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool toVideoQueue(Decoder& decoder, ConvertedPicture& picture, int width, int height,
-                  VideoQueue& queue)
+                  VideoQueue& queue, RowPadding padding)
 {
     AVFrame* frame = decoder.getFrame();
     if (!frame || !frame->data[0] || frame->width <= 0 || frame->height <= 0)
@@ -82,7 +95,11 @@ bool toVideoQueue(Decoder& decoder, ConvertedPicture& picture, int width, int he
         const int chromaWidth = nv12 ? 2 * halfWidth : halfWidth;
         const int rows[3] = {h, full ? h : half, nv12 ? 0 : (full ? h : half)};
         queue.setFormat(nv12 ? EnumType::NV12 : (full ? EnumType::YUV422P : EnumType::YUV420P));
-        if (unpadded(frame, planes, chromaWidth)) {
+        // A receiver that copies rows itself takes padded 4:2:0 pictures of even sides as they
+        // lie (its row copy is the only one), where a tight copy here would be one more.
+        const bool kept = padding == RowPadding::Kept && !full && frame->width % 2 == 0 && h % 2 == 0
+                          && rowsForward(frame, planes, chromaWidth);
+        if (kept || unpadded(frame, planes, chromaWidth)) {
             setPlanes(queue, frame->data, frame->linesize, planes, rows);
             return true;
         }
@@ -118,6 +135,47 @@ bool toVideoQueue(Decoder& decoder, ConvertedPicture& picture, int width, int he
         setPlanes(queue, picture.data, picture.linesize, 3, rows);
         return true;
     }
+    }
+}
+
+int rowBytes(const VideoQueue& queue, int plane)
+{
+    const int chroma = (queue.width() + 1) / 2;
+    switch (queue.format()) {
+    case EnumType::YUV420P:
+    case EnumType::YUV422P:
+        return plane == 0 ? queue.width() : (plane < 3 ? chroma : 0);
+    case EnumType::NV12:
+        return plane == 0 ? queue.width() : (plane == 1 ? 2 * chroma : 0);
+    default:
+        return 0;
+    }
+}
+
+int tightBytes(const VideoQueue& queue)
+{
+    int bytes = 0;
+    for (int plane = 0; plane < VideoQueue::PlaneCount; ++plane) {
+        const int row = rowBytes(queue, plane);
+        if (row > 0 && queue.pitch(plane) >= row)
+            bytes += queue.size(plane) / queue.pitch(plane) * row;
+    }
+    return bytes;
+}
+
+void copyTight(const VideoQueue& queue, unsigned char* to)
+{
+    for (int plane = 0; plane < VideoQueue::PlaneCount; ++plane) {
+        const int row = rowBytes(queue, plane);
+        const int pitch = queue.pitch(plane);
+        if (row <= 0 || pitch < row || !queue.data(plane))
+            continue;
+        const int rows = queue.size(plane) / pitch;
+        if (pitch == row)
+            std::memcpy(to, queue.data(plane), size_t(row) * size_t(rows));
+        else
+            av_image_copy_plane(to, row, queue.data(plane), pitch, row, rows);
+        to += size_t(row) * size_t(rows);
     }
 }
 

@@ -583,7 +583,8 @@ bool MpegDecoder::deliver(VideoQueue* queue)
         m_video.height = frame->height;
     }
     if (queue)
-        FrameHandover::toVideoQueue(*m_videoDecoder, m_video.picture, m_video.width, m_video.height, *queue);
+        FrameHandover::toVideoQueue(*m_videoDecoder, m_video.picture, m_video.width, m_video.height, *queue,
+                                    m_rowPadding);
     m_video.videoClock = pts + m_pictureOffset;
     m_pictureSinceSeek = true;
     pauseSeekCleanUp();

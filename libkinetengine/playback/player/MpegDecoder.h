@@ -30,6 +30,7 @@
 #include "libcommon/threads/ListenerList.h"
 #include "libkinetengine/playback/decode/AudioConverter.h"
 #include "libkinetengine/playback/decode/ConvertedPicture.h"
+#include "libkinetengine/playback/decode/FrameHandover.h"
 #include "libkinetengine/playback/decode/SubtitleRecord.h"
 #include "libkinetengine/playback/demux/IDemuxerCallback.h"
 #include "libkinetengine/playback/demux/PacketData.h"
@@ -125,6 +126,9 @@ public:
     void setInterruptFlag(const std::atomic<bool>* flag) { m_interrupt = flag; }
     // Network inputs: the longest wait for data in an open or read (0: no limit).
     void setNetworkTimeout(int ms) { m_networkTimeoutMs = ms; }
+    // Whether the pictures handed over may keep the decoder's row padding (the receiver lays the
+    // rows tight as it copies them); removed unless told. Set before the first decode.
+    void setRowPadding(FrameHandover::RowPadding padding) { m_rowPadding = padding; }
 
     // Opens the input and its decoders. Only the first call on a player can succeed.
     bool open(const QString& path, EnumType::DecoderUsage usage, bool withVideo, bool withAudio,
@@ -355,6 +359,7 @@ private:
     Media* m_owner = nullptr;
     const std::atomic<bool>* m_interrupt = nullptr;
     int m_networkTimeoutMs = 10000;
+    FrameHandover::RowPadding m_rowPadding = FrameHandover::RowPadding::Removed;
     bool m_opened = false;
     QString m_path;
     Sleeper m_sleeper;

@@ -6,6 +6,7 @@
 #include "libcommon/presets/SecretMask.h"
 #include "libcommon/threads/ThreadCallback.h"
 #include "libkinetengine/playback/decode/Decoder.h"
+#include "libkinetengine/playback/decode/FrameHandover.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
@@ -40,18 +41,19 @@ qint64 steadyMs()
     return timer.elapsed();
 }
 
-// Bytes of a frame's planes copied back to back; 0 for formats handed over without a copy.
+// Bytes of a frame's planes copied back to back, without the decoder's row padding; 0 for
+// formats handed over without a copy.
 int frameBytes(const VideoQueue& queue)
 {
-    switch (queue.format()) {
-    case EnumType::YUV420P:
-    case EnumType::YUV422P:
-        return queue.size(0) + queue.size(1) + queue.size(2);
-    case EnumType::NV12:
-        return queue.size(0) + queue.size(1);
-    default:
-        return 0;
-    }
+    return FrameHandover::tightBytes(queue);
+}
+
+// The planes' rows laid back to back at to, and each plane's pitch so laid.
+void copyPlanes(const VideoQueue& queue, int planes, unsigned char* to, QList<int>& pitches)
+{
+    FrameHandover::copyTight(queue, to);
+    for (int plane = 0; plane < planes; ++plane)
+        pitches << FrameHandover::rowBytes(queue, plane);
 }
 
 // The media info's deinterlace value as a method; values no method has upload unchanged.
@@ -96,6 +98,10 @@ MpegDecoder* Movie::openPlayer(const QString& url, int usage)
     // A silent sender or a stalled server ends the open after the stream time-out, so the
     // reconnect schedule goes on.
     player->setNetworkTimeout(processing()->streamTimeout > 0 ? processing()->streamTimeout : 10000);
+    // Every copy of a picture here lays its rows tight itself (the uploader's queue, the held
+    // pictures, the whole-picture buffer): a padded picture is copied once, not first laid
+    // tight by the decoder as well.
+    player->setRowPadding(FrameHandover::RowPadding::Kept);
     const bool video = mediaInfo()->kind != EnumType::MediaAudioFile;
     if (!player->open(url, static_cast<EnumType::DecoderUsage>(usage), video, true, mediaInfo()->transport,
                       false, true)) {
@@ -631,12 +637,7 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
         if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
             const int planes = format == EnumType::NV12 ? 2 : 3;
             held.bytes.resize(size_t(frameBytes(queue)));
-            size_t offset = 0;
-            for (int plane = 0; plane < planes; ++plane) {
-                std::memcpy(held.bytes.data() + offset, queue.data(plane), size_t(queue.size(plane)));
-                offset += size_t(queue.size(plane));
-                held.pitches << queue.pitch(plane);
-            }
+            copyPlanes(queue, planes, held.bytes.data(), held.pitches);
         } else if (format == EnumType::BGRA && queue.data()) {
             held.bytes.assign(queue.data(), queue.data() + queue.size());
             held.pitches << queue.pitch(0);
@@ -829,21 +830,22 @@ void Movie::handOver(VideoQueue& queue, bool sought)
         // being laid back to back here first; a delayed one, or one an output takes too, needs
         // the whole picture in one piece.
         if (!m_videoDelay.isEnable() && !(m_outputManager && isOutput(EnumType::MediaStream))) {
-            const unsigned char* planeData[3] = {};
-            int planeSizes[3] = {};
+            // (rows as the decoder lays them, padded or not: the uploader lays them tight)
+            BaseUploader::PlaneRows rows[3];
             for (int plane = 0; plane < planes; ++plane) {
-                planeData[plane] = queue.data(plane);
-                planeSizes[plane] = queue.size(plane);
+                const int pitch = queue.pitch(plane);
+                rows[plane] = {queue.data(plane), FrameHandover::rowBytes(queue, plane),
+                               pitch > 0 ? queue.size(plane) / pitch : 0, pitch};
             }
             uploader->setNextPictureTime(time);
             const BaseUploader::PlanesQueued planesQueued =
-                uploader->enqueuePlanes(planeData, planeSizes, planes, format, queue.width(), queue.height());
+                uploader->enqueuePlanes(rows, planes, format, queue.width(), queue.height());
             if (planesQueued == BaseUploader::PlanesQueued::Queued) {
                 waiting.clear(); // a newer picture than the kept one
                 return;
             }
             // A playing clip's refused picture is followed by the next one within a period; a
-            // seek's may be the last for good, and is kept whole below.
+            // seek's may be the last for good, and is kept whole (laid tight) below.
             if (planesQueued == BaseUploader::PlanesQueued::Refused && !sought)
                 return;
         }
@@ -855,12 +857,7 @@ void Movie::handOver(VideoQueue& queue, bool sought)
             if (!frameBuffer)
                 return;
         }
-        int offset = 0;
-        for (int plane = 0; plane < planes; ++plane) {
-            std::memcpy(frameBuffer + offset, queue.data(plane), size_t(queue.size(plane)));
-            offset += queue.size(plane);
-            pitches << queue.pitch(plane);
-        }
+        copyPlanes(queue, planes, frameBuffer, pitches);
         bytes = frameBuffer;
     } else if (format == EnumType::BGRA && queue.data()) {
         bytes = queue.data();
