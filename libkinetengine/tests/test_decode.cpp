@@ -469,6 +469,9 @@ TEST(FrameHandover, APictureKeptPaddedForItsReceiverLaysTightAsTheDecodedPicture
         {"small.mp4", 320, 180, {}, true},
         {"nv12.nut", 96, 64, {"-c:v", "rawvideo", "-pix_fmt", "nv12"}, true},
         {"full.mkv", 160, 90, {"-c:v", "mjpeg", "-pix_fmt", "yuvj422p"}, false},
+        // odd sides (the test source makes even ones) laid tight
+        {"odd.nut", 97, 65, {"-vf", "scale=97:65", "-c:v", "rawvideo", "-pix_fmt", "yuv420p"}, false},
+        {"odd-nv12.nut", 97, 65, {"-vf", "scale=97:65", "-c:v", "rawvideo", "-pix_fmt", "nv12"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
