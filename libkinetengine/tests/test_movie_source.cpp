@@ -205,9 +205,11 @@ TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)
     const QString path = clip(*dir, "positions.mp4", 2.0);
     ASSERT_FALSE(path.isEmpty());
     MediaPreset preset = moviePreset(path);
+    // Made before the movie, so that it outlives it: the player's threads go on telling the end
+    // until the movie stops them.
+    Listener listener;
     Movie movie(preset);
     ASSERT_TRUE(movie.loadMedia(true));
-    Listener listener;
     movie.addPlayStatusCallback(&listener);
     movie.play(false);
     ASSERT_TRUE(stepUntilReady(movie));
