@@ -205,7 +205,7 @@ TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)
     const QString path = clip(*dir, "positions.mp4", 2.0);
     ASSERT_FALSE(path.isEmpty());
     MediaPreset preset = moviePreset(path);
-    // Made before the movie, so that it outlives it: the player's threads go on telling the end
+    // Made before the movie, so that it outlives it: the player's threads may tell the end
     // until the movie stops them.
     Listener listener;
     Movie movie(preset);
@@ -232,6 +232,68 @@ TEST(MovieSource, PositionsAreReportedOncePerTenthOfASecond)
         EXPECT_NE(std::lround(listener.positions[i] * 10), std::lround(listener.positions[i - 1] * 10)) << i;
     EXPECT_LE(listener.positions.size(), 21u);
     EXPECT_GT(listener.positions.back(), 1.8);
+}
+
+TEST(MovieSource, APlaysEndIsToldOnceAndAgainForThePlayAfterASeekOrFromTheEnd)
+{
+    struct Listener : IPlayStatusCallback {
+        std::atomic<int> ends{0};
+        void positionCallback(double, bool) override {}
+        void endPlayCallback() override { ++ends; }
+    };
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "ends.mp4", 1.0);
+    ASSERT_FALSE(path.isEmpty());
+    enum class Again { FromTheEnd, AfterASeekBack };
+    const struct {
+        const char* name;
+        Again again;
+    } cases[] = {
+        {"played again from its end", Again::FromTheEnd},
+        {"sought back, then played", Again::AfterASeekBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Listener listener;
+        MediaPreset preset = moviePreset(path);
+        Movie movie(preset);
+        ASSERT_TRUE(movie.loadMedia(true));
+        movie.addPlayStatusCallback(&listener);
+        movie.play(false);
+        ASSERT_TRUE(stepUntilReady(movie));
+        std::vector<unsigned char> sound(3840);
+        QElapsedTimer timer;
+        timer.start();
+        // The engine's frames and the mixer's pulls, as they go on while the clip plays and
+        // after it has ended, until the listener has been told of `ends` ends and then for a
+        // further 0.3 s (the player's threads looked for the end again about every 10 ms).
+        auto playUntilTold = [&](int ends) {
+            QElapsedTimer after;
+            while (timer.elapsed() < 30000) {
+                if (listener.ends.load() >= ends) {
+                    if (!after.isValid())
+                        after.start();
+                    else if (after.elapsed() >= 300)
+                        return true;
+                }
+                movie.movieDecoder()->decodeAudio(sound.data(), 3840, 2, 48000, 16);
+                if (!movie.decoding(-1))
+                    QThread::msleep(2);
+            }
+            return false;
+        };
+        movie.play(false);
+        ASSERT_TRUE(playUntilTold(1));
+        EXPECT_EQ(listener.ends.load(), 1) << "the play's end is told once";
+        EXPECT_EQ(movie.playState(), int(EnumType::Finished));
+        if (c.again == Again::AfterASeekBack)
+            movie.movieDecoder()->seek(0.5);
+        movie.play(false);
+        ASSERT_TRUE(playUntilTold(2));
+        EXPECT_EQ(listener.ends.load(), 2) << "the next play's end is told once more";
+        movie.stop();
+        EXPECT_EQ(listener.ends.load(), 2);
+    }
 }
 
 TEST(MovieSource, SeekFramesDecodeOnlyTheLastRequest)

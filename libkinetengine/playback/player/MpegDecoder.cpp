@@ -821,6 +821,7 @@ bool MpegDecoder::audioPassTaken(const PacketData& packet)
     m_audioDecoder->restartClock();
     m_audioSeekTarget = m_markIn.load();
     m_inputEnded = false;
+    m_endTold = false;
     // A codec handed the input's end (the loop was asked for after the end had been read)
     // takes packets again once flushed.
     if (m_audioFlushed.exchange(false))
@@ -861,6 +862,7 @@ void MpegDecoder::videoPassFed(const PacketData& packet)
         return;
     m_videoDecoder->restartClock();
     m_inputEnded = false;
+    m_endTold = false;
     if (m_videoDecoder->isDraining() || m_videoDrained) {
         // A codec handed the input's end (the loop was asked for after the end had been read)
         // takes packets again once flushed; the pictures it still held are gone.
@@ -1059,6 +1061,7 @@ void MpegDecoder::seekingCallback()
     m_videoDrained = false;
     m_audioDrained = false;
     m_audioFlushed = false;
+    m_endTold = false;
     {
         QMutexLocker lock(&m_wakeMutex);
         m_seekWait = false;
@@ -1078,7 +1081,8 @@ void MpegDecoder::endOfFileCallback()
         m_inputEnded = true;
         // The decoding thread ends play once the codec's last pictures are out, and the audio
         // call once the sound of the last packet taken is out (the mixer pulls sound only
-        // while the player plays); the demuxer repeats its notification until then.
+        // while the player plays); the demuxer repeats its notification until then, and the
+        // end is told once.
         if (m_videoDecoder && !m_videoDrained)
             return;
         if (m_audioDecoder && !m_audioDrained)
@@ -1112,6 +1116,8 @@ qint64 MpegDecoder::soundPacketsRead() const
 void MpegDecoder::finishPlay()
 {
     m_state = EnumType::Finished;
+    if (m_endTold.exchange(true))
+        return;
     m_playStatus.forEach([](IPlayStatusCallback* callback) { callback->endPlayCallback(); });
 }
 

@@ -376,6 +376,10 @@ private:
     // A play from the end waits for its seek to the mark-in: an end reported before the seek is
     // performed belongs to the play that ended, not to this one.
     std::atomic<bool> m_playAfterSeek{false};
+    // This play's end has been told to the listeners: the threads that find it again (the
+    // demuxer goes on finding it until it seeks) tell it no more. A performed seek and the
+    // start of a pass of a loop begin a play whose end is told anew.
+    std::atomic<bool> m_endTold{false};
     std::atomic<bool> m_repeat{false};
     // Video passes (the decoding thread): those handed to the codec whose pictures have not all
     // come out yet, oldest first, each with its offset; the time of the codec's last picture
