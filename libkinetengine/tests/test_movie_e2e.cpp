@@ -4,6 +4,7 @@
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/player/MpegDecoder.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineRunFixture.h"
 #include "testsupport/ImageCompare.h"
@@ -36,6 +37,33 @@ protected:
         return int(std::lround((c.red() + c.green() + c.blue()) / 30.0));
     }
 
+    // One second at 25 fps: the upper half red, the lower half grey 10 n in picture n.
+    QString rampClip(QTemporaryDir& dir)
+    {
+        const QString path = dir.filePath("ramp.mp4");
+        const bool made = tqtest::ffmpeg({"-f", "lavfi", "-i",
+                                          QString("color=black:s=%1x%2:r=25:d=1,format=gbrp,"
+                                                  "geq=r='if(lt(Y,H/2),200,10*N)':g='if(lt(Y,H/2),40,10*N)':"
+                                                  "b='if(lt(Y,H/2),40,10*N)',format=yuv420p")
+                                              .arg(kW)
+                                              .arg(kH),
+                                          "-c:v", "libx264", "-g", "1", "-bf", "0", "-qp", "0", "-pix_fmt",
+                                          "yuv420p", path});
+        return made ? path : QString();
+    }
+
+    // The engine's movie of a ramp clip made in dir; null when either could not be made.
+    Movie* rampMovie(QTemporaryDir& dir)
+    {
+        const QString path = rampClip(dir);
+        if (path.isEmpty())
+            return nullptr;
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        p.mediaInfo()->url = path;
+        return dynamic_cast<Movie*>(engine->createMedia(&owner, p, false));
+    }
+
     // Ticks until the program shows picture frame; false after limit ticks.
     bool tickUntil(int frame, int limit = 60)
     {
@@ -52,23 +80,9 @@ protected:
 TEST_F(MovieThroughEngine, FileCutToProgramShowsItsPicturesAndSeeksToTheAskedOne)
 {
     auto dir = tqtest::scratchDir();
-    const QString path = dir->filePath("ramp.mp4");
-    // One second at 25 fps: the upper half red, the lower half grey 10 n in picture n.
-    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i",
-                                QString("color=black:s=%1x%2:r=25:d=1,format=gbrp,"
-                                        "geq=r='if(lt(Y,H/2),200,10*N)':g='if(lt(Y,H/2),40,10*N)':"
-                                        "b='if(lt(Y,H/2),40,10*N)',format=yuv420p")
-                                    .arg(kW)
-                                    .arg(kH),
-                                "-c:v", "libx264", "-g", "1", "-bf", "0", "-qp", "0", "-pix_fmt", "yuv420p", path}));
-
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaStream;
-    p.mediaInfo()->url = path;
-    Media* media = engine->createMedia(&owner, p, false);
-    ASSERT_NE(media, nullptr);
-    auto* movie = dynamic_cast<Movie*>(media);
+    Movie* movie = rampMovie(*dir);
     ASSERT_NE(movie, nullptr);
+    Media* media = movie;
     movie->createThread();
     ASSERT_TRUE(enginetest::waitFor([&] { return movie->isReady(); }));
     EXPECT_EQ(movie->playState(), int(EnumType::Paused)) << "a loaded file waits on its first picture";
@@ -130,6 +144,42 @@ TEST_F(MovieThroughEngine, FileCutToProgramShowsItsPicturesAndSeeksToTheAskedOne
     engine->setProgram(0, nullptr);
     tick();
     engine->deleteMedia(&owner, media);
+}
+
+TEST_F(MovieThroughEngine, APlayedOutClipStandsOnItsLastPictureThoughTheFullQueueRefusedIt)
+{
+    auto dir = tqtest::scratchDir();
+    Movie* movie = rampMovie(*dir);
+    ASSERT_NE(movie, nullptr);
+    // The decoding is run here, not on a thread of its own: the clip's pictures come faster
+    // than the frames take them, as from a decoding a busy engine left behind.
+    movie->movieDecoder()->play(); // as the decoding thread does
+    ASSERT_TRUE(enginetest::waitFor([&] {
+        movie->decoding(-1);
+        return movie->isReady();
+    }));
+    engine->setProgram(0, movie);
+    engine->fadeToBlack(false, 0.04);
+    EXPECT_TRUE(tickUntil(0)) << "first picture, got " << programFrame();
+
+    // The whole clip decoded before the next frame: the upload queue fills with its first
+    // pictures and refuses the others, its last among them.
+    movie->play(false);
+    ASSERT_TRUE(enginetest::waitFor([&] {
+        movie->decoding(-1);
+        return movie->playState() == int(EnumType::Finished);
+    }));
+    movie->updateRequest()[0] = 3; // as the decoding thread asks for the pictures at the end
+    const int queued = std::max(1, preset.processing()->uploadQueueSize);
+    EXPECT_TRUE(tickUntil(24, queued + 3)) << "the clip's last picture never showed, got " << programFrame();
+    for (int i = 0; i < queued + 2; ++i) {
+        ASSERT_TRUE(tick());
+        EXPECT_EQ(programFrame(), 24);
+    }
+
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, movie);
 }
 
 } // namespace

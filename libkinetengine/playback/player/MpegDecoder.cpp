@@ -1096,6 +1096,14 @@ bool MpegDecoder::inputAtEnd() const
     return m_inputEnded || m_demuxer->inputReadToEnd();
 }
 
+bool MpegDecoder::atLastPictures() const
+{
+    if (m_state == EnumType::Finished)
+        return true;
+    const bool ended = inputAtEnd();
+    return m_demuxer && ended && m_demuxer->getVideoPacketSize() == 0;
+}
+
 bool MpegDecoder::startsWithoutPicture() const
 {
     if (!m_opened || !m_demuxer)

@@ -238,6 +238,9 @@ public:
     int performedSeeks() const { return m_performedSeeks; }
     // The demuxer has reported the end of its input since the last seek.
     bool inputEnded() const { return m_inputEnded; }
+    // The play is at its last pictures: it has ended, or its input can give no more pictures
+    // than those the video codec still holds, so a picture handed out now may have no next.
+    bool atLastPictures() const;
     // Start-up of a source that shows no picture: true once a player without video holds its
     // first sound or its input can give nothing more, or once a player with video has read its
     // input to the end and taken the codec's last pictures out without delivering one.

@@ -824,6 +824,10 @@ void Movie::handOver(VideoQueue& queue, bool sought)
     const std::shared_ptr<MpegDecoder> decoder = player();
     const qint64 time =
         decoder && !m_videoDelay.isEnable() ? std::llround(decoder->getVideoData()->videoClock.load() * 1e6) : -1;
+    // A playing clip's picture the full queue refuses is followed by the next one within a
+    // period, unless it is one of the last of the play: those are kept, as a seek's picture is,
+    // so that the clip stands on its last picture.
+    const bool kept = sought || (decoder && decoder->atLastPictures());
     if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
         const int planes = format == EnumType::NV12 ? 2 : 3;
         // A picture only shown goes into the uploader's queue from the decoder's planes, without
@@ -844,9 +848,8 @@ void Movie::handOver(VideoQueue& queue, bool sought)
                 waiting.clear(); // a newer picture than the kept one
                 return;
             }
-            // A playing clip's refused picture is followed by the next one within a period; a
-            // seek's may be the last for good, and is kept whole (laid tight) below.
-            if (planesQueued == BaseUploader::PlanesQueued::Refused && !sought)
+            // A kept one is laid tight below, whole.
+            if (planesQueued == BaseUploader::PlanesQueued::Refused && !kept)
                 return;
         }
         size = frameBytes(queue);
@@ -876,7 +879,7 @@ void Movie::handOver(VideoQueue& queue, bool sought)
             return;
     }
     uploader->setNextPictureTime(time);
-    if (sought) {
+    if (kept) {
         waiting.offer(*uploader, bytes, size, format, pitches, queue.width(), queue.height());
     } else {
         // As above: a playing clip's next picture follows a refused one.

@@ -175,8 +175,9 @@ private:
     void noteLiveSound(const MpegDecoder& player);
     void setDelays();
     void sizeChanged(VideoQueue& queue);
-    // A seek's picture (sought) that the uploader's queue, still full of earlier ones, refuses
-    // is kept until there is room: a paused clip shows the picture the last seek gave.
+    // A seek's picture (sought), or one of the last pictures of a play, that the uploader's
+    // queue, still full of earlier ones, refuses is kept until there is room: a paused clip
+    // shows the picture the last seek gave, and a played-out one its last picture.
     void handOver(VideoQueue& queue, bool sought);
     void reportPosition(double position);
     // The periods of the engine frame added to the frames due of a playing file, the decoding
@@ -217,9 +218,9 @@ private:
     void setPlayer(MpegDecoder* player);
     std::shared_ptr<MpegDecoder> takePlayer() { return std::atomic_exchange(&decoder, std::shared_ptr<MpegDecoder>()); }
     UploadTexture* uploader = nullptr;
-    // A seek's picture the uploader's full queue refused, queued on the processing thread once
-    // there is room while the clip does not play (its own lock; under handOverMutex where a
-    // hand-over or a clearing seek changes it).
+    // A seek's picture, or a play's last one, the uploader's full queue refused, queued on the
+    // processing thread once there is room while the clip does not play (its own lock; under
+    // handOverMutex where a hand-over or a clearing seek changes it).
     WaitingPicture waiting;
     unsigned char* frameBuffer = nullptr;
     int frameBufferSize = 0;
