@@ -1,4 +1,5 @@
 #include "EngineGpuSupport.h"
+#include "EngineRunFixture.h"
 #include "NetTestSupport.h"
 #include "PlaybackTestSupport.h"
 
@@ -307,6 +308,66 @@ TEST_F(RemoteStreamSource, AStillPictureBehindAFullQueueIsDrawnLast)
     stream->removeRef(&owner);
     stream.reset();
     expectNoGLError("still");
+}
+
+// The remote stream on the engine's program, its frames ticked by hand.
+class RemoteStreamThroughEngine : public enginetest::EngineRunTest {
+protected:
+    // Whether program shows the colour across its middle.
+    bool shows(int r, int g, int b)
+    {
+        const QImage program = view.image(0);
+        return program.size() == QSize(kW, kH) && tqtest::pixelClose(program, kW / 2, kH / 2, r, g, b, 255, 40)
+               && tqtest::pixelClose(program, kW / 4, kH / 4, r, g, b, 255, 40);
+    }
+    bool comesToShow(int r, int g, int b)
+    {
+        return enginetest::waitFor([&] { return tick() && shows(r, g, b); }, 30000);
+    }
+};
+
+// A sender of a still picture may send it once: one that comes while the engine changes its
+// canvas shows once the change is done, and stays.
+TEST_F(RemoteStreamThroughEngine, AStillPictureSentDuringACanvasChangeShowsOnceTheChangeIsDone)
+{
+    auto dir = tqtest::scratchDir();
+    const QString h264 = dir->filePath("red-then-blue.h264");
+    ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", "color=c=red:s=64x36:r=25", "-vf",
+                                "drawbox=c=blue:t=fill:enable='gte(n,1)'", "-frames:v", "2", "-c:v", "libx264", "-bf",
+                                "0", "-g", "1", "-pix_fmt", "yuv420p", h264}));
+    const QList<QByteArray> video = packetsOf(h264, true);
+    ASSERT_EQ(video.size(), 2);
+
+    Server server;
+    ASSERT_TRUE(server.listen());
+    MediaPreset sent = remotePreset(server.url());
+    Media* media = engine->createMedia(&owner, sent, false);
+    auto* stream = dynamic_cast<RemoteStream*>(media);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(server.waitForHello());
+    server.send(videoPacket(remote::CodecH264, 64, 36, 0, video[0]));
+    ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() >= 1; }));
+    engine->setProgram(0, media);
+    engine->fadeToBlack(false, 0.04);
+    ASSERT_TRUE(comesToShow(255, 0, 0)) << "the first picture never showed";
+
+    ASSERT_TRUE(engine->canvasChange(preset, false));
+    ASSERT_TRUE(engine->isCanvasChinging());
+    server.send(videoPacket(remote::CodecH264, 64, 36, 1, video[1]));
+    ASSERT_TRUE(waitUntil([&] { return stream->queuedPictures() >= 2; }))
+        << "the picture sent during the canvas change was dropped";
+    ASSERT_TRUE(engine->isCanvasChinging()) << "the picture came after the change";
+    ASSERT_TRUE(enginetest::waitFor([&] { return tick() && !engine->isCanvasChinging(); }, 30000));
+    engine->setProgram(0, media); // the change resets the buses
+    engine->fadeToBlack(false, 0.04);
+    EXPECT_TRUE(comesToShow(0, 0, 255)) << "the picture sent during the canvas change never showed";
+    const int queued = std::max(1, preset.processing()->uploadQueueSize);
+    for (int i = 0; i < queued + 2; ++i)
+        ASSERT_TRUE(tick());
+    EXPECT_TRUE(shows(0, 0, 255));
+    engine->setProgram(0, nullptr);
+    tick();
+    engine->deleteMedia(&owner, media);
 }
 
 TEST_F(RemoteStreamSource, NewStreamAtAnotherSizeRebuildsTheTextureAndCloseIsAnnouncedOnce)

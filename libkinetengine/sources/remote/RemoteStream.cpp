@@ -235,7 +235,7 @@ void RemoteStream::handleVideo(const Packet& packet)
     }
     if (videoDecoder->decode(packet.payload, packet.length) != 1)
         return;
-    if (!packPicture() || canvasChanging())
+    if (!packPicture())
         return;
     const bool alpha = videoCodec == remote::CodecQtrle;
     const int format = alpha ? EnumType::BGRA : EnumType::YUV420P;
@@ -245,8 +245,12 @@ void RemoteStream::handleVideo(const Packet& packet)
     if (!uploader)
         return;
     // A sender of a still picture may send it once: one that a queue still full of earlier
-    // pictures refuses is kept and queued once there is room.
-    waiting.offer(*uploader, videoBuffer.data(), int(videoBufferSize), format, pitches, videoWidth, videoHeight);
+    // pictures refuses, or that comes while the engine changes its canvas, is kept and queued
+    // once there is room and the change is done.
+    if (canvasChanging())
+        waiting.hold(videoBuffer.data(), int(videoBufferSize), format, pitches, videoWidth, videoHeight);
+    else
+        waiting.offer(*uploader, videoBuffer.data(), int(videoBufferSize), format, pitches, videoWidth, videoHeight);
     ++m_pictures;
 }
 
@@ -332,7 +336,8 @@ bool RemoteStream::decodeVideo(const TimeStamp*)
     if (!fitTexture(w, h))
         return false;
     // The kept picture is queued behind those queued before it, once there is room.
-    waiting.queueInto(*uploader);
+    if (!canvasChanging())
+        waiting.queueInto(*uploader);
     // Only a picture drawn now counts: the engine copies the shared temporary frame-buffer into
     // this source's texture when told so, and with nothing drawn (no new picture yet, or a new
     // stream whose first picture is still being decoded) that would show what another source,

@@ -10,8 +10,9 @@
 // resampler are replaced by a stream restart only under m_swapMutex, which decodeVideo and
 // decodeAudio also take; a replaced uploader is deleted on the processing thread (it holds GL
 // objects). The decoders are used by the socket thread alone. A picture the uploader's full
-// queue refuses is kept (its own lock, taken under m_swapMutex) and queued by decodeVideo once
-// there is room; none is queued while the engine changes its canvas.
+// queue refuses, or one that comes while the engine changes its canvas, is kept (its own lock,
+// taken under m_swapMutex) and queued by decodeVideo once there is room; none is queued while
+// the engine changes its canvas.
 //
 // Ownership: the source owns the socket thread and stops and deletes it first thing in its
 // destructor, so no packet is being handled while the rest goes.
@@ -66,8 +67,8 @@ public:
     void destory() override;
     void processMessage(QByteArray& message) override;
 
-    // Counts for tests and the status display: pictures queued for upload, audio blocks
-    // queued, messages dropped.
+    // Counts for tests and the status display: pictures handed over for upload (queued, or
+    // kept for later), audio blocks queued, messages dropped.
     int queuedPictures() const { return m_pictures.load(); }
     int queuedAudioBlocks() const { return m_audioBlocks.load(); }
     int droppedMessages() const { return m_dropped.load(); }
