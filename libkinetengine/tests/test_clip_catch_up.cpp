@@ -4,7 +4,13 @@
 // the clip's picture of its own time (the engine's record of the picture each frame took), as
 // before the hold: never the held one late and the clip then a frame behind its clock and its
 // sound for good. With sound pulled as the device would and without.
+// A clip on program through a stall of the whole engine (no frame drawn and no sound taken for
+// eight periods of the frames' clock) keeps its time too: the frame after the stall skips the
+// pictures of the stall, and once the sound has left out the time it stood (the frames' time
+// moved on without it), each frame shows the picture of its own time again at once, not the
+// pictures a frame behind the sound and the clock, caught up one a frame.
 
+#include "libcommon/tests/FakeTimingClock.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/tests/MovieEngineFixture.h"
 #include "testsupport/MediaFixtures.h"
@@ -86,7 +92,21 @@ protected:
         return movie->texture() ? movie->texture()->pictureTime() : -1;
     }
 
+    // A 10 s clip of a picture a period, each a key frame (with the case's sound), made at path
+    // and playing on program; null on failure.
+    Movie* playClip(const QString& path)
+    {
+        QStringList args{"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2:r=%3:d=10").arg(kW).arg(kH).arg(kRate)};
+        if (GetParam().sound)
+            args << "-f" << "lavfi" << "-i" << "sine=f=440:d=10:sample_rate=48000" << "-c:a" << "aac";
+        args << "-c:v" << "libx264" << "-g" << "1" << "-bf" << "0" << "-pix_fmt" << "yuv420p" << path;
+        return tqtest::ffmpeg(args) ? playMovie(path) : nullptr;
+    }
+
     Movie* movie = nullptr;
+    // The frames' periods counted by a clock of the test's, where one is set (it outlives the
+    // engine, which the fixture shuts down after the test).
+    FakeTimingClock clock{1000};
 };
 
 // The pictures' numbers (their times in periods) as the frames showed them.
@@ -101,13 +121,7 @@ std::string numbers(const std::vector<qint64>& shown)
 TEST_P(ClipCatchUp, AClipWhoseDecodingWasHeldShowsThePictureOfEachFrameAfterIt)
 {
     auto dir = tqtest::scratchDir();
-    const QString path = dir->filePath("clip.mp4");
-    QStringList args{"-f", "lavfi", "-i", QString("testsrc2=s=%1x%2:r=%3:d=10").arg(kW).arg(kH).arg(kRate)};
-    if (GetParam().sound)
-        args << "-f" << "lavfi" << "-i" << "sine=f=440:d=10:sample_rate=48000" << "-c:a" << "aac";
-    args << "-c:v" << "libx264" << "-g" << "1" << "-bf" << "0" << "-pix_fmt" << "yuv420p" << path;
-    ASSERT_TRUE(tqtest::ffmpeg(args));
-    movie = playMovie(path);
+    movie = playClip(dir->filePath("clip.mp4"));
     ASSERT_NE(movie, nullptr);
     DecodingHold hold;
     movie->addCallback(&hold);
@@ -144,6 +158,52 @@ TEST_P(ClipCatchUp, AClipWhoseDecodingWasHeldShowsThePictureOfEachFrameAfterIt)
     for (size_t i = afterHold; i < shown.size(); ++i)
         EXPECT_EQ(shown[i], start + qint64(i) * kPeriodMicros)
             << "frame " << i << " after the hold shows the picture of its own time;" << numbers(shown);
+    removeMovie(movie);
+    movie = nullptr;
+}
+
+TEST_P(ClipCatchUp, AClipThroughAStallOfTheEngineShowsThePictureOfEachFrameOnceItsSoundLeftTheStallOut)
+{
+    // One period a frame by the test's clock, and the stall's.
+    engine->setPulseClock(&clock);
+    auto dir = tqtest::scratchDir();
+    movie = playClip(dir->filePath("clip.mp4"));
+    ASSERT_NE(movie, nullptr);
+
+    constexpr int kBefore = 12;
+    constexpr int kStallPeriods = 8;
+    // The frames after the stall the sound takes to leave its time out (it does once the frames'
+    // time has gone on without it for a tenth of a second; a frame's sound may be taken before
+    // or after its decoding step), and the pictures to follow it.
+    constexpr int kSettle = 6;
+    constexpr int kAfter = 16;
+    std::vector<qint64> shown;
+    for (int i = 0; i < kBefore; ++i) {
+        clock.advanceMicros(kPeriodMicros);
+        shown.push_back(frame());
+        ASSERT_TRUE(waitForDecoding(*movie));
+    }
+    // Neither a frame nor sound for the stall's periods: the frame after it counts them.
+    clock.advanceMicros(kStallPeriods * kPeriodMicros);
+    const size_t afterStall = shown.size();
+    for (int i = 0; i < kAfter; ++i) {
+        clock.advanceMicros(kPeriodMicros);
+        shown.push_back(frame());
+        ASSERT_TRUE(waitForDecoding(*movie));
+    }
+    std::printf("  pictures shown:%s\n", numbers(shown).c_str());
+
+    const qint64 start = shown[kBefore - 1] - qint64(kBefore - 1) * kPeriodMicros;
+    for (int i = 0; i < kBefore; ++i)
+        ASSERT_EQ(shown[size_t(i)], start + i * kPeriodMicros) << "frame " << i << ";" << numbers(shown);
+    for (size_t i = afterStall; i < shown.size(); ++i) {
+        const qint64 own = start + (qint64(i) + kStallPeriods) * kPeriodMicros;
+        EXPECT_LE(shown[i], own) << "frame " << i << " shows no picture ahead of its time;" << numbers(shown);
+        if (i >= afterStall + kSettle) {
+            EXPECT_EQ(shown[i], own) << "frame " << i << " after the stall shows the picture of its own time;"
+                                     << numbers(shown);
+        }
+    }
     removeMovie(movie);
     movie = nullptr;
 }

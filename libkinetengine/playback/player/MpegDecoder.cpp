@@ -387,23 +387,33 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         m_syncInfo.decodeMs = 0;
         return false;
     }
+    if (!timed)
+        m_catchUpOwed = 0;
     int count = 1;
     if (due > 1.1) {
         // Pictures that fell behind the frames' time are caught up with one more than this
         // step's at a time: a decoding slower than the clip never takes longer at each step.
-        count = std::min(static_cast<int>(std::floor(due + 0.5)), static_cast<int>(std::ceil(step * fps)) + 1);
+        // Those an earlier step was to catch up and did not, its picture held back for the
+        // sound (a stall of the engine held the sound up with the frames), come as well: once
+        // the sound has left the stall out, the pictures keep the frames' time with it at once,
+        // not one more a step behind it.
+        const int most = static_cast<int>(std::ceil(step * fps)) + 1 + m_catchUpOwed;
+        count = std::min(static_cast<int>(std::floor(due + 0.5)), most);
         m_syncInfo.drops += count - 1;
     }
     m_decodeTimer.restart();
     bool delivered = false;
-    for (int i = 0; i < count; ++i) {
+    int taken = 0;
+    while (taken < count) {
         if (decodeVideo(queue))
             delivered = true;
+        ++taken;
         addTo(m_video.framesShown, 1.0);
         m_syncInfo.frames += 1.0;
         if (m_heldBySound)
             break;
     }
+    m_catchUpOwed = m_heldBySound ? count - taken : 0;
     // From the picture the frames stand on, each step moves the frames' time on to the frame
     // after it: a picture held back for the sound past its frame does not hold the time up
     // (the next step asks for it and the one after it, and shows the later), one ahead of it

@@ -350,6 +350,9 @@ private:
     // decoded otherwise (by frame, or by a clock of the user's), and moved on by each step.
     std::atomic<double> m_framesTime{0.0};
     std::atomic<bool> m_framesTimeSet{false};
+    // The pictures the last paced step was to catch up with and did not take, its picture held
+    // back for the sound (the decoding thread's).
+    int m_catchUpOwed = 0;
     std::atomic<int> m_cancelFlag{0};
     // Wakes the frame-accurate decode's pauses (a performed seek, a cancel).
     QMutex m_wakeMutex;
