@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QTime>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -43,14 +44,20 @@ protected:
     unsigned pictures() const { return studio->sceneManager()->sceneFramesDrawn.load(); }
     // Waits (running events) until done() holds while the engine goes on finishing frames: the
     // states judged here are counted in engine frames, which a loaded machine finishes slowly,
-    // so the wait gives up only on an engine that finished no frame for 20 s.
+    // so the wait gives up only on an engine that finished no frame for 20 s. The window's
+    // thread sleeps until an event comes, as the program's event loop does, and looks at done()
+    // at least every few milliseconds: a thread that spun through the events would spend its
+    // share of a loaded machine on nothing, and the scheduler would run it last when the
+    // canvas's paint comes.
     bool whileFramesCome(const std::function<bool()>& done)
     {
         qint64 seen = engine()->framesRendered();
         QElapsedTimer idle;
         idle.start();
+        QTimer look;
+        look.start(2);
         while (!done()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
             const qint64 now = engine()->framesRendered();
             if (now != seen) {
                 seen = now;

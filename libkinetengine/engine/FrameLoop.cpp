@@ -210,6 +210,16 @@ void KinetEngine::publishReadWhenDone()
         m_windowReadFence = context->extraFunctions()->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
+void KinetEngine::tellPicturesPublished()
+{
+    // The processing thread's own, as publishReadWhenDone: a source drawn by hand elsewhere (a
+    // test) holds no frame the renders' list is read under.
+    if (QThread::currentThread() != m_processingThread)
+        return;
+    for (IVideoRender* render : videoRenders())
+        render->picturesPublished();
+}
+
 bool KinetEngine::publishFinishedRead(qint64 framePulses)
 {
     QOpenGLContext* context = QOpenGLContext::currentContext();

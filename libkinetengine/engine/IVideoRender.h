@@ -5,8 +5,9 @@
 // engine pictures the view reads, so the frame loop mixes only what someone looks at; a view
 // that does not say reads them all. A view that says MixFromSource as well takes a lone
 // source's own texture in place of the program or preview mix while the engine offers it.
-// picturesPublished() on the processing thread (canvas-change mutex held, between two frames)
-// when a source published a picture read back for a window as soon as the driver finished it
+// picturesPublished() on the processing thread (canvas-change mutex held) when a source
+// published a picture read back for a window: inside the frame when the driver had finished it
+// there (KinetEngine::tellPicturesPublished), else between two frames as soon as it has
 // (KinetEngine::publishReadWhenDone); a view that shows such a picture looks again then.
 
 class IVideoRender {

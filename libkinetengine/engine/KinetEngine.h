@@ -212,6 +212,10 @@ public:
     // finished reads under the canvas lock (Media::publishReads) and, when one did, tells the
     // video renders (IVideoRender::picturesPublished): the window need not wait for a frame.
     void publishReadWhenDone();
+    // Processing thread, inside a frame (canvas-change mutex held): a source published a
+    // picture read for a window during the frame; the video renders hear it now
+    // (IVideoRender::picturesPublished), not at the frame's end.
+    void tellPicturesPublished();
     // Called on the download thread before each pass that collects read-back frames, before it
     // takes the download mutex (tests hold a pass there: the download thread comes late while
     // nothing else waits for it); empty clears it, once a call under way has returned.

@@ -43,6 +43,34 @@ void readInto(QOpenGLExtraFunctions* gl, const QRect& from)
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
 }
 
+// Runs of clear pixels are passed over a block at a time with the C library's compare, which
+// costs a fraction of a loop over single words where the build does not optimise (the
+// sanitizer's); the block that holds a drawn pixel is then looked through word by word.
+constexpr int kClearBlock = 256;
+const quint32 kClearWords[kClearBlock] = {};
+
+// The first of count words that is not zero; count when none is.
+int firstDrawn(const quint32* words, int count)
+{
+    int x = 0;
+    while (x + kClearBlock <= count && std::memcmp(words + x, kClearWords, sizeof kClearWords) == 0)
+        x += kClearBlock;
+    while (x < count && !words[x])
+        ++x;
+    return x;
+}
+
+// The last of count words that is not zero; -1 when none is.
+int lastDrawn(const quint32* words, int count)
+{
+    int end = count;
+    while (end >= kClearBlock && std::memcmp(words + end - kClearBlock, kClearWords, sizeof kClearWords) == 0)
+        end -= kClearBlock;
+    while (end > 0 && !words[end - 1])
+        --end;
+    return end - 1;
+}
+
 // The bounds of the pixels of a picture of tightly packed RGBA rows that are not wholly zero
 // (in premultiplied colour, the clear ones). Each side is looked for from the edge in, so that a
 // picture drawn up to its edges costs a few reads and one clear but for a small part one pass.
@@ -52,13 +80,7 @@ QRect drawnPart(const void* pixels, const QSize& size)
     const int h = size.height();
     const auto* words = static_cast<const quint32*>(pixels);
     const auto row = [&](int y) { return words + qint64(y) * w; };
-    const auto rowDrawn = [&](int y) {
-        const quint32* line = row(y);
-        for (int x = 0; x < w; ++x)
-            if (line[x])
-                return true;
-        return false;
-    };
+    const auto rowDrawn = [&](int y) { return firstDrawn(row(y), w) < w; };
     int top = 0;
     while (top < h && !rowDrawn(top))
         ++top;
@@ -71,16 +93,10 @@ QRect drawnPart(const void* pixels, const QSize& size)
     int right = 0;
     for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
         const quint32* line = row(y);
-        for (int x = 0; x < left; ++x)
-            if (line[x]) {
-                left = x;
-                break;
-            }
-        for (int x = w - 1; x > right; --x)
-            if (line[x]) {
-                right = x;
-                break;
-            }
+        left = std::min(left, firstDrawn(line, left));
+        const int last = lastDrawn(line + right + 1, w - right - 1);
+        if (last >= 0)
+            right += 1 + last;
     }
     return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
 }

@@ -390,11 +390,17 @@ bool BaseKinet::render(double fps, bool)
     // is drawn into), never the frame buffer itself: made while the studio shows the scene; a
     // copy that found none free at its frame is made at a later one.
     // A copy the driver has not finished by now is published as soon as it has, not at the
-    // next frame.
+    // next frame. One it finished at once (a software rasteriser's often is) is told to the
+    // window now, inside the frame: the window uploads it while the frame mixes, rather than
+    // hearing of it only once the frame's read-backs are done.
     if (current->editorOpen && samples && target && target->textureFbo()) {
-        m_sceneManager->scenePicture.offer(target->textureFbo(), m_sceneManager->sceneFramesDrawn.load(),
-                                           QRect(0, 0, samples->width(), samples->height()));
-        if (engine && m_sceneManager->scenePicture.reading())
+        KStudio::PictureExchange& exchange = m_sceneManager->scenePicture;
+        const int publishedBefore = exchange.published();
+        exchange.offer(target->textureFbo(), m_sceneManager->sceneFramesDrawn.load(),
+                       QRect(0, 0, samples->width(), samples->height()));
+        if (engine && exchange.published() != publishedBefore)
+            engine->tellPicturesPublished();
+        if (engine && exchange.reading())
             engine->publishReadWhenDone();
     }
     if (refresh[0] > 0)

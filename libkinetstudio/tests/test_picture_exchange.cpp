@@ -300,13 +300,14 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
 // The window learns where a picture holds anything as it takes it: the part drawn (in the
 // picture's rows, the frame buffer's row 0 its top as the engine draws them), nothing for a
 // picture clear all over, the whole for one drawn up to its edges, one pixel in a corner; and
-// whether it is opaque all over, which a picture with one pixel less than opaque is not.
+// whether it is opaque all over, which a picture with one pixel less than opaque is not. Rows
+// wider than the clear runs passed over at once have their drawn pixels found on either side of
+// a run's edge and at the row's ends.
 TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhetherItIsOpaque)
 {
     PictureExchange exchange;
-    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
     // The part filled with the colour of the alpha given, over clear, then the hole cleared.
-    const auto fill = [&](const QRect& part, float alpha, const QRect& hole) {
+    const auto fill = [&](GLFramebufferObject& picture, const QRect& part, float alpha, const QRect& hole) {
         picture.bind();
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 0);
@@ -326,12 +327,14 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
         picture.release();
     };
     const QRect whole(0, 0, kWide, kHigh);
+    const QSize wide(1300, 9);
     const struct {
         quint64 serial;
         QRect drawn;
         float alpha;
         QRect hole;
         bool opaque;
+        QSize size{kWide, kHigh};
     } cases[] = {{1, QRect(10, 5, 20, 8), 0.5f, QRect(), false},
                  {2, QRect(), 0.5f, QRect(), false},
                  {3, whole, 0.5f, QRect(), false},
@@ -339,10 +342,19 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
                  {5, QRect(0, 30, 3, 2), 0.5f, QRect(), false},
                  {6, whole, 1.0f, QRect(), true},
                  {7, whole, 1.0f, QRect(40, 20, 1, 1), false},
-                 {8, QRect(10, 5, 20, 8), 1.0f, QRect(), false}};
+                 {8, QRect(10, 5, 20, 8), 1.0f, QRect(), false},
+                 {9, QRect(), 0.5f, QRect(), false, wide},
+                 {10, QRect(255, 3, 2, 2), 0.5f, QRect(), false, wide},
+                 {11, QRect(256, 0, 1, 1), 0.5f, QRect(), false, wide},
+                 {12, QRect(1299, 8, 1, 1), 0.5f, QRect(), false, wide},
+                 {13, QRect(0, 4, 1, 1), 0.5f, QRect(), false, wide},
+                 {14, QRect(40, 2, 1000, 5), 1.0f, QRect(), false, wide},
+                 {15, QRect(QPoint(0, 0), wide), 1.0f, QRect(1043, 8, 1, 1), false, wide},
+                 {16, QRect(QPoint(0, 0), wide), 1.0f, QRect(), true, wide}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
-        fill(c.drawn, c.alpha, c.hole);
+        GLFramebufferObject picture(c.size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        fill(picture, c.drawn, c.alpha, c.hole);
         ASSERT_TRUE(exchange.offer(&picture, c.serial));
         ASSERT_TRUE(waitFor([&] {
             exchange.collect();
@@ -350,6 +362,7 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
         }));
         const PictureExchange::Taken taken = exchange.take();
         ASSERT_FALSE(taken.isNull());
+        EXPECT_EQ(taken.size(), c.size);
         EXPECT_EQ(taken.drawn(), c.drawn);
         EXPECT_EQ(taken.opaque(), c.opaque);
     }
