@@ -1,8 +1,8 @@
 // The program's first recording of a run against its later ones, at the project's own size: a
 // blank 1080p project at 30 frames a second with the main window, on the engine's own pulse, a
 // 1080p clip whose pictures carry their own number, with a tone, on program, recorded three
-// times in a row, each time into two files at once (MJPEG with PCM sound in MOV, the x264
-// helper's H.264 with AAC in MP4). Each file opens with the first frame the engine drew after
+// times in a row, each time at the same moment of the clip played from its start, into two
+// files at once (MJPEG with PCM sound in MOV, the x264 helper's H.264 with AAC in MP4). Each file opens with the first frame the engine drew after
 // the click (a first start's with the next: see kLeftOutAtMost), however long its outputs took to
 // open, and holds the clip's pictures one after the
 // other from its first one on, each once, wherever the engine drew one new picture of the clip
@@ -59,7 +59,7 @@ constexpr int kRecordedFrames = 120; // 4 s of Record per start
 constexpr int kBase = 16;
 constexpr int kStep = 12;
 constexpr int kBand = kHeight / 8;
-constexpr int kClipSeconds = 60; // longer than the three starts take on a loaded machine
+constexpr int kClipSeconds = 60; // longer than a start and its recording take on a loaded machine
 // A first start may pause the engine this many periods longer than a later one: the costs of a
 // first start are tenths of a second, a loaded machine's turns a period or two.
 constexpr double kPauseSlack = 2.5;
@@ -137,14 +137,38 @@ protected:
     {
         if (engine) {
             engine->removeVideoRender(&times);
-            if (movie) {
-                engine->setProgram(0, nullptr);
-                cameraSlot()->setMedia(nullptr);
-                engine->deleteMedia(&owner, movie);
-                movie = nullptr;
-            }
+            dropClip();
         }
         apptest::PulsedProgramTest::TearDown();
+    }
+
+    // The clip on program, playing from its start, its pictures noted by the frames.
+    void playClip(const QString& clip)
+    {
+        MediaPreset p(preset);
+        p.mediaInfo()->kind = EnumType::MediaStream;
+        p.mediaInfo()->url = clip;
+        movie = engine->createMedia(&owner, p, false);
+        auto* player = dynamic_cast<Movie*>(movie);
+        ASSERT_NE(player, nullptr);
+        player->createThread();
+        ASSERT_TRUE(apptest::waitUntil([&] { return player->isReady(); }, 20000));
+        cameraSlot()->setMedia(movie);
+        engine->setProgram(0, cameraSlot());
+        player->play(false);
+        times.watch(movie);
+    }
+
+    // The clip off program and gone; the frames note no source's pictures meanwhile.
+    void dropClip()
+    {
+        if (!movie)
+            return;
+        times.watch(nullptr);
+        engine->setProgram(0, nullptr);
+        cameraSlot()->setMedia(nullptr);
+        engine->deleteMedia(&owner, movie);
+        movie = nullptr;
     }
 
     CodecPreset* profile(const Entry& entry, const QString& folder, const QString& tag) const
@@ -196,29 +220,32 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                                 "-c:v", "libx264", "-preset", "ultrafast", "-crf", "20", "-g", "30", "-pix_fmt",
                                 "yuv420p", "-color_range", "tv", "-c:a", "aac", clip},
                                120000));
-    MediaPreset p(preset);
-    p.mediaInfo()->kind = EnumType::MediaStream;
-    p.mediaInfo()->url = clip;
-    movie = engine->createMedia(&owner, p, false);
-    auto* player = dynamic_cast<Movie*>(movie);
-    ASSERT_NE(player, nullptr);
-    player->createThread();
-    ASSERT_TRUE(apptest::waitUntil([&] { return player->isReady(); }, 20000));
-    cameraSlot()->setMedia(movie);
-    engine->setProgram(0, cameraSlot());
-    player->play(false);
-    times.watch(movie);
     engine->addVideoRender(&times);
+    ASSERT_NO_FATAL_FAILURE(playClip(clip));
     const auto playing = [&] {
         return engine->framesRendered() > 50 && !engine->isFading() && engine->programOpacity() >= 1.0;
     };
     ASSERT_TRUE(apptest::waitUntil(playing, 20000)) << "the start's fade-in ends";
 
-    // The recordings one after the other, the clip playing on; their files are read at the end.
+    // The recordings one after the other; their files are read at the end. Each start meets the
+    // program as the first one does: the clip played from its start to the picture it showed at
+    // the first click (a clip just begun, one played long and one played out cost the program
+    // otherwise, and a slower machine takes longer to finish the files between two starts).
     Start starts[kStarts];
+    qint64 firstClickPicture = -1;
     for (int s = 0; s < kStarts; ++s) {
         SCOPED_TRACE(s);
         Start& start = starts[s];
+        if (s > 0) {
+            dropClip();
+            const qint64 since = MonotonicClock::system().nowMicros();
+            ASSERT_NO_FATAL_FAILURE(playClip(clip));
+            const auto reached = [&] {
+                const std::vector<qint64> shown = times.shownSince(since);
+                return !shown.empty() && shown.back() >= firstClickPicture;
+            };
+            ASSERT_TRUE(apptest::waitUntil(reached, 60000)) << "the clip plays to the first click's picture again";
+        }
         start.folder = tqtest::scratchDir();
         for (const Entry& entry : kEntries)
             engine->addRecordingProfile(
@@ -232,6 +259,9 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             start.firstTaken = MonotonicClock::system().nowMicros();
         });
+        if (s == 0)
+            for (qint64 time : times.shownSince(0))
+                firstClickPicture = std::max(firstClickPicture, time);
         const unsigned long long clockBefore = clockMade(recording);
         start.clicked = MonotonicClock::system().nowMicros();
         const bool started = engine->startRecording();
