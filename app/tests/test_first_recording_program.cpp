@@ -2,9 +2,9 @@
 // blank 1080p project at 30 frames a second with the main window, on the engine's own pulse, a
 // 1080p clip whose pictures carry their own number, with a tone, on program, recorded three
 // times in a row, each time at the same moment of the clip played from its start, into two
-// files at once (MJPEG with PCM sound in MOV, the x264 helper's H.264 with AAC in MP4). Each file opens with the first frame the engine drew after
-// the click (a first start's with the next: see kLeftOutAtMost), however long its outputs took to
-// open, and holds the clip's pictures one after the
+// files at once (MJPEG with PCM sound in MOV, the x264 helper's H.264 with AAC in MP4). Each
+// file, a first start's as a later one's, opens with the first frame the engine drew after the
+// click, however long its outputs took to open, and holds the clip's pictures one after the
 // other from its first one on, each once, wherever the engine drew one new picture of the clip
 // each period, however late its frames were handed out (a frame read back waits for the download
 // thread); and the engine's frames go on through the first start as through a later one (the
@@ -68,10 +68,9 @@ constexpr double kPauseSlack = 2.5;
 // or two after it.
 constexpr int kJudgedBefore = 5;
 constexpr int kJudgedAfter = 3;
-// Frames the engine draws after the click before the one a file opens with: none but the one
-// after which a first start's read-backs are made (between two frames, not inside one), or a
-// click that came just as a frame was being drawn, before the recording took frames.
-constexpr int kLeftOutAtMost = 1;
+// Frames the engine draws after the click before the one a file opens with: none, at a first
+// start too (the engine made the program's read-back ahead of it, as a later start finds it).
+constexpr int kLeftOutAtMost = 0;
 // Frames the engine draws while a recording's download pass is held, once it has taken this many.
 constexpr int kHeldFrames = 8;
 constexpr int kHeldAfter = 45;
@@ -226,6 +225,8 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         return engine->framesRendered() > 50 && !engine->isFading() && engine->programOpacity() >= 1.0;
     };
     ASSERT_TRUE(apptest::waitUntil(playing, 20000)) << "the start's fade-in ends";
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->outputsPreparedAhead(); }, 20000))
+        << "what the engine makes ahead of an output's first start is made";
 
     // The recordings one after the other; their files are read at the end. Each start meets the
     // program as the first one does: the clip played from its start to the picture it showed at

@@ -313,6 +313,9 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
     std::vector<OutputFault> closed;
     QObject::connect(engine, &KinetEngine::recordingClosed, engine,
                      [&closed](const OutputFault& fault) { closed.push_back(fault); });
+    // The files hold what was drawn from the Record click on, however long their outputs took to
+    // open; the running time the stop is told at counts from the outputs running.
+    const qint64 recordClick = MonotonicClock::system().nowMicros();
     ASSERT_TRUE(engine->startRecording());
     ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
     const qint64 running = MonotonicClock::system().nowMicros();
@@ -341,23 +344,30 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
 
     // the pictures the engine drew before the click, and after it
     std::vector<long long> before, after;
-    for (const Drawn& d : drawn->frames())
+    long long firstRecorded = -1; // the first of the clip's pictures drawn from the Record click on
+    for (const Drawn& d : drawn->frames()) {
         (d.tick < click ? before : after).push_back(d.number);
+        if (firstRecorded < 0 && d.tick >= recordClick)
+            firstRecorded = d.number;
+    }
     ASSERT_FALSE(before.empty());
+    ASSERT_GE(firstRecorded, 0) << "the clip is on program from the Record click on";
     const auto decoded = decodedFiles(dir->path());
     ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";
     for (const auto& [name, r] : decoded) {
         SCOPED_TRACE(qPrintable(name));
         ASSERT_FALSE(r.numbers.empty());
         const long long lastInFile = r.numbers.back();
-        std::printf("  %s: %zu pictures, the last %lld; the last drawn before the click %lld, the first after %lld\n",
-                    qPrintable(name), r.numbers.size(), lastInFile, before.back(),
+        std::printf("  %s: %zu pictures, the first %lld, the last %lld; the first drawn from the Record click on %lld, "
+                    "the last drawn before the stop click %lld, the first after %lld\n",
+                    qPrintable(name), r.numbers.size(), r.numbers.front(), lastInFile, firstRecorded, before.back(),
                     after.empty() ? -1LL : after.front());
+        EXPECT_GE(r.numbers.front(), firstRecorded) << "no picture drawn before the Record click";
         EXPECT_NE(std::find(before.begin(), before.end(), lastInFile), before.end())
             << "the file's last picture is one the engine drew before the click";
         EXPECT_LE(lastInFile, before.back()) << "no picture drawn after the click";
-        // the file lasts no longer than the recording ran
-        EXPECT_LE(double(r.numbers.size()) / kFps, double(click - running) / 1e6 + 0.1);
+        // the file lasts no longer than Record ran, from its click to the stop's
+        EXPECT_LE(double(r.numbers.size()) / kFps, double(click - recordClick) / 1e6 + 0.1);
     }
     for (const OutputFault& f : closed) {
         SCOPED_TRACE(qPrintable(f.entry));

@@ -128,6 +128,7 @@ bool KinetEngine::canvasChange()
     m_samples = samples;
     qDeleteAll(m_downloadManagers);
     m_downloadManagers = managers;
+    m_programAheadAsked.store(false, std::memory_order_release); // made again for the new managers
 
     const double rate = m_projectPreset.videoOutput()->frameRate;
     m_frameStamp.frameRate = rate;

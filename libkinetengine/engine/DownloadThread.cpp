@@ -302,6 +302,7 @@ void KinetEngine::requestReadbacks()
         return;
     // A recording started since takes this frame where its read-backs are made.
     letHeldStartsGo();
+    prepareProgramAhead();
     const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     FrameBytes direct;
     FrameBytes clean;
@@ -350,6 +351,30 @@ std::vector<KinetEngine::ReadbackRequest> KinetEngine::readbackPlan(LibEncoder* 
             const QSize target = DownloadManager::targetSize(project, fbo->size(), wanted.size);
             plan.push_back({reader, slot, fbo->size(), wanted.size, wanted.format, target});
         }
+    return plan;
+}
+
+std::vector<KinetEngine::ReadbackRequest> KinetEngine::programPlanAhead()
+{
+    std::vector<ReadbackRequest> plan;
+    if (m_downloadManagers.size() != 2 || !m_textureManager)
+        return plan;
+    const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
+    PlanProbe probe;
+    EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
+                              m_webrtcManager, m_renderAnalysis);
+    // An output that reads it already made it at its start; with the output delay on, the
+    // encoders read other slots.
+    if (consumers.delayEnabled())
+        return plan;
+    dispatch::requestReadbacks(consumers, probe, project);
+    if (probe.wanted[0][0].asked)
+        return plan;
+    GLFramebufferObject* fbo = m_textureManager->fbos(m_programFramebuffer.load());
+    if (!fbo)
+        return plan;
+    plan.push_back({0, 0, fbo->size(), project, dispatch::kNV12,
+                    DownloadManager::targetSize(project, fbo->size(), project)});
     return plan;
 }
 

@@ -235,6 +235,10 @@ public:
     int effectLevel() const { return m_effectLevel; }
     const TimeStamp& frameStamp() const { return m_frameStamp; }
     qint64 framesRendered() const { return m_framesRendered.load(); }
+    // Whether what the engine makes ahead of an output's first start (the program's read-back
+    // at the project's size, prepareProgramAhead) is made, or found nothing to make: a start
+    // from then on takes the first frame drawn after it (any thread).
+    bool outputsPreparedAhead();
     // The longest a frame waited for canvasChangeMutex(), which another thread held, since the
     // last call (microseconds); the call starts the next count. A frame waits on whatever holds
     // the canvas: a change of it, a view's paint of a scene it draws.
@@ -429,6 +433,18 @@ private:
     // download thread has made the pack buffers they read into (stockSpare).
     std::shared_ptr<std::atomic<bool>> prepareBeforeTaking(LibEncoder* encoder);
     void prepareAhead(LibEncoder* encoder, const std::shared_ptr<std::atomic<bool>>& gate);
+    // A plan left to the preparation thread, with the start it holds until it is made ready.
+    void leaveAhead(std::vector<ReadbackRequest> plan, const std::shared_ptr<std::atomic<bool>>& gate);
+    // Processing thread, in a frame on the engine's own pulse, once for the read-back managers
+    // of each canvas: where nothing reads the program back yet, the read-back a recording or a
+    // stream of the program at the project's size asks for is left to the preparation thread,
+    // with its pack buffers, ring and pictures' pool, as an output's start leaves what its
+    // profiles tell. So the first start of a run finds made what a later one finds left by the
+    // one before, and takes the first frame drawn after the click.
+    void prepareProgramAhead();
+    // That read-back, or none where something reads the program back already (under the frame
+    // lock).
+    std::vector<ReadbackRequest> programPlanAhead();
     void letHeldStartsGo();
     void prepareOutput(LibEncoder* encoder, const std::function<bool()>& stopped);
     // Waits for what prepareBeforeTaking left to the preparation thread: false when stopped()
@@ -666,6 +682,9 @@ private:
         std::thread thread; // started by the first plan left to it, ended with the engine
     };
     Preparations m_preparations;
+    // The program's read-back was left to the preparation thread for these read-back managers
+    // (set by the processing thread, cleared with a canvas change that remakes them).
+    std::atomic<bool> m_programAheadAsked{false};
     // The settings before a pending canvas change, put back when its rebuild fails.
     ProjectPreset m_canvasPrevious;
     OperationMode m_slotCounts; // input-slot counts of initialize, used again by every rebuild

@@ -9,8 +9,12 @@
 // one drawn once its read-backs are made on (LibEncoder's holdTaking), held until its outputs run,
 // while they open (a helper starting, a file opening take longer); once they are open, the
 // output's worker waits for the rest (the pages, the pictures' memory) and makes ready what its
-// outputs ask beyond it before they run. So the first recording of a run takes its first frames
-// as a later one does, whose read-backs and pictures were made by the one before.
+// outputs ask beyond it before they run. The read-back most starts ask for, the program's at the
+// project's size, is made so ahead of any start, once the engine runs on its own pulse and as long
+// as nothing reads it (its memory is a recording's: the read-back's ring, three spare pack buffers,
+// the pictures' pool; made again for a new canvas). So the first recording of a run takes its
+// first frames as a later one does, whose read-backs and pictures were made by the one before,
+// from the first frame drawn after the click.
 
 #include "libkinetengine/engine/KinetEngine.h"
 
@@ -97,6 +101,12 @@ void KinetEngine::prepareAhead(LibEncoder* encoder, const std::shared_ptr<std::a
         QMutexLocker frame(&m_canvasChangeMutex);
         plan = readbackPlan(encoder, true);
     }
+    leaveAhead(std::move(plan), gate);
+}
+
+void KinetEngine::leaveAhead(std::vector<ReadbackRequest> plan, const std::shared_ptr<std::atomic<bool>>& gate)
+{
+    Preparations& p = m_preparations;
     std::lock_guard<std::mutex> lock(p.mutex);
     if (plan.empty() || p.ending) {
         gate->store(true, std::memory_order_release);
@@ -107,6 +117,27 @@ void KinetEngine::prepareAhead(LibEncoder* encoder, const std::shared_ptr<std::a
     if (!p.thread.joinable())
         p.thread = std::thread([this] { preparationLoop(); });
     p.changed.notify_all();
+}
+
+void KinetEngine::prepareProgramAhead()
+{
+    // Pulses given by hand make each frame when asked: nothing is made ahead for them.
+    if (m_manualPulse || !m_downloadThread || m_programAheadAsked.load(std::memory_order_relaxed))
+        return;
+    std::vector<ReadbackRequest> plan = programPlanAhead();
+    // No start waits for it: its gate is its own.
+    leaveAhead(std::move(plan), std::make_shared<std::atomic<bool>>(false));
+    // Told once the plan is left, so that outputsPreparedAhead() counts it.
+    m_programAheadAsked.store(true, std::memory_order_release);
+}
+
+bool KinetEngine::outputsPreparedAhead()
+{
+    if (!m_programAheadAsked.load(std::memory_order_acquire))
+        return false;
+    Preparations& p = m_preparations;
+    std::lock_guard<std::mutex> lock(p.mutex);
+    return p.aheadDone >= p.aheadLeft;
 }
 
 void KinetEngine::letHeldStartsGo()
