@@ -265,15 +265,17 @@ TEST(MovieSource, APlaysEndIsToldOnceAndAgainForThePlayAfterASeekOrFromTheEnd)
         QElapsedTimer timer;
         timer.start();
         // The engine's frames and the mixer's pulls, as they go on while the clip plays and
-        // after it has ended, until the listener has been told of `ends` ends and then for a
-        // further 0.3 s (the player's threads looked for the end again about every 10 ms).
+        // after it has ended, until the listener has been told of `ends` ends and the player's
+        // threads have then found the end again a few times (the demuxer looks for it about
+        // every 10 ms until it seeks): each of those could have told it again.
         auto playUntilTold = [&](int ends) {
-            QElapsedTimer after;
+            int foundAtTelling = -1;
             while (timer.elapsed() < 30000) {
                 if (listener.ends.load() >= ends) {
-                    if (!after.isValid())
-                        after.start();
-                    else if (after.elapsed() >= 300)
+                    const int found = movie.movieDecoder()->endsFound();
+                    if (foundAtTelling < 0)
+                        foundAtTelling = found;
+                    else if (found >= foundAtTelling + 5)
                         return true;
                 }
                 movie.movieDecoder()->decodeAudio(sound.data(), 3840, 2, 48000, 16);

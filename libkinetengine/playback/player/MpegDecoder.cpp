@@ -1134,6 +1134,7 @@ qint64 MpegDecoder::soundPacketsRead() const
 void MpegDecoder::finishPlay()
 {
     m_state = EnumType::Finished;
+    m_endsFound.fetch_add(1);
     if (m_endTold.exchange(true))
         return;
     m_playStatus.forEach([](IPlayStatusCallback* callback) { callback->endPlayCallback(); });

@@ -238,6 +238,9 @@ public:
     int performedSeeks() const { return m_performedSeeks; }
     // The demuxer has reported the end of its input since the last seek.
     bool inputEnded() const { return m_inputEnded; }
+    // How often the play's end was found since the player was made, told to the listeners or
+    // not (the demuxer finds it again until it seeks).
+    int endsFound() const { return m_endsFound.load(); }
     // The play is at its last pictures: it has ended, or its input can give no more pictures
     // than those the video codec still holds, so a picture handed out now may have no next.
     bool atLastPictures() const;
@@ -386,6 +389,7 @@ private:
     // demuxer goes on finding it until it seeks) tell it no more. A performed seek and the
     // start of a pass of a loop begin a play whose end is told anew.
     std::atomic<bool> m_endTold{false};
+    std::atomic<int> m_endsFound{0};
     std::atomic<bool> m_repeat{false};
     // Video passes (the decoding thread): those handed to the codec whose pictures have not all
     // come out yet, oldest first, each with its offset; the time of the codec's last picture
