@@ -105,14 +105,19 @@ void answerNext(std::function<void(T*)> answer, int timeoutMs = 10000)
     timer->start(20);
 }
 
-// Waits (running events) until done() holds or timeoutMs passed; the last answer of done().
+// Waits (running events) until done() holds or timeoutMs passed; the last answer of done(). The
+// answer that ended the wait is the one returned, never a further look: a state that held once
+// (a window showing the picture composed for it) may have moved on by a second look.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
+    bool held = done();
+    while (!held && clock.elapsed() < timeoutMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+        held = done();
+    }
+    return held;
 }
 
 // Waits (running events) until the recordings and streams the operator stopped have finished
