@@ -22,6 +22,7 @@
 #include "app/render/Projector.h"
 #include "app/outputs/RecordingSources.h"
 #include "app/window/WindowManager.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetengine/sources/OutputDelay.h"
 
@@ -133,6 +134,8 @@ void CommandManager::streaming(const Model& model)
             }
             if (window)
                 window->outputConnecting(stream, connectingEntries[stream].values());
+            if (!stream)
+                recordClickMs = MonotonicClock::system().nowMs();
             const bool started = stream ? e->startStreaming() : e->startRecording();
             qDebug() << (stream ? "startStreaming" : "startRecording") << started;
             // Refused at once (no encoder could be made): no result will follow, so this is
@@ -365,7 +368,7 @@ void CommandManager::outputResult(bool stream, int result)
         for (const QString& text : why)
             qWarning().noquote() << text;
         if (window)
-            window->outputStarted(stream, why);
+            window->outputStarted(stream, why, stream ? -1 : recordClickMs);
         return;
     }
     if (result != -1 || intValue(type, LayoutType::System) == 0)

@@ -109,6 +109,9 @@ private:
     QStringList startFaults[2];
     // The recording (0) and the stream (1) had started: a failure now is no failed start.
     bool outputRunning[2] = {false, false};
+    // When the recording's last start was asked (the Record click, on the system's monotonic
+    // clock, ms): its running time counts from it.
+    qint64 recordClickMs = -1;
     // Hands a carried-out change to the macro delegates, then to the network delegates.
     void deliver(const Model& model);
     void connectServer(const Model& model);

@@ -7,7 +7,9 @@
 // click, however long its outputs took to open, and holds the clip's pictures one after the
 // other from its first one on, each once, wherever the engine drew one new picture of the clip
 // each period, however late its frames were handed out (a frame read back waits for the download
-// thread); and the engine's frames go on through the first start as through a later one (the
+// thread), and every picture the engine's frames showed up to the stop, wherever the engine kept
+// its time or not (but for a second frame within one period, which the recording tells it left
+// out); and the engine's frames go on through the first start as through a later one (the
 // longest pause between two frames in the second after the click). Each recording's download
 // thread is held late on purpose for a few frames, while the engine draws on: the frames drawn
 // meanwhile are in its files too, each once. A recording keeps the clock's periods by the
@@ -127,7 +129,9 @@ struct Start {
     qint64 firstTaken = 0;
     // the periods the recording's clock made up and the frames it left out, up to the stop
     unsigned long long clockMade = 0;
+    unsigned long long clockLeftOut = 0; // of those, the frames left out
     qint64 firstTick = -1; // the tick of the frame the files open with
+    qint64 stopped = 0;    // once the stop was made: no frame ticked after it is in the files
 };
 
 class FirstProgramRecording : public apptest::PulsedProgramTest {
@@ -200,7 +204,11 @@ protected:
     static unsigned long long clockMade(LibEncoder* recording)
     {
         const AVSync* sync = recording->syncInfo();
-        return sync->repeatedFrames + (unsigned long long)std::max(0, int(sync->inputDrops));
+        return sync->repeatedFrames + clockLeftOut(recording);
+    }
+    static unsigned long long clockLeftOut(LibEncoder* recording)
+    {
+        return (unsigned long long)std::max(0, int(recording->syncInfo()->inputDrops));
     }
 
     Media* movie = nullptr;
@@ -264,6 +272,7 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
             for (qint64 time : times.shownSince(0))
                 firstClickPicture = std::max(firstClickPicture, time);
         const unsigned long long clockBefore = clockMade(recording);
+        const unsigned long long leftOutBefore = clockLeftOut(recording);
         start.clicked = MonotonicClock::system().nowMicros();
         const bool started = engine->startRecording();
         const auto took = [&](unsigned long long frames) { return recording->syncInfo()->videoFramesIn >= frames; };
@@ -287,7 +296,9 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         }
         ASSERT_TRUE(apptest::waitUntil([&] { return took(kRecordedFrames); }, 60000));
         start.clockMade = clockMade(recording) - clockBefore;
+        start.clockLeftOut = clockLeftOut(recording) - leftOutBefore;
         engine->stopRecording();
+        start.stopped = MonotonicClock::system().nowMicros();
     }
 
     double pauses[kStarts] = {0, 0, 0};
@@ -299,10 +310,11 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
         const int leftOut = times.framesTicked(start.clicked, start.firstTick);
         const QStringList files = QDir(start.folder->path()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 2) << files.join(", ").toStdString();
-        // The clip's pictures on program from the frame the files open with on, by the engine's
-        // record of what each frame showed: how many frames showed each.
+        // The clip's pictures on program from the frame the files open with on to the stop (the
+        // clip played again for a later start shows them again), by the engine's record of what
+        // each frame showed: how many frames showed each.
         std::map<int, int> onAir;
-        const std::vector<qint64> shownTimes = times.shownSince(start.firstTick);
+        const std::vector<qint64> shownTimes = times.shownSince(start.firstTick, start.stopped);
         const auto number = [](qint64 time) { return time < 0 ? -1 : int(std::lround(double(time) * kRate / 1e6)); };
         for (qint64 time : shownTimes)
             if (time >= 0)
@@ -361,20 +373,41 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
                 } else
                     wrong += place;
             }
+            // Every picture the engine's frames showed from the file's first to its last is in the
+            // file, wherever the engine kept time or not: a frame the engine drew late is placed
+            // late, never lost. Only a second frame within one period is left out, as many as the
+            // recording says it left out. And how many places show the picture before again.
+            QString lost;
+            int lostCount = 0, again = 0;
+            const int lowest = n.front() >= 0 ? n.front() : number(shownTimes.front());
+            const int highest = *std::max_element(n.begin(), n.end());
+            for (const auto& [picture, frames] : onAir)
+                if (frames > 0 && picture > lowest && picture < highest
+                    && std::find(n.begin(), n.end(), picture) == n.end()) {
+                    lost += QString(" %1").arg(picture);
+                    ++lostCount;
+                }
+            for (size_t i = 1; i < n.size(); ++i)
+                again += n[i] >= 0 && n[i] == n[i - 1] ? 1 : 0;
             QString shown;
             for (size_t i = 0; i < 8 && i < n.size(); ++i)
                 shown += QString(" %1").arg(n[i]);
             std::printf("  start %d %s: %zu pictures%s ... %d, opened %.0f ms after the click with the frame drawn "
                         "%.0f ms after it, %d frame(s) drawn before it left out, longest pause %.2f periods; "
-                        "wrong%s; excused%s; on program so%s; the clock's (%llu made up or left out)%s\n",
+                        "wrong%s; excused%s; on program so%s; the clock's (%llu made up or left out)%s; "
+                        "pictures drawn but not in the file%s; places again %d\n",
                         s, qPrintable(name), n.size(), qPrintable(shown), n.back(), (start.firstTaken - start.clicked) / 1000.0,
                         (start.firstTick - start.clicked) / 1000.0, leftOut, pauses[s],
                         qPrintable(wrong.isEmpty() ? QString(" none") : wrong),
                         qPrintable(excused.isEmpty() ? QString(" none") : excused),
                         qPrintable(aired.isEmpty() ? QString(" none") : aired), start.clockMade,
-                        qPrintable(clock.isEmpty() ? QString(" none") : clock));
+                        qPrintable(clock.isEmpty() ? QString(" none") : clock),
+                        qPrintable(lost.isEmpty() ? QString(" none") : lost), again);
             EXPECT_LE(leftOut, kLeftOutAtMost) << "frames drawn after the click before the one the file opens with";
             EXPECT_TRUE(offProgram.isEmpty()) << "pictures no frame showed (place:picture):" << offProgram.toStdString();
+            EXPECT_LE((unsigned long long)lostCount, start.clockLeftOut)
+                << "pictures the engine drew that the file does not hold:" << lost.toStdString()
+                << "; first pictures" << shown.toStdString();
             EXPECT_TRUE(wrong.isEmpty()) << "places not one picture on where the engine kept its frames' time "
                                             "(place:before->shown):"
                                          << wrong.toStdString() << "; first pictures" << shown.toStdString();

@@ -314,7 +314,7 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
     QObject::connect(engine, &KinetEngine::recordingClosed, engine,
                      [&closed](const OutputFault& fault) { closed.push_back(fault); });
     // The files hold what was drawn from the Record click on, however long their outputs took to
-    // open; the running time the stop is told at counts from the outputs running.
+    // open, and the running time the stop is told at counts from that click too.
     const qint64 recordClick = MonotonicClock::system().nowMicros();
     ASSERT_TRUE(engine->startRecording());
     ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
@@ -371,10 +371,11 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
     }
     for (const OutputFault& f : closed) {
         SCOPED_TRACE(qPrintable(f.entry));
-        std::printf("  %s told stopped at %lld ms; clicked at %lld ms of the recording\n", qPrintable(f.entry),
-                    (long long)f.atMs, (long long)((click - running) / 1000));
+        std::printf("  %s told stopped at %lld ms; clicked at %lld ms of the recording (its outputs ran from %lld ms)\n",
+                    qPrintable(f.entry), (long long)f.atMs, (long long)((click - recordClick) / 1000),
+                    (long long)((running - recordClick) / 1000));
         EXPECT_EQ(f.kind, OutputFaultKind::None);
-        EXPECT_NEAR(double(f.atMs), double(click - running) / 1000.0, 200.0) << "told at the click's time";
+        EXPECT_NEAR(double(f.atMs), double(click - recordClick) / 1000.0, 200.0) << "told at the click's time";
     }
 }
 

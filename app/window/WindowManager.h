@@ -159,17 +159,19 @@ public:
     // window closes as after the save question (a project without a file closes unsaved).
     void quitFromSystem();
     // The running-time displays: each starts or stops its stop watch and shows or hides its
-    // time label.
+    // time label. A recording's runs from its Record click (sinceMs on the system's monotonic
+    // clock, -1 for now), as its files hold what was drawn from then on.
     void streamingStart();
     void streamingStop();
-    void recordingStart();
+    void recordingStart(qint64 sinceMs = -1);
     void recordingStop();
     // How a recording or stream ended.
     enum class OutputEnd { ByOperator, ByFault };
     // The recording (stream false) or the stream runs; the entries that could not start are
     // named in the status bar (as many as fit it) and on the button's tip, which take no focus
-    // from the show. A new start takes the texts of the last run away.
-    void outputStarted(bool stream, const QStringList& notStarted);
+    // from the show. A new start takes the texts of the last run away. sinceMs: the recording's
+    // Record click (see recordingStart).
+    void outputStarted(bool stream, const QStringList& notStarted, qint64 sinceMs = -1);
     // The entries of the recording (stream false) or the stream still opening their file or
     // connecting to their server, named on the button's tip until each runs or is told.
     void outputConnecting(bool stream, const QStringList& entries);

@@ -311,9 +311,9 @@ void WindowManager::streamingStop()
     ui->streamingTime->hide();
 }
 
-void WindowManager::recordingStart()
+void WindowManager::recordingStart(qint64 sinceMs)
 {
-    recordingWatch.start(false, true);
+    recordingWatch.start(false, true, sinceMs);
     ui->recordingTime->setText(recordingWatch.toTimeString());
     ui->recordingTime->show();
 }
@@ -324,14 +324,14 @@ void WindowManager::recordingStop()
     ui->recordingTime->hide();
 }
 
-void WindowManager::outputStarted(bool stream, const QStringList& notStarted)
+void WindowManager::outputStarted(bool stream, const QStringList& notStarted, qint64 sinceMs)
 {
     outputNotes[stream] = notStarted;
     clearOutputMessage(stream);
     if (stream)
         streamingStart();
     else
-        recordingStart();
+        recordingStart(sinceMs);
     if (!notStarted.isEmpty())
         showOutputMessage(stream, notStarted);
     showOutputState(stream);

@@ -101,6 +101,15 @@ TEST(StopWatch, OwnerDrivenTicksEmitOncePerSecond)
     w.clock.advanceMs(1200);
     w.watch.updateStopWatch();
     EXPECT_EQ(w.emitted.last(), QStringLiteral("00:00:00:01"));
+
+    // Started for a run that began 2.5 s before: counts from that moment; one after now is now.
+    const qint64 began = w.clock.nowMs() - 2500;
+    w.watch.start(false, true, began);
+    EXPECT_EQ(w.watch.toTimeString(), QStringLiteral("00:00:00:02"));
+    w.clock.advanceMs(600);
+    EXPECT_EQ(w.watch.toTimeString(), QStringLiteral("00:00:00:03"));
+    w.watch.start(false, true, w.clock.nowMs() + 5000);
+    EXPECT_EQ(w.watch.toTimeString(), QStringLiteral("00:00:00:00"));
 }
 
 TEST(StopWatch, TimeOfDayMode)

@@ -5,6 +5,8 @@
 #include <QDebug>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 using UnitList = QList<QPair<QString, unsigned int>>;
@@ -38,7 +40,7 @@ void StopWatch::setClock(const MonotonicClock* c)
     clock = c ? c : &MonotonicClock::system();
 }
 
-void StopWatch::start(bool useTimer, bool stopWatchMode)
+void StopWatch::start(bool useTimer, bool stopWatchMode, qint64 sinceMs)
 {
     if (useTimer) {
         // One connection at a time, also when started again in the other mode.
@@ -51,7 +53,8 @@ void StopWatch::start(bool useTimer, bool stopWatchMode)
             connect(this, &QTimer::timeout, this, &StopWatch::updatCurrentTime);
         QTimer::start();
     }
-    startMomentMs = clock->nowMs();
+    const qint64 now = clock->nowMs();
+    startMomentMs = sinceMs >= 0 ? std::min(sinceMs, now) : now;
     started = true;
     running = true;
 }

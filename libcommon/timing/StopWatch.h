@@ -21,8 +21,9 @@ public:
     StopWatch(StopWatch::TimeFormat format, QObject* parent = nullptr);
 
     // useTimer: tick every 100 ms into updateStopWatch() (stopWatchMode) or updatCurrentTime().
-    // Either way the running time starts again from now.
-    void start(bool useTimer, bool stopWatchMode);
+    // Either way the running time starts again, from now, or from sinceMs of the watch's clock
+    // (not after now) for a run that began before it is shown.
+    void start(bool useTimer, bool stopWatchMode, qint64 sinceMs = -1);
     void stop();
 
     QString toTimeString();

@@ -347,12 +347,16 @@ OutputFault LibEncoder::faultOf(int entry, OutputFaultKind kind, bool running) c
     const OutputSettings s = settingsFromPreset(*profile);
     fault.stream = s.stream.enabled;
     fault.target = fault.stream ? SecretMask::text(s.stream.url, StreamTarget::secrets(s.stream)) : s.local.path;
-    // a recording or stream that was stopped stopped at the stop, however long its files took
-    const long long since = m_runningSinceUs.load();
+    // A recording or stream that was stopped stopped at the stop, however long its files took,
+    // on its own running time: a recording's from the Record click, as its files hold what was
+    // drawn from then on however long its outputs took to open (the stop click less the Record
+    // click: as long as the file), a stream's from its outputs running.
+    const long long since = m_runsFromUs.load() >= 0 ? m_runsFromUs.load() : m_runningSinceUs.load();
     const long long ended = m_endUs.load();
-    if (running && since >= 0)
-        fault.atMs = ((ended >= 0 ? std::min<long long>(ended, av_gettime_relative()) : av_gettime_relative()) - since)
-                     / 1000;
+    if (running && since >= 0 && m_runningSinceUs.load() >= 0)
+        fault.atMs = std::max(
+            0LL, ((ended >= 0 ? std::min<long long>(ended, av_gettime_relative()) : av_gettime_relative()) - since)
+                     / 1000);
     return fault;
 }
 

@@ -370,7 +370,9 @@ private:
     const std::shared_ptr<std::atomic<bool>> m_takingGate = std::make_shared<std::atomic<bool>>(true);
     // clock-kept frames
     bool m_keepTime = false;
-    std::atomic<long long> m_runsFromUs{-1};   // the outputs run: frames drawn before are left out
+    // the run's time 0, a recording's Record click, a stream's outputs running: frames drawn
+    // before are left out, and a stop is told on the time from it
+    std::atomic<long long> m_runsFromUs{-1};
     std::atomic<long long> m_clockStartUs{-1}; // the tick of the first frame kept: the file's time 0
     PeriodSlots m_slots{25.0}; // the periods of the file's places (under m_enqueueLock)
     // where the ticks of the file's first period come: the sound's time 0

@@ -155,6 +155,7 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
         feeder.join();
         QElapsedTimer t;
         t.start();
+        run.startToStopMs = (MonotonicClock::system().nowMicros() - startedMicros) / 1000;
         encoder->stop();
         run.stopMs = t.elapsed();
     } else {

@@ -57,6 +57,7 @@ struct LiveResult {
     std::vector<OutputFault> runningFaults; // outputFailed of running outputs, in order
     std::vector<OutputFault> closed;        // outputClosed, in order
     long long stopMs = -1;     // LibEncoder::stop()
+    long long startToStopMs = -1; // from start() to the call of stop(): the recording's time at the stop
     long long destroyMs = -1;  // ~LibEncoder (files and streams finished)
     QStringList files;         // recording files, per encoder (empty for streams)
     std::vector<AVSync> syncs; // per encoder

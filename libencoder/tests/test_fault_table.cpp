@@ -529,8 +529,9 @@ TEST(FaultTable, AStopWhileTheHelperIsLateWritesWhatIsQueuedAndBlamesNoEncoder)
     EXPECT_FALSE(closed.nothingRecorded);
     EXPECT_EQ(closed.file, r.files[0]);
     EXPECT_NEAR(closed.recordedMs / 1000.0, length, 0.041) << "the length told is the file's";
-    // told stopped at the stop, however long the late helper kept its file from being finished
-    EXPECT_NEAR(closed.atMs / 1000.0, o.seconds, 0.25) << "the stop took " << r.stopMs << " ms";
+    // told stopped at the stop on the recording's time, from its start, however long the late
+    // helper kept its file from being finished
+    EXPECT_NEAR(double(closed.atMs), double(r.startToStopMs), 100.0) << "the stop took " << r.stopMs << " ms";
     expectPlayable(r.files[0], kFrames);
 }
 

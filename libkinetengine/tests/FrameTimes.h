@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace enginetest {
@@ -76,14 +77,14 @@ public:
         QMutexLocker lock(&m_mutex);
         return int(std::count_if(m_ticks.begin(), m_ticks.end(), [&](qint64 t) { return t >= from && t < to; }));
     }
-    // The watched source's times of the pictures the frames ticked from `from` on showed, in
-    // their order (-1 where the frame's picture had none).
-    std::vector<qint64> shownSince(qint64 from) const
+    // The watched source's times of the pictures the frames ticked from `from` on (and before
+    // `to`) showed, in their order (-1 where the frame's picture had none).
+    std::vector<qint64> shownSince(qint64 from, qint64 to = std::numeric_limits<qint64>::max()) const
     {
         QMutexLocker lock(&m_mutex);
         std::vector<qint64> shown;
         for (size_t i = 0; i < m_ticks.size(); ++i)
-            if (m_ticks[i] >= from)
+            if (m_ticks[i] >= from && m_ticks[i] < to)
                 shown.push_back(m_shown[i]);
         return shown;
     }
