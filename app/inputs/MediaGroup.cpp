@@ -141,13 +141,14 @@ void MediaGroup::play(bool reverse)
 {
     if (Media* m = media()) {
         m->setRepeat(loopsItself());
-        m->play(reverse);
         // An end-of-play call of the play before still under way on another thread (one that
         // came in before the first took the end) ends before the end is armed again: it tells
-        // that play's end, not this one's.
+        // that play's end, not this one's. The slot is listed again before the play starts, so
+        // the end of a clip shorter than the time these take is told to it too.
         m->removePlayStatusCallback(this);
         m_endArmed.store(true);
         m->addPlayStatusCallback(this);
+        m->play(reverse);
     }
 }
 

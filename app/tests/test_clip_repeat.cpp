@@ -5,7 +5,8 @@
 // 1 kHz tone (48 and 44.1 kHz in the clip) has no quiet 10 ms block in the file, also when
 // REPEAT was turned on while it played; REPEAT turned off while it loops ends it at the
 // end of the pass under way, PLAY going off as at the end of any clip; a play list of two on
-// repeat plays one item after the other and then the first again, as before.
+// repeat plays one item after the other and then the first again, as before, also where each
+// is a clip of one picture that ends as soon as it plays.
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -246,14 +247,41 @@ TEST_F(ClipRepeat, RepeatTurnedOffWhileItLoopsEndsTheClipAtTheEndOfThePass)
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
 }
 
-TEST_F(ClipRepeat, APlayListOfTwoOnRepeatMovesOnToItsNextItemAndBackToItsFirst)
+// A play list's items: how long each clip is, whether it has sound, and how many times the
+// list moves on from one to the other.
+struct ListCase {
+    const char* name;
+    int frames;
+    bool sound;
+    int moves;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out)
 {
+    *out << c.frames << " frames" << (c.sound ? " with sound" : " without sound") << ", " << c.moves << " moves";
+}
+
+class ClipRepeatPlayList : public ClipRepeat, public ::testing::WithParamInterface<ListCase> {
+};
+
+// Two clips in a play list on repeat: at each one's end the list moves on to the other and plays
+// it, again and again. A clip of one picture and no sound ends as soon as its play starts, so the
+// end comes while the slot is still starting the play: every end moves the list on.
+TEST_P(ClipRepeatPlayList, APlayListOfTwoOnRepeatMovesOnToItsNextItemAndBackToItsFirst)
+{
+    const ListCase c = GetParam();
     ASSERT_NO_FATAL_FAILURE(startProgram("repeatlist.tqprj", kRate));
     auto dir = tqtest::scratchDir();
     const QString first = dir->filePath("first.mp4");
     const QString second = dir->filePath("second.mp4");
-    ASSERT_TRUE(looptest::makeLoopClip(first, kFrames, kRate, 48000));
-    ASSERT_TRUE(looptest::makeLoopClip(second, kFrames, kRate, 48000));
+    for (const QString& clip : {first, second}) {
+        if (c.sound)
+            ASSERT_TRUE(looptest::makeLoopClip(clip, c.frames, kRate, 48000));
+        else
+            ASSERT_TRUE(tqtest::ffmpeg({"-f", "lavfi", "-i", QString("color=white:s=320x180:r=%1").arg(kRate),
+                                        "-frames:v", QString::number(c.frames), "-c:v", "libx264", "-pix_fmt",
+                                        "yuv420p", clip}));
+    }
     MediaListWidget* list = WindowManager::instance()->mediaListWidget(LayoutType::Clip, 0);
     ASSERT_NE(list, nullptr);
     list->loadMedia({first, second});
@@ -268,9 +296,16 @@ TEST_F(ClipRepeat, APlayListOfTwoOnRepeatMovesOnToItsNextItemAndBackToItsFirst)
     QObject::connect(select, qOverload<Model>(&Variant::valueChanged), select,
                      [&](const Model& row) { selected.push_back(row.strValue); });
     set(CommandType::MediaPlay, "1");
-    EXPECT_TRUE(apptest::waitUntil([&] { return selected.size() >= 2; }, 30000)) << "the list moves on twice";
-    ASSERT_GE(selected.size(), size_t(2));
-    EXPECT_EQ(selected[0], "1") << "its next item";
-    EXPECT_EQ(selected[1], "0") << "then its first again";
+    EXPECT_TRUE(apptest::waitUntil([&] { return int(selected.size()) >= c.moves; }, 30000 + c.moves * 2000))
+        << "the list moved on " << selected.size() << " times of " << c.moves << ", the slot's clip ends acted on "
+        << clipSlot()->playEnds() << " times";
+    ASSERT_GE(int(selected.size()), c.moves);
+    for (int move = 0; move < c.moves; ++move)
+        EXPECT_EQ(selected[size_t(move)], move % 2 == 0 ? "1" : "0")
+            << "move " << move << (move % 2 == 0 ? ": its next item" : ": then its first again");
     EXPECT_EQ(value(CommandType::MediaPlay), "1");
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, ClipRepeatPlayList,
+                         ::testing::Values(ListCase{"Clips", kFrames, true, 2}, ListCase{"OnePictureClips", 1, false, 20}),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });

@@ -1,12 +1,14 @@
 // The input slots in the running program: camera entries of the project come back as the
 // sources they describe (and unusable ones leave their slots empty), live inputs are shared
 // between slots while files are not, a clip's end decides play-list, repeat and automatic
-// transition and is acted on once however many threads tell it at once, effect settings come
+// transition and is acted on once however many threads tell it at once (and also when it comes
+// before the play has returned), effect settings come
 // back with their clip, stream credentials never reach the project file, and a project whose
 // camera is an RTMP stream opens with the stream upright on program. Sources are real: clips
 // and stills made by ffmpeg with four coloured quadrants, an nginx-rtmp stream fed by ffmpeg
 // -re; other live kinds are generated pictures made through the engine's registry, a camera
-// comes from an injected system camera list.
+// comes from an injected system camera list, and a clip that ends before its play has returned
+// is a generated source that tells its end from within its play.
 #include "app/control/Model.h"
 #include "app/control/ModelData.h"
 #include "app/control/ModelManager.h"
@@ -25,6 +27,7 @@
 #include "app/tests/ProgramPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
+#include "libcommon/threads/ListenerList.h"
 #include "libingest/decklink/DecklinkApi.h"
 #include "libkinetengine/sources/decklink/DecklinkCapture.h"
 #include "libkinetengine/sources/live/DeviceCapture.h"
@@ -549,6 +552,53 @@ TEST_F(InputSlotsNoSoundTest, AClipEndToldByThreadsMeetingInTheSlotsCallIsActedO
     EXPECT_GE(EndPlayHold::calls.load(), kRounds);
     std::printf("%d clip ends, %d end-of-play calls of the slot, each held %d us\n", kRounds,
                 EndPlayHold::calls.load(), EndPlayHold::holdUs.load());
+}
+
+namespace {
+
+// A clip that ends the moment it plays: its end is told on a thread of its own before its play
+// returns, as the end of a clip of a picture or two can come before the slot that asked for the
+// play has gone on to anything else.
+class EndsAsItPlays : public tqtest::GeneratedSource {
+public:
+    using tqtest::GeneratedSource::GeneratedSource;
+    void play(bool) override
+    {
+        std::thread([this] { m_playStatus.forEach([](IPlayStatusCallback* l) { l->endPlayCallback(); }); }).join();
+    }
+    void addPlayStatusCallback(IPlayStatusCallback* callback) override { m_playStatus.add(callback); }
+    void removePlayStatusCallback(IPlayStatusCallback* callback) override { m_playStatus.remove(callback); }
+
+private:
+    ListenerList<IPlayStatusCallback> m_playStatus;
+};
+
+} // namespace
+
+// PLAY on a clip whose end comes before its play has returned, play after play: the slot acts on
+// each end (PLAY goes off at the end of a single clip).
+TEST_F(InputSlotsNoSoundTest, AnEndToldBeforeThePlayHasReturnedIsActedOn)
+{
+    projectLoad();
+    MediaGroup* s = slot(LayoutType::Clip, 0);
+    set(CommandType::MediaPlaylist, LayoutType::Clip, 0, "0");
+    set(CommandType::MediaRepeat, LayoutType::Clip, 0, "0");
+    set(CommandType::MediaAutoTransition, LayoutType::Clip, 0, "0");
+    MediaPreset p(preset);
+    p.mediaInfo()->kind = EnumType::MediaStream;
+    EndsAsItPlays clip(p);
+    clip.setSize(kW, kH);
+    s->setMedia(&clip);
+    auto leave = qScopeGuard([s] { s->setMedia(nullptr); });
+    const int endsBefore = s->playEnds();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        set(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
+        ASSERT_TRUE(waitUntil([&] {
+            return s->playEnds() > endsBefore + round && value(CommandType::MediaPlay, LayoutType::Clip, 0) == "0";
+        }, 15000)) << "the clip's end was not acted on: PLAY is " << qPrintable(value(CommandType::MediaPlay, LayoutType::Clip, 0));
+    }
+    EXPECT_EQ(s->playEnds() - endsBefore, 5);
 }
 
 TEST_F(InputSlotsTest, EffectSettingsComeBackWithTheirClip)

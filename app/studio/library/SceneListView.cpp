@@ -9,7 +9,6 @@
 #include "app/studio/timeline/TimeLine.h"
 #include "libkinetengine/sources/SourceSwap.h"
 #include "libcommon/gl/GLWrappers.h"
-#include "libkinetengine/engine/KinetEngine.h"
 #include "libkinetstudio/animation/AnimationTransition.h"
 #include "libkinetstudio/canvas/GraphicsScene.h"
 #include "libkinetstudio/document/SceneManager.h"
@@ -31,7 +30,6 @@
 #include <QGLWidget>
 #include <QHBoxLayout>
 #include <QMessageBox>
-#include <QMutex>
 #include <QMutexLocker>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -375,22 +373,23 @@ void SceneListView::createIcon(quint64 generation)
     KStudio::SceneEditor* scene = doc->scene(name);
     if (!scene || name != m_iconScene || scene != doc->currentScene())
         return;
-    // The read-back runs between the engine's frames, as the canvas's own drawing does: the
-    // software renderer's contexts share their rasterising threads, and a read beside a frame
-    // of the engine can wait on them for ever. While a frame is being drawn the copy waits for
-    // the next refresh.
-    QMutex* frame = KinetEngine::instance() ? KinetEngine::instance()->canvasChangeMutex() : nullptr;
-    if (frame && !frame->tryLock(IconFrameWaitMs)) {
-        m_copyWaiting = true;
+    // Read back in the canvas's context, with no lock held, as the canvas's own drawing and the
+    // copy it left are made: that context shares nothing with the engine's, so the engine's
+    // frames and this read never wait for each other. A canvas whose context cannot be made
+    // current leaves the copy waiting for the next refresh.
+    KinetStudio* window = studioWindow();
+    GraphicsView* view = window ? window->graphicsView() : nullptr;
+    if (!view || view->viewportWidget() != m_iconCanvas)
         return;
+    QImage image;
+    {
+        const GraphicsView::ContextScope context(view);
+        if (!context.ok()) {
+            m_copyWaiting = true;
+            return;
+        }
+        image = m_thumbnailFbo->toImage();
     }
-    const QGLContext* previous = QGLContext::currentContext();
-    m_iconCanvas->makeCurrent();
-    const QImage image = m_thumbnailFbo->toImage();
-    if (previous && previous != m_iconCanvas->context())
-        const_cast<QGLContext*>(previous)->makeCurrent();
-    if (frame)
-        frame->unlock();
     {
         QMutexLocker lock(PlaceholderDrag::canvasMutex());
         // The same picture for the same entry changes nothing: the list is not repainted for it.

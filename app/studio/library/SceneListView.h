@@ -44,8 +44,6 @@ public:
     static constexpr int MaxScenes = 20;
     // How often the icon may follow the canvas.
     static constexpr int IconRefreshMs = 250;
-    // The longest a refresh waits for the engine to finish the frame it draws.
-    static constexpr int IconFrameWaitMs = 20;
 
     explicit SceneListView(QWidget* parent = nullptr);
     ~SceneListView() override;
@@ -75,8 +73,8 @@ public slots:
     // the graphics card. It schedules nothing; the next refresh picks the copy up.
     void thumbnail(GLFramebufferObject* fbo);
     // The current scene's icon and stored thumbnail from the last reduced canvas, read back
-    // with the canvas's context current; nothing when the document changed since generation,
-    // and the icon is left as it is when the picture did not change.
+    // with the canvas's context current and no lock held; nothing when the document changed
+    // since generation, and the icon is left as it is when the picture did not change.
     void createIcon(quint64 generation);
     // Counts the documents shown (each initialize()).
     quint64 documentGeneration() const { return m_documentGeneration; }
