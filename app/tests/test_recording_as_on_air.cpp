@@ -91,6 +91,7 @@ private:
 struct Drawn {
     long long number; // the clip's picture on program, -1 for none of its
     qint64 tick;      // the frame's tick
+    qint64 pulse;     // the engine's pulse it was drawn for
 };
 
 class RecordingAsOnAir : public apptest::PulsedProgramTest {
@@ -159,7 +160,7 @@ protected:
         return decoded;
     }
 
-    // Every frame's program as drawn: the clip's number and the frame's tick.
+    // Every frame's program as drawn: the clip's number, the frame's tick and its pulse.
     std::unique_ptr<apptest::ProgramFrames<Drawn>> watchProgram()
     {
         KinetEngine* e = engine;
@@ -171,7 +172,8 @@ protected:
                     return std::abs(d - std::round(d)) < 0.3 ? int(std::lround(d)) : -1;
                 };
                 const int lo = digit(image.width() / 4), hi = digit(image.width() * 3 / 4);
-                return Drawn{lo < 0 || hi < 0 ? -1 : hi * tqtest::kDigitLevels + lo, e->frameStamp().tickMicros};
+                return Drawn{lo < 0 || hi < 0 ? -1 : hi * tqtest::kDigitLevels + lo, e->frameStamp().tickMicros,
+                             e->frameStamp().pulse};
             },
             QSize(64, 36));
     }
@@ -199,7 +201,11 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         const std::vector<Drawn> d = drawn->frames();
         return d.empty() ? -1LL : d.back().number;
     };
+    ASSERT_TRUE(apptest::waitUntil([&] { return number() >= 0; }, 20000)) << "the clip's pictures on program";
     long long last = number();
+    // The recording holds 15 of the clip's seconds at least, two of them after the last stall:
+    // beeps enough to judge, however few pictures the waits for the stalls' places took.
+    const long long atLeast = last + 15 * kFps;
     for (int ms : {300, 100, 500, 200, 400}) {
         const long long from = last + 2 * kFps;
         ASSERT_TRUE(apptest::waitUntil(
@@ -215,41 +221,30 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         }
         last = number();
     }
-    const long long until = number() + 2 * kFps;
+    const long long until = std::max(number() + 2 * kFps, atLeast);
     ASSERT_TRUE(apptest::waitUntil([&] { return number() >= until; }, 30000));
     engine->stopRecording();
     drawn->stop();
     engine->removeAudioRender(tap.get());
 
-    // On air: each beep's sound less the first picture of its frame, on program for the period
-    // of the engine's pulse its tick lies in (a tick comes a wake after its period begins: the
-    // least late of the ticks around their usual lateness show where the periods begin; a tick
-    // far from them is one drawn as a stall ends).
-    const std::vector<Drawn> frames = drawn->frames();
+    // On air: each beep's sound less the moment the period began that its picture was on
+    // program for. The first frame drawn for a pulse was on program for that pulse's period (a
+    // second one for the same pulse, drawn at once as a stall ends, for none), and pulse n's
+    // period begins n periods after pulse 0's, however late a tick came by its wake. Where pulse
+    // 0's period lies on the sound's clock, the least late of the ticks against their pulses, is
+    // a constant that judging each offset against the first one's leaves out.
+    std::vector<Drawn> frames;
+    for (const Drawn& d : drawn->frames()) {
+        ASSERT_GT(d.pulse, 0) << "every frame drawn for a pulse of the engine's own";
+        if (frames.empty() || d.pulse > frames.back().pulse)
+            frames.push_back(d);
+    }
     ASSERT_FALSE(frames.empty());
     const double period = 1e6 / kFps;
-    std::vector<double> phases;
-    for (const Drawn& d : frames) {
-        const double r = std::fmod(double(d.tick - frames.front().tick), period);
-        phases.push_back(r > period / 2 ? r - period : r);
-    }
-    std::sort(phases.begin(), phases.end());
-    const double usualPhase = phases[phases.size() / 2];
-    const double leastLate = *std::find_if(phases.begin(), phases.end(),
-                                           [&](double r) { return r >= usualPhase - 0.3 * period; });
-    const double begins = double(frames.front().tick) + leastLate;
-    const auto gridOf = [&](qint64 tick) { return std::floor((double(tick) - begins) / period + 0.01); };
-    // A tick just into the period after the one its frame before left free, with the pulse's
-    // next frame within the same period, is that free period's own tick come late (a loaded
-    // machine's wake): its picture was on program for that period.
-    const auto periodOf = [&](size_t i) {
-        double p = gridOf(frames[i].tick);
-        if (i > 0 && i + 1 < frames.size() && gridOf(frames[i - 1].tick) == p - 2 &&
-            gridOf(frames[i + 1].tick) == p && double(frames[i + 1].tick - frames[i].tick) < period / 2 &&
-            (double(frames[i].tick) - begins) / period - (p - 1) < 1.3)
-            p -= 1;
-        return begins + p * period;
-    };
+    double begins = double(frames.front().tick) - double(frames.front().pulse) * period;
+    for (const Drawn& d : frames)
+        begins = std::min(begins, double(d.tick) - double(d.pulse) * period);
+    const auto periodOf = [&](size_t i) { return begins + double(frames[i].pulse) * period; };
     std::map<int, double> onAir;
     int first = -1;
     const std::vector<qint64> onsets = tap->onsets();

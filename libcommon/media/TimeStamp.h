@@ -19,4 +19,10 @@ struct TimeStamp {
     // whatever clock paces the engine; 0 when not known. A frame handed on later (after its
     // read-back) keeps its place in time by it: the moment it was on program.
     qint64 tickMicros = 0;
+    // The engine's pulse the tick was drawn for: the pulse timer's count, in periods since it was
+    // made (the pulses it dropped when far behind counted too), so pulse n is the period n periods
+    // after pulse 0 whatever the tick's wake was; 0 when the engine runs on no pulse of its own
+    // (pulses given by hand). What is placed in time by the period it was on program for (a
+    // recording's pictures) goes by this, never by the tick's moment.
+    qint64 pulse = 0;
 };

@@ -97,23 +97,26 @@ TEST(PulseTimer, TickTimesFollowTheSchedule)
         unsigned int period;
         std::vector<Action> actions;
         std::vector<qint64> expected; // ms after the start
+        std::vector<qint64> counts;   // each tick's count, when it differs from its place
     };
     const Case cases[] = {
-        {"60 fps", 166666, {}, {16, 33, 49, 66, 83, 99, 116}},
-        {"30 fps", 333333, {}, {33, 66, 99, 133, 166, 199, 233}},
-        {"25 fps, no fraction", 400000, {}, {40, 80, 120, 160}},
-        {"blocked two periods: two ticks back-to-back", 166666, {{1, 33, kNoDelta}}, {16, 49, 49, 66, 83}},
+        {"60 fps", 166666, {}, {16, 33, 49, 66, 83, 99, 116}, {}},
+        {"30 fps", 333333, {}, {33, 66, 99, 133, 166, 199, 233}, {}},
+        {"25 fps, no fraction", 400000, {}, {40, 80, 120, 160}, {}},
+        {"blocked two periods: two ticks back-to-back", 166666, {{1, 33, kNoDelta}}, {16, 49, 49, 66, 83}, {}},
         {"blocked five periods: still catches up", 166666, {{1, 100, kNoDelta}},
-         {16, 116, 116, 116, 116, 116, 116, 133}},
-        {"blocked ten periods: one tick, then the schedule from then", 166666, {{1, 166, kNoDelta}},
-         {16, 182, 198, 215, 231}},
+         {16, 116, 116, 116, 116, 116, 116, 133}, {}},
+        {"blocked ten periods: the ticks due meanwhile dropped and counted, the schedule in its phase", 166666,
+         {{1, 166, kNoDelta}}, {16, 183, 199, 216, 233}, {1, 11, 12, 13, 14}},
         {"rate delta, and back to the plain period", 166666, {{1, 0, 33334}, {4, 0, 0}},
-         {16, 33, 53, 73, 93, 109, 126}},
+         {16, 33, 53, 73, 93, 109, 126}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeTimer t(c.period, 300);
+        std::vector<qint64> counts;
         t.client.onTick = [&](int n) {
+            counts.push_back(t.timer.pulseCount());
             for (const Action& a : c.actions) {
                 if (a.tick != n)
                     continue;
@@ -125,6 +128,12 @@ TEST(PulseTimer, TickTimesFollowTheSchedule)
         const std::vector<qint64> ticks = t.runUntilParked();
         ASSERT_GE(ticks.size(), c.expected.size());
         EXPECT_EQ(std::vector<qint64>(ticks.begin(), ticks.begin() + c.expected.size()), c.expected);
+        std::vector<qint64> places(c.expected.size());
+        for (size_t i = 0; i < places.size(); ++i)
+            places[i] = qint64(i) + 1;
+        const std::vector<qint64>& want = c.counts.empty() ? places : c.counts;
+        ASSERT_GE(counts.size(), want.size());
+        EXPECT_EQ(std::vector<qint64>(counts.begin(), counts.begin() + want.size()), want);
     }
 }
 

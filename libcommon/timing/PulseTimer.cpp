@@ -129,17 +129,35 @@ void PulseTimer::run()
             if (time.waitFor(tickCondition, mutex, qMin(ahead, maxWait)) || exiting.load())
                 break;
         }
-        if (std::llabs(ahead) > maxWait) {
+        // Steps the schedule by n periods, carrying the fraction as n single steps would.
+        const auto step = [&](qint64 n) {
+            const qint64 units = accumulator + n * fractionStep;
+            deadline += n * whole + units / kUnitsPerMs;
+            accumulator = units % kUnitsPerMs;
+        };
+        if (ahead < -maxWait) {
+            // More than five periods behind: the ticks due meanwhile are dropped, not given
+            // back-to-back. They are counted, and the schedule keeps its phase: the next tick is
+            // the next one due.
+            const qint64 perMs = whole * kUnitsPerMs + fractionStep;
+            qint64 missed = perMs > 0 ? (now - deadline) * kUnitsPerMs / perMs : 0;
+            step(missed);
+            while (deadline <= now) {
+                step(1);
+                ++missed;
+            }
+            count.fetch_add(missed, std::memory_order_acq_rel);
+            continue;
+        }
+        if (ahead > maxWait) {
+            // More than five plain periods ahead (a rate delta that long): the schedule starts
+            // again from now.
             deadline = now + whole;
             accumulator = fractionStep;
         } else {
-            deadline += whole;
-            accumulator += fractionStep;
-            if (accumulator >= kUnitsPerMs) {
-                accumulator -= kUnitsPerMs;
-                deadline += 1;
-            }
+            step(1);
         }
+        count.fetch_add(1, std::memory_order_acq_rel);
 
         if (callback)
             callback->timerCallback();

@@ -5,8 +5,10 @@
 // polling and the usage sampler.
 //
 // A client that overruns a tick gets the following ticks back-to-back until the schedule has
-// caught up, as long as it is at most five periods behind; beyond that the schedule restarts
-// from the current time and the missed ticks are dropped.
+// caught up, as long as it is at most five periods behind; beyond that the ticks missed are
+// dropped and the schedule goes on at its next deadline, in its own phase. Every tick carries its
+// count (pulseCount), the dropped ones included: tick n is the one due n periods after the start,
+// so a client that missed time (a stall, a starved machine) knows which period it is in.
 
 #include "libcommon/timing/IPulseTimerCallBack.h"
 
@@ -36,6 +38,10 @@ public:
     // Added to the period (100 ns units) from the next tick on; 0 returns to the plain period.
     void setRateDelta(int delta);
     bool isTimerRunning() const;
+    // The count of the tick last given (read it from the tick or after it): the periods of the
+    // schedule since the timer was made, the dropped ones and those of earlier runs included. 0
+    // before the first tick.
+    qint64 pulseCount() const { return count.load(std::memory_order_acquire); }
     // Milliseconds since the epoch, for callers that stamp wall-clock times.
     qint64 getAccurateTick();
 
@@ -63,6 +69,7 @@ private:
     QWaitCondition pauseCondition;
     std::atomic<bool> paused{false};
     std::atomic<bool> exiting{false};
+    std::atomic<qint64> count{0};
 
     const MonotonicClock* clock;
     bool realtime = true;

@@ -610,19 +610,21 @@ void LibEncoder::enqueueVideo(unsigned char* (*frames)[3], QSize* sizes, int* fo
         // The file's clock starts with the first frame it keeps, at that frame's tick: the
         // frames skipped at the start, and the time before the first one drawn, are no periods
         // of the file, which opens with that picture once and steps one period a frame from it.
+        const qint64 pulse = stamp ? stamp->pulse : 0;
         if (m_clockStartUs.load() < 0) {
             m_slots = PeriodSlots(fps);
-            m_slots.start(now);
+            m_slots.start(now, pulse);
             m_clockStartUs.store(now);
         }
-        // Each tick comes a little after its period began (the processing thread's wake): a
-        // frame goes into the period its tick lies in.
-        const long long elapsed = m_slots.slotOf(now, m_clockFrames);
+        // A frame goes into the period of the pulse it was drawn for: its tick comes some time
+        // after that period began (the processing thread's wake, long on a loaded machine, or
+        // a stall's end), which says nothing of the period it was on program for.
+        const long long elapsed = m_slots.slotOf(now, pulse, m_clockFrames);
         m_timeZeroUs.store(m_slots.zeroMicros());
         const int repeats = clockRepeats(elapsed, m_clockFrames);
         if (repeats < 0) {
-            // its period has a frame already: the engine's second frame in one period, as it
-            // draws one as a stall ends and the next on the pulse
+            // its period has a frame already: the engine's second frame for one pulse, as it
+            // draws one as a stall ends and the next at once for the pulse that came meanwhile
             m_sync.inputDrops += 1;
             return;
         }

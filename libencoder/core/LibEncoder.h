@@ -26,7 +26,8 @@
 // clock from the first frame they keep: one drawn before the start (a recording's; a stream
 // alone's, before the moment its outputs run) is left out (as are the frames the start skips),
 // the first kept one is the file's time 0 and each frame after
-// it goes into the period its tick lies in (PeriodSlots), a period the engine rendered no frame
+// it goes into the period of the engine's pulse it was drawn for (by its tick with no pulse:
+// PeriodSlots), a period the engine rendered no frame
 // for is made up by repeating the last picture (its hardware picture too), and the sound is
 // placed on the same clock by the moment each block of it stands for (SoundPlacement): a stall
 // is held by both alike, a sound card's drift taken up by a gentle tempo, so every file runs at

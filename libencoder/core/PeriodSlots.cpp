@@ -25,19 +25,28 @@ constexpr double kLateFade = 0.995;
 
 PeriodSlots::PeriodSlots(double fps) : m_period(1e6 / (fps > 0 ? fps : 25.0)) {}
 
-void PeriodSlots::start(qint64 tickMicros)
+void PeriodSlots::start(qint64 tickMicros, qint64 pulse)
 {
     m_firstUs = tickMicros;
     m_lastUs = tickMicros;
+    m_firstPulse = std::max<qint64>(0, pulse);
     m_from = 0.0;
     m_late = 0.0;
     m_letLate = false;
 }
 
-long long PeriodSlots::slotOf(qint64 tickMicros, long long next)
+long long PeriodSlots::slotOf(qint64 tickMicros, qint64 pulse, long long next)
 {
     if (!started())
-        start(tickMicros);
+        start(tickMicros, pulse);
+    if (m_firstPulse > 0 && pulse > 0) {
+        // The pulse says the period; the tick says only how late in it the frame was drawn. A
+        // tick less late against its pulse than the first one was shows the periods begin earlier.
+        const long long slot = pulse - m_firstPulse;
+        m_lastUs = tickMicros;
+        m_from = std::min(m_from, double(tickMicros - m_firstUs) / m_period - double(slot));
+        return slot;
+    }
     const double x = double(tickMicros - m_firstUs) / m_period - m_from;
     // A tick that comes about a period after the last one, shortly before the next free
     // period's place, is that period's: its ticks begin earlier than was known. (One that

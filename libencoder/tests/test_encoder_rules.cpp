@@ -387,11 +387,52 @@ TEST(EncoderRules, EachFrameGoesIntoThePeriodItsTickLiesIn)
         long long next = 0;
         std::vector<long long> got;
         for (double t : c.ticks) {
-            const long long place = periods.slotOf(origin + std::llround(t * kPeriod), next);
+            const long long place = periods.slotOf(origin + std::llround(t * kPeriod), 0, next);
             got.push_back(place);
             next = std::max(next, place + 1);
         }
         EXPECT_EQ(got, c.places);
+    }
+}
+
+// A frame stamped with the engine's pulse goes into that pulse's period, counted from the first
+// frame's, however late its tick came: wakes of a starved machine late by more than a period, the
+// frame drawn as a stall ends and the next one for the same pulse, pulses the timer dropped when
+// far behind (counted all the same). The file's time 0 is where the least late tick shows its
+// pulse's period began.
+TEST(EncoderRules, EachFrameWithItsPulseGoesIntoThatPulsesPeriod)
+{
+    constexpr double kPeriod = 40000.0; // 25 fps
+    struct Case {
+        const char* name;
+        std::vector<double> ticks; // in periods from pulse 100's period
+        std::vector<qint64> pulses;
+        std::vector<long long> places;
+        double zero; // where period 0 begins, in periods from pulse 100's period
+    };
+    const std::vector<Case> cases = {
+        {"OnThePulse", {1.01, 2.01, 3.02, 4.01}, {101, 102, 103, 104}, {0, 1, 2, 3}, 1.01},
+        {"StarvedWakes", {1.00, 2.90, 3.30, 4.95, 5.05, 6.40}, {101, 102, 103, 104, 105, 106}, {0, 1, 2, 3, 4, 5},
+         1.00},
+        {"AStallEnds", {1.01, 2.01, 9.53, 9.55, 10.01}, {101, 102, 109, 109, 110}, {0, 1, 8, 8, 9}, 1.01},
+        {"PulsesDropped", {1.01, 2.01, 10.02, 11.01}, {101, 102, 110, 111}, {0, 1, 9, 10}, 1.01},
+        {"FirstTickLate", {1.45, 2.01, 3.02, 6.01}, {101, 102, 103, 106}, {0, 1, 2, 5}, 1.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PeriodSlots periods(25.0);
+        const qint64 origin = 1000000000;
+        const auto at = [&](double t) { return origin + std::llround(t * kPeriod); };
+        periods.start(at(c.ticks.front()), c.pulses.front());
+        long long next = 0;
+        std::vector<long long> got;
+        for (size_t i = 0; i < c.ticks.size(); ++i) {
+            const long long place = periods.slotOf(at(c.ticks[i]), c.pulses[i], next);
+            got.push_back(place);
+            next = std::max(next, place + 1);
+        }
+        EXPECT_EQ(got, c.places);
+        EXPECT_NEAR(double(periods.zeroMicros()), double(at(c.zero)), 1.0);
     }
 }
 

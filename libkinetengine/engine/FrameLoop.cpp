@@ -121,6 +121,8 @@ void KinetEngine::renderFrame()
     m_renderAnalysis->startTimer(0);
     m_frameStamp.frame += 1;
     m_frameStamp.tickMicros = MonotonicClock::system().nowMicros();
+    // The frame is drawn for the last pulse given; a tick late by its wake still knows its period.
+    m_frameStamp.pulse = m_manualPulse ? 0 : m_pulses.load();
     // The periods since the frame before by the clock; a pause in drawing (a load, a stopped
     // pulse) is no frame that passed: the first frame after it is one period on, and the clock
     // goes on from the moment that frame has been drawn.

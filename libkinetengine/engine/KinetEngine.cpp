@@ -397,7 +397,12 @@ QStringList KinetEngine::audioDevices() const
 
 void KinetEngine::timerCallback()
 {
-    m_pulses.fetch_add(1);
+    // On its own pulse the count is the timer's (the pulses it dropped when far behind included);
+    // pulses given by hand count one each.
+    if (m_pulseTimer && QThread::currentThread() == m_pulseTimer)
+        m_pulses.store(m_pulseTimer->pulseCount());
+    else
+        m_pulses.fetch_add(1);
     if (m_renderAnalysis)
         m_renderAnalysis->fps().newFrame();
     if (m_processingThread)

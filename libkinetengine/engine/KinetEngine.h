@@ -623,7 +623,7 @@ private:
     // Drawing resumes after a pause (setInitialize, the pulse started or restarted): the next
     // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.
     std::atomic<bool> m_framePaceRestart{false};
-    std::atomic<qint64> m_pulses{0}; // pulses given, counted by timerCallback
+    std::atomic<qint64> m_pulses{0}; // the last pulse's count (timerCallback)
     OutputDelay* m_outputDelay = nullptr;
     WebrtcManager* m_webrtcManager = nullptr;
 
