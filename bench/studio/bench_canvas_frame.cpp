@@ -5,9 +5,12 @@
 // the same picture, the mix drawn once (Monitor). OverOpaqueMix is the frame as the canvas draws
 // it over a moving program: the engine's copy of the mix scaled to the frame's size (opaque all
 // over, so the checkerboard is left out) under the scene picture; OverOpaqueMixAtItsSize the same
-// with the mix copied at the project's size. Each iteration is one picture with the driver's
-// work finished (glFinish), the process's CPU time measured, so that the software rasteriser's
-// threads are counted. Needs a GL display (xvfb-run).
+// with the mix copied at the project's size. ScaleMixToFrame is the engine's side of a copy
+// scaled to the frame's size before it is read (the mix's frame buffer blitted, filtered, into
+// one of the frame's size), which OverOpaqueMix needs and OverOpaqueMixAtItsSize does not;
+// ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. Each iteration is one picture
+// with the driver's work finished (glFinish), the process's CPU time measured, so that the
+// software rasteriser's threads are counted. Needs a GL display (xvfb-run).
 #include "bench/studio/GuiBenchMain.h"
 #include "libkinetstudio/gl/TexturePainter.h"
 
@@ -16,6 +19,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QOpenGLPaintDevice>
 #include <QPainter>
@@ -24,6 +28,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -163,6 +168,77 @@ void BM_OverOpaqueMixAtItsSize(benchmark::State& state)
     });
 }
 
+// The engine's side of a copy scaled to the frame's size before it is read: the mix's frame
+// buffer blitted, filtered, into one of the frame's size.
+void BM_ScaleMixToFrame(benchmark::State& state)
+{
+    Scene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    QGLFramebufferObject mix(kPicture, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    QGLFramebufferObject scaled(kFrame.size().toSize(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    {
+        QPainter painter(&mix);
+        draw(scene.mix(), &painter);
+    }
+    for (auto _ : state) {
+        QGLFramebufferObject::blitFramebuffer(&scaled, QRect(QPoint(0, 0), scaled.size()), &mix,
+                                              QRect(QPoint(0, 0), mix.size()), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        scene.context.functions()->glFinish();
+    }
+}
+
+// The read of the frame-sized copy: into a pixel buffer (fenced, the driver done), or into the
+// process's memory at once.
+void readFrame(benchmark::State& state, bool intoBuffer)
+{
+    Scene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    QOpenGLExtraFunctions* gl = scene.context.extraFunctions();
+    QGLFramebufferObject scaled(kFrame.size().toSize(), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    const QSize size = scaled.size();
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    GLuint buffer = 0;
+    gl->glGenBuffers(1, &buffer);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+    gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
+    gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    std::vector<unsigned char> memory(static_cast<size_t>(bytes), 0);
+    for (auto _ : state) {
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled.handle());
+        if (intoBuffer) {
+            gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+            gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            GLsync fence = gl->glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            gl->glFlush();
+            gl->glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, GLuint64(1000000000));
+            gl->glDeleteSync(fence);
+            const void* mapped = gl->glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, bytes, GL_MAP_READ_BIT);
+            benchmark::DoNotOptimize(mapped);
+            gl->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        } else {
+            gl->glReadPixels(0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, memory.data());
+        }
+    }
+    gl->glDeleteBuffers(1, &buffer);
+}
+
+void BM_ReadIntoPixelBuffer(benchmark::State& state)
+{
+    readFrame(state, true);
+}
+
+void BM_ReadIntoMemory(benchmark::State& state)
+{
+    readFrame(state, false);
+}
+
 void BM_Monitor(benchmark::State& state)
 {
     paintEach(state, [](const Scene& scene, QPainter* painter) { draw(scene.mix(), painter); });
@@ -174,6 +250,9 @@ BENCHMARK(BM_Separate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasurePro
 BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OverOpaqueMix)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OverOpaqueMixAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ScaleMixToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadIntoPixelBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)
