@@ -7,9 +7,10 @@
 //   at the moments the sound output asked for it), through every stall. The sound output is
 //   SDL's silent one, which asks for each block at its time; a sound card's callbacks come late
 //   by their jitter, and what a recording makes of that is the encoding library's test.
-// - Stopped while the x264 helper is held (as a burst of load holds it): both files end with a
-//   picture the engine drew before the click, hold no picture drawn after it and no more time,
-//   and the stop is told at the click's time, not when the files were done.
+// - Stopped while the x264 helper is held (as a burst of load holds it): both files end with the
+//   last picture the engine drew before the click (also one still on its way from the read-back
+//   at the click), hold no picture drawn after it and no more time, and the stop is told at the
+//   click's time, not when the files were done.
 #include "app/inputs/MediaGroup.h"
 #include "app/tests/ProgramFrames.h"
 #include "app/tests/PulsedProgramFixture.h"
@@ -325,8 +326,11 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
         ::kill(helper, SIGCONT);
     });
     ASSERT_TRUE(apptest::waitUntil([&] { return MonotonicClock::system().nowMicros() - running >= 4000000; }, 10000));
+    // The stop's moment lies between the two: a frame ticked between them (the test's thread
+    // held there by the machine) may be in the files or not.
     const qint64 click = MonotonicClock::system().nowMicros();
     engine->stopRecording(OutputStop::InBackground);
+    const qint64 clicked = MonotonicClock::system().nowMicros();
     letGo.join();
     ASSERT_TRUE(apptest::outputsFinished(60000));
     ASSERT_TRUE(apptest::waitUntil(
@@ -337,15 +341,25 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
         10000));
     drawn->stop();
 
-    // the pictures the engine drew before the click, and after it
-    std::vector<long long> before, after;
+    // the pictures the engine drew before the click, while the stop was made, and after it
+    std::vector<long long> before, during, after;
+    std::vector<qint64> beforeTicks;
     long long firstRecorded = -1; // the first of the clip's pictures drawn from the Record click on
     for (const Drawn& d : drawn->frames()) {
-        (d.tick < click ? before : after).push_back(d.number);
+        (d.tick < click ? before : d.tick < clicked ? during : after).push_back(d.number);
+        if (d.tick < click)
+            beforeTicks.push_back(d.tick);
         if (firstRecorded < 0 && d.tick >= recordClick)
             firstRecorded = d.number;
     }
-    ASSERT_FALSE(before.empty());
+    ASSERT_GE(before.size(), 2u);
+    // The last picture drawn before the click is the file's last; a recording leaves a frame out
+    // only as the engine's second one within a period (drawn right after the one before it, as
+    // a late frame's next one on the pulse is), and then the one before it is the last.
+    const size_t n = before.size();
+    const bool secondInItsPeriod = beforeTicks[n - 1] - beforeTicks[n - 2] < 1000000 / kFps / 2;
+    const long long lastBefore = before.back();
+    const long long lastKept = secondInItsPeriod ? before[n - 2] : lastBefore;
     ASSERT_GE(firstRecorded, 0) << "the clip is on program from the Record click on";
     const auto decoded = decodedFiles(dir->path());
     ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";
@@ -354,13 +368,17 @@ TEST_F(RecordingStop, DuringTheHelpersHoldEndsAtTheClickAndIsToldAtItsTime)
         ASSERT_FALSE(r.numbers.empty());
         const long long lastInFile = r.numbers.back();
         std::printf("  %s: %zu pictures, the first %lld, the last %lld; the first drawn from the Record click on %lld, "
-                    "the last drawn before the stop click %lld, the first after %lld\n",
-                    qPrintable(name), r.numbers.size(), r.numbers.front(), lastInFile, firstRecorded, before.back(),
+                    "the last drawn before the stop click %lld%s, %zu drawn while the stop was made, the first after "
+                    "%lld\n",
+                    qPrintable(name), r.numbers.size(), r.numbers.front(), lastInFile, firstRecorded, lastBefore,
+                    secondInItsPeriod ? " (a second frame in its period)" : "", during.size(),
                     after.empty() ? -1LL : after.front());
         EXPECT_GE(r.numbers.front(), firstRecorded) << "no picture drawn before the Record click";
-        EXPECT_NE(std::find(before.begin(), before.end(), lastInFile), before.end())
-            << "the file's last picture is one the engine drew before the click";
-        EXPECT_LE(lastInFile, before.back()) << "no picture drawn after the click";
+        const bool drawnBefore = std::find(before.begin(), before.end(), lastInFile) != before.end()
+                                 || std::find(during.begin(), during.end(), lastInFile) != during.end();
+        EXPECT_TRUE(drawnBefore) << "the file's last picture is one the engine drew before the click";
+        EXPECT_LE(lastInFile, during.empty() ? lastBefore : during.back()) << "no picture drawn after the click";
+        EXPECT_GE(lastInFile, lastKept) << "the file's last picture is the last the engine drew before the click";
         // the file lasts no longer than Record ran, from its click to the stop's
         EXPECT_LE(double(r.numbers.size()) / kFps, double(click - recordClick) / 1e6 + 0.1);
     }

@@ -174,15 +174,25 @@ void LibEncoder::stop()
     finish();
 }
 
-void LibEncoder::endTaking()
+void LibEncoder::markEnd()
 {
     // The recording ends at this moment (the operator's click): what the engine drew and mixed
     // before it, and nothing after.
     long long none = -1;
     m_endUs.compare_exchange_strong(none, av_gettime_relative());
-    if (m_keepTime)
-        makeUpToTheClock();
-    lowerEncodingFlag(true);
+}
+
+void LibEncoder::endTaking()
+{
+    markEnd();
+    {
+        // The periods made up and the flag lowered at once: a frame that comes between them
+        // could otherwise take a period after the end.
+        QMutexLocker lock(&m_enqueueLock);
+        if (m_keepTime)
+            makeUpToTheClock();
+        lowerEncodingFlagLocked(true);
+    }
     wakeProducer(); // a producer waiting for room gives its frame up
 }
 
@@ -255,9 +265,9 @@ void LibEncoder::finish()
 
 void LibEncoder::makeUpToTheClock()
 {
-    // The recording ends when it is stopped: the frames still on their way from the read-back
-    // (and any the engine missed last) are the last picture again.
-    QMutexLocker lock(&m_enqueueLock);
+    // The recording ends when it is stopped: the periods before the end that no frame came for
+    // (the engine missed them, or their read-back did not come by the time the taking ended)
+    // are the last picture again.
     const long long start = m_clockStartUs.load();
     if (!m_encoding.load() || start < 0)
         return;
@@ -289,6 +299,11 @@ void LibEncoder::makeUpToTheClock()
 void LibEncoder::lowerEncodingFlag(bool stopping)
 {
     QMutexLocker lock(&m_enqueueLock);
+    lowerEncodingFlagLocked(stopping);
+}
+
+void LibEncoder::lowerEncodingFlagLocked(bool stopping)
+{
     m_encoding.store(0);
     m_taking.store(0);
     if (stopping)

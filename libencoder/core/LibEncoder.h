@@ -89,10 +89,16 @@ public:
     bool start(int skipFrames);
     // endTaking() and then finish().
     void stop();
-    // The recording ends here: no frame or sound is taken any more (live, the frames the clock
-    // still owes up to this moment are queued first) and a producer waiting for room is let go;
-    // a running output's end is told at this moment, however long finish() takes. Quick:
-    // nothing waits for an encoder.
+    // The recording ends at this moment (the operator's click): with the clock kept, no frame
+    // ticked from now on and no sound after it is part of it, while the frames ticked before it
+    // that are still on their way from the read-back are taken as they come, until endTaking().
+    // A running output's end is told at this moment. The first call's moment stands. Quick, any
+    // thread.
+    void markEnd();
+    // The recording ends here, or at the moment markEnd() marked: no frame or sound is taken any
+    // more (live, the periods the clock still owes up to the end are the last picture again,
+    // queued first) and a producer waiting for room is let go; a running output's end is told
+    // at that moment, however long finish() takes. Quick: nothing waits for an encoder.
     void endTaking();
     // What is queued is encoded and the outputs are closed, so the files are whole when it
     // returns; an output that makes no progress for the grace time is aborted. Any thread may
@@ -186,6 +192,7 @@ public:
     // Live use: frames counted against the clock from the first one on (see above). Off for
     // exports and frame-by-frame drivers. Set before start().
     void setKeepTime(bool on) { m_keepTime = on; }
+    bool keepsTime() const { return m_keepTime; }
     // Called on the worker once the outputs that open at the start are open and started, before
     // the first frame or sound is taken: the producer does there what it does only for an output
     // new to it (the first buffers of its read-back, the memory of the pictures it hands), so
@@ -258,10 +265,12 @@ private:
     // Taking, with the outputs not yet running: the read-back is asked for by the profiles.
     bool asksByProfiles() const { return m_taking.load() != 0 && m_encoding.load() == 0; }
     void clearQueue();
-    // Live use, at stop: the frames the clock still owes up to the stop, as the last picture.
+    // Live use, at stop: the frames the clock still owes up to the stop, as the last picture
+    // (under m_enqueueLock).
     void makeUpToTheClock();
     // stopping: also keeps the worker from raising the flag once its outputs are open
     void lowerEncodingFlag(bool stopping);
+    void lowerEncodingFlagLocked(bool stopping); // under m_enqueueLock
     // The fault of a stream entry whose server does not take a connection; None when it does
     // or when its target is not probed.
     OutputFaultKind probeStream(const CodecPreset* profile);
@@ -378,7 +387,7 @@ private:
     PeriodSlots m_slots{25.0}; // the periods of the file's places (under m_enqueueLock)
     // where the ticks of the file's first period come: the sound's time 0
     std::atomic<long long> m_timeZeroUs{-1};
-    std::atomic<long long> m_endUs{-1}; // the moment the recording was stopped (endTaking)
+    std::atomic<long long> m_endUs{-1}; // the moment the recording was stopped (markEnd, endTaking)
     long long m_clockFrames = 0; // frames handed on, repeats included
     struct Last {
         FrameBytes bytes;

@@ -105,6 +105,17 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
         std::thread feeder([&] {
             const auto start = std::chrono::steady_clock::now();
             const qint64 startMicros = MonotonicClock::system().nowMicros();
+            struct Held {
+                std::vector<unsigned char> picture;
+                TimeStamp stamp;
+            };
+            std::vector<Held> held; // on their way at the end
+            const auto hand = [&](unsigned char* picture, TimeStamp* stamp) {
+                unsigned char* rows[2][3] = {{picture, picture, picture}, {nullptr, nullptr, nullptr}};
+                QSize sizes[3] = {QSize(w, h), QSize(w, h), QSize(w, h)};
+                int formats[3] = {1, 1, 1};
+                encoder->enqueueVideo(rows, sizes, formats, stamp);
+            };
             for (int f = 0; f < frames; ++f) {
                 const bool before = f < o.drawnBefore;
                 const long long tick = o.firstTickUs + (long long)(std::max(0, f - o.drawnBefore) * 1e6 / fps);
@@ -145,12 +156,26 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
                 stamp.frameRate = fps;
                 stamp.tickMicros = before ? startedMicros - 1000 - (long long)((o.drawnBefore - 1 - f) * 1e6 / fps)
                                           : startMicros + tick;
-                encoder->enqueueVideo(rows, sizes, formats, &stamp);
+                if (f >= frames - o.onTheirWayAtTheEnd)
+                    held.push_back({buf, stamp});
+                else
+                    encoder->enqueueVideo(rows, sizes, formats, &stamp);
                 auto audio = tone(samplesPerFrame, 48000, sample);
                 sample += samplesPerFrame;
                 unsigned char* blocks[3] = {audio.data(), audio.data(), audio.data()};
                 encoder->enqueueAudio(blocks, int(audio.size()));
             }
+            if (held.empty())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            encoder->markEnd();
+            for (Held& frame : held)
+                hand(frame.picture.data(), &frame.stamp);
+            std::vector<unsigned char> after = o.picture ? o.picture(frames) : pattern(w, h, 1, frames);
+            TimeStamp stamp = held.back().stamp;
+            stamp.frame += 1;
+            stamp.tickMicros = MonotonicClock::system().nowMicros();
+            hand(after.data(), &stamp);
         });
         feeder.join();
         QElapsedTimer t;

@@ -42,6 +42,10 @@ struct LiveOptions {
     int firstTickUs = 0;
     // LibEncoder::start's skip count (the engine starts with 2).
     int skipFrames = 0;
+    // The last frames fed are still on their way at the stop: the end is marked
+    // (LibEncoder::markEnd) just after the last one's tick, then they come, with one more frame
+    // ticked after the end (its picture the one after theirs), and then the facade stops.
+    int onTheirWayAtTheEnd = 0;
 };
 
 struct LiveResult {

@@ -720,6 +720,36 @@ TEST(FaultTable, FramesHeldUpOnTheirWayKeepTheirTicksPlacesInTheRecording)
                                << step << "):" << off.toStdString();
 }
 
+// A recording stopped while its last frames are still on their way from the read-back takes
+// them as they come after the stop, and none ticked after it: the file ends with the last frame
+// ticked before the stop, each of them once at its own place.
+TEST(FaultTable, TheFramesOnTheirWayAtTheStopEndTheRecordingAndNoneTickedAfterIt)
+{
+    auto dir = tqtest::scratchDir();
+    constexpr int kFrames = 40, kOnTheirWay = 3;
+    const auto level = [](int f) { return 30 + f * 4; };
+    enctest::LiveOptions o;
+    o.seconds = kFrames / 25.0;
+    o.keepTime = true;
+    o.onTheirWayAtTheEnd = kOnTheirWay;
+    o.picture = greyFrames(level);
+    const enctest::LiveResult r = enctest::runLive({filePreset("mp4", dir->path())}, o);
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.files.size(), 1);
+    const QByteArray luma = decodedGreys(r.files[0], *dir);
+    const auto at = [&](int i) { return int(static_cast<unsigned char>(luma.at(i))); };
+    QString last;
+    for (int i = std::max(0, int(luma.size()) - 6); i < luma.size(); ++i)
+        last += QString(" %1").arg(at(i));
+    EXPECT_EQ(luma.size(), kFrames) << "every frame ticked before the stop once, none after it; the last greys:"
+                                    << last.toStdString();
+    ASSERT_GE(luma.size(), 2);
+    // each place a step above the one before: the last holds the last frame fed, not a repeat
+    const double step = double(at(int(luma.size()) - 1) - at(0)) / (luma.size() - 1);
+    ASSERT_GT(step, 3.0) << last.toStdString();
+    EXPECT_NEAR(at(int(luma.size()) - 1) - at(int(luma.size()) - 2), step, step * 0.5) << last.toStdString();
+}
+
 // A recording holds only what was drawn after it was started: two frames drawn just before
 // the start, still on their way from the read-back as the file opens (white), are left out,
 // and the file opens with the first frame drawn after it (black), at the first place, the

@@ -208,6 +208,21 @@ public:
     {
         return m_streamingStandIn ? m_streamingStandIn : static_cast<dispatch::EncoderSink*>(&m_streaming);
     }
+    // The download thread's: the facades stopped whose frames drawn before the stop are still
+    // handed to them (the engine's list, under the download mutex).
+    void handToEnding(const std::vector<LibEncoder*>& encoders)
+    {
+        m_ending.clear();
+        for (LibEncoder* encoder : encoders)
+            m_ending.emplace_back(encoder);
+    }
+    std::vector<dispatch::EncoderSink*> ending() override
+    {
+        std::vector<dispatch::EncoderSink*> sinks;
+        for (dispatch::LibEncoderSink& sink : m_ending)
+            sinks.push_back(&sink);
+        return sinks;
+    }
     bool peerRunning() override { return m_peer && m_peer->isInitialize(); }
     void enqueuePeer(unsigned char* data, int width, int height, int format) override
     {
@@ -224,6 +239,7 @@ private:
     DeviceOutputManager* m_devices;
     StartingSink m_recording;
     StartingSink m_streaming;
+    std::vector<dispatch::LibEncoderSink> m_ending;
     dispatch::EncoderSink* m_recordingStandIn;
     dispatch::EncoderSink* m_streamingStandIn;
     WebrtcManager* m_peer;
@@ -391,7 +407,7 @@ void KinetEngine::runDownloadPassHook()
         m_downloadPassHook();
 }
 
-qint64 KinetEngine::oldestReadbackFrame()
+qint64 KinetEngine::oldestWaitingFrame()
 {
     qint64 oldest = -1;
     for (DownloadManager* manager : m_downloadManagers)
@@ -400,19 +416,49 @@ qint64 KinetEngine::oldestReadbackFrame()
             if (frame >= 0 && (oldest < 0 || frame < oldest))
                 oldest = frame;
         }
+    return oldest;
+}
+
+qint64 KinetEngine::oldestReadbackFrame()
+{
+    const qint64 oldest = oldestWaitingFrame();
     // A frame still asking for its read-backs is handed out once it has asked for them all.
     return oldest > m_readbacksAsked.load(std::memory_order_acquire) ? -1 : oldest;
+}
+
+void KinetEngine::noteHandedOut(qint64 asked)
+{
+    // Every frame up to the one before the oldest still waiting, and up to the last that had
+    // asked for its read-backs as the pass began, is handed out.
+    const qint64 oldest = oldestWaitingFrame();
+    const qint64 through = oldest >= 0 ? std::min(asked, oldest - 1) : asked;
+    if (through <= m_handedOutThrough.load())
+        return;
+    m_handedOutThrough.store(through);
+    { std::lock_guard<std::mutex> lock(m_handedOutMutex); }
+    m_handedOut.notify_all();
+}
+
+bool KinetEngine::waitForHandedOut(qint64 frame, int ms)
+{
+    std::unique_lock<std::mutex> lock(m_handedOutMutex);
+    return m_handedOut.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        return m_handedOutThrough.load() >= frame || m_downloadEnded.load();
+    }) && m_handedOutThrough.load() >= frame;
 }
 
 bool KinetEngine::dispatchFrames()
 {
     m_renderAnalysis->startTimer(1);
+    // read before the managers are looked at: every read-back of these frames is asked for
+    const qint64 asked = m_readbacksAsked.load(std::memory_order_acquire);
     const qint64 frame = oldestReadbackFrame();
     if (m_downloadManagers.size() == 2) {
         ManagerReaders readers(m_downloadManagers, m_textureManager);
         readers.collectUpTo(frame);
         EngineConsumers consumers(m_outputDelay, m_deviceOutputs, m_recordingEncoder, m_streamingEncoder,
                                   m_webrtcManager, m_renderAnalysis);
+        consumers.handToEnding(m_endingEncoders);
         const QSize project(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
         // Each picture is handed on with the stamp its read-back was asked with (that of the
         // frame it is of), never that of the frame drawn last: the processing thread may have
@@ -429,6 +475,7 @@ bool KinetEngine::dispatchFrames()
                         int format = 0;
                         manager->download(slot, size, format);
                     }
+        noteHandedOut(asked);
     }
     m_renderAnalysis->stopTimer(1);
     m_renderAnalysis->elapsedTimer(1);

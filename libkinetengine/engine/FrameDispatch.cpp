@@ -4,6 +4,8 @@
 #include "libcommon/media/TimeStamp.h"
 #include "libencoder/core/LibEncoder.h"
 
+#include <algorithm>
+
 namespace dispatch {
 
 bool LibEncoderSink::isEncoding() { return m_encoder && m_encoder->isTaking(); }
@@ -115,7 +117,11 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
     const bool recordingOn = encoding(recording);
     const bool streamingOn = encoding(streaming);
     const bool peer = consumers.peerRunning();
-    if (!devices && !delay && !recordingOn && !streamingOn && !peer)
+    std::vector<EncoderSink*> ending = consumers.ending();
+    ending.erase(std::remove_if(ending.begin(), ending.end(), [](EncoderSink* sink) { return !encoding(sink); }),
+                 ending.end());
+    const bool encoders = recordingOn || streamingOn || !ending.empty();
+    if (!devices && !delay && !encoders && !peer)
         return;
 
     // A picture keeps the stamp of the frame that asked for its read-back: its tick is the
@@ -167,7 +173,7 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
             consumers.enqueueDevices(list, listStamp);
     }
 
-    if (!recordingOn && !streamingOn && !peer)
+    if (!encoders && !peer)
         return;
     unsigned char* frames[3] = {nullptr, nullptr, nullptr};
     QSize sizes[3];
@@ -218,6 +224,8 @@ void dispatchFrames(FrameConsumers& consumers, FrameReaders& readers, const QSiz
         feed(recording, true);
     if (streamingOn)
         feed(streaming, !recordingOn);
+    for (EncoderSink* sink : ending)
+        feed(sink, false);
     if (peer && frames[0])
         consumers.enqueuePeer(frames[0], sizes[0].width(), sizes[0].height(), formats[0]);
 }

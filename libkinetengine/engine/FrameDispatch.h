@@ -18,6 +18,8 @@
 #include <QSet>
 #include <QSize>
 
+#include <vector>
+
 struct AVSync;
 class LibEncoder;
 struct TimeStamp;
@@ -88,6 +90,9 @@ public:
     virtual void enqueueDevices(const QList<VideoOutputData>& frames, TimeStamp* stamp) = 0;
     virtual EncoderSink* recording() = 0;
     virtual EncoderSink* streaming() = 0;
+    // Facades whose stop came, still handed the frames drawn before it that were on their way
+    // from the read-back; they ask for none.
+    virtual std::vector<EncoderSink*> ending() { return {}; }
     virtual bool peerRunning() = 0;
     virtual void enqueuePeer(unsigned char* data, int width, int height, int format) = 0;
     virtual void setEncodingSync(const AVSync& sync) = 0;

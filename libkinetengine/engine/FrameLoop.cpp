@@ -679,6 +679,12 @@ void KinetEngine::downloadThread()
             more = dispatchFrames();
         }
     }
+    // a stop's end waiting for frames from the read-back waits no longer
+    m_downloadEnded.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_handedOutMutex);
+    }
+    m_handedOut.notify_all();
     m_downloadContext->doneCurrent();
     m_downloadContext->moveToThread(QCoreApplication::instance()->thread());
 }

@@ -76,7 +76,9 @@ class WebrtcManager;
 class WorkerThread;
 class GLFramebufferObject;
 
-// How a recording or stream stops. Either way it ends at the call: no frame is taken after it.
+// How a recording or stream stops. Either way it ends at the call: on the engine's own pulse the
+// frames drawn before it go in, those still on their way from the read-back too, and none drawn
+// after it.
 // Wait returns once the files are whole; InBackground returns at once and the outputs finish
 // on a thread of their own (outputsFinished() follows), as the operator's stop does, so the
 // window never waits for an encoder draining its queue.
@@ -404,6 +406,16 @@ private:
     // (download thread, under the download mutex), or -1 where none waits or the read-backs do
     // not tell their frames.
     qint64 oldestReadbackFrame();
+    // The oldest frame any of whose read-backs waits, its requests all made or not; -1: none.
+    qint64 oldestWaitingFrame();
+    // After a pass (download thread, under the download mutex): the frames up to which every
+    // read-back asked for has been handed out, asked the last frame that had asked for all of
+    // them as the pass began; those waiting for it are woken.
+    void noteHandedOut(qint64 asked);
+    // Waits (holding no lock of the engine's) until the read-backs of frame and those before it
+    // have been handed out, for at most ms; false when they were not (or the download thread
+    // ended first).
+    bool waitForHandedOut(qint64 frame, int ms);
     // One read-back a frame asks for: of the reader's slot, at size and format, from the mix
     // frame-buffer of framebuffer's size, read at target's size.
     struct ReadbackRequest {
@@ -503,10 +515,17 @@ private:
     // Takes an encoder or the device outputs out of use (under the frame, download and audio
     // locks) and deletes it; used by the stops and the destructor.
     void releaseEncoder(LibEncoder*& encoder, bool recording);
-    // Takes an encoder out of use as above, without deleting it.
-    LibEncoder* detachEncoder(LibEncoder*& encoder, bool recording);
+    // Takes an encoder out of use as above, without deleting it. With drawnThrough given, the
+    // stopped encoder goes on being handed the frames drawn before the stop that are still on
+    // their way from the read-back (the ending encoders), and drawnThrough takes the last frame
+    // drawn by then.
+    LibEncoder* detachEncoder(LibEncoder*& encoder, bool recording, qint64* drawnThrough = nullptr);
     // Stops an encoder as OutputStop says.
     void stopEncoder(LibEncoder*& encoder, bool recording, OutputStop how);
+    // The end of a stopped encoder, on the thread that finishes it: the frames drawn up to
+    // drawnThrough (-1: none) waited for from the read-back, at most kEndingReadbackMs, then the
+    // taking ended, the files finished, and the encoder taken off the ending encoders.
+    void finishStopped(LibEncoder* encoder, qint64 drawnThrough);
     // Waits for the encoders stopped in the background and deletes them.
     void waitForFinishingOutputs();
     void releaseDeviceOutputs();
@@ -643,6 +662,18 @@ private:
         QThread* thread;
     };
     std::vector<FinishingOutput> m_finishing;
+    // Encoders whose stop came, still handed the frames drawn before it that were on their way
+    // from the read-back (under the download mutex), each until its finishing thread ends it.
+    std::vector<LibEncoder*> m_endingEncoders;
+    // The longest a stop's end waits for the read-backs of the frames drawn before it: a
+    // read-back that does not come by then is a period the file makes up from its last picture.
+    static constexpr int kEndingReadbackMs = 1000;
+    // The frames whose read-backs have all been handed out, up to this one (download thread),
+    // told through a condition of a leaf mutex; and whether the download thread has ended.
+    std::atomic<qint64> m_handedOutThrough{-1};
+    std::mutex m_handedOutMutex;
+    std::condition_variable m_handedOut;
+    std::atomic<bool> m_downloadEnded{false};
     // The outputs' preparations: the read-backs asked for, made after a frame, and the plans the
     // preparation thread makes ready. Its mutex is a leaf: nothing else is taken under it.
     static constexpr int kPreparationMs = 1000;

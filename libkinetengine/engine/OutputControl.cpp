@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -78,7 +79,7 @@ bool KinetEngine::stopOutput()
     return true;
 }
 
-LibEncoder* KinetEngine::detachEncoder(LibEncoder*& encoder, bool recording)
+LibEncoder* KinetEngine::detachEncoder(LibEncoder*& encoder, bool recording, qint64* drawnThrough)
 {
     QMutexLocker frame(&m_canvasChangeMutex);
     QMutexLocker download(&m_downloadMutex);
@@ -87,6 +88,12 @@ LibEncoder* KinetEngine::detachEncoder(LibEncoder*& encoder, bool recording)
         audio = m_audioMixer->lock();
     LibEncoder* gone = encoder;
     encoder = nullptr;
+    if (drawnThrough && gone) {
+        // No frame is being drawn under the frame lock: every frame ticked before the stop has
+        // asked for its read-backs by now, up to this one.
+        *drawnThrough = m_readbacksAsked.load(std::memory_order_acquire);
+        m_endingEncoders.push_back(gone);
+    }
     if (m_audioTargets) {
         if (recording)
             m_audioTargets->setRecording(nullptr);
@@ -103,20 +110,30 @@ void KinetEngine::releaseEncoder(LibEncoder*& encoder, bool recording)
 
 void KinetEngine::stopEncoder(LibEncoder*& encoder, bool recording, OutputStop how)
 {
+    // The recording ends now, at the click. On the engine's own pulse the frames ticked before
+    // it that are still on their way from the read-back go in yet, taken as the download
+    // thread hands them out, and none ticked after it; frames counted without the clock end
+    // with those handed out by now.
+    const bool live = encoder->keepsTime() && m_downloadThread;
+    if (live)
+        encoder->markEnd();
+    else
+        encoder->endTaking();
+    qint64 drawnThrough = -1;
+    LibEncoder* gone = detachEncoder(encoder, recording, live ? &drawnThrough : nullptr);
     if (how == OutputStop::Wait) {
-        encoder->stop();
-        releaseEncoder(encoder, recording);
+        finishStopped(gone, drawnThrough);
+        delete gone;
         return;
     }
-    // The recording ends now; its encoders drain and close the files on a thread of their own.
-    encoder->endTaking();
-    LibEncoder* gone = detachEncoder(encoder, recording);
+    // Its encoders drain and close the files on a thread of their own, which waits for those
+    // frames first: the click waits for nothing.
     // A fault while the files are finished is still told, and so is what each closed file
     // holds; a result or an entry's start is not: it would be taken for the one of a recording
     // started meanwhile.
     disconnect(gone, &LibEncoder::encoderResult, this, nullptr);
     disconnect(gone, &LibEncoder::outputStarted, this, nullptr);
-    QThread* thread = QThread::create([gone] { gone->finish(); });
+    QThread* thread = QThread::create([this, gone, drawnThrough] { finishStopped(gone, drawnThrough); });
     thread->setObjectName(recording ? QStringLiteral("recording finish") : QStringLiteral("streaming finish"));
     m_finishing.push_back({gone, thread});
     connect(thread, &QThread::finished, this, [this, thread] {
@@ -132,6 +149,19 @@ void KinetEngine::stopEncoder(LibEncoder*& encoder, bool recording, OutputStop h
             emit outputsFinished();
     });
     thread->start();
+}
+
+void KinetEngine::finishStopped(LibEncoder* encoder, qint64 drawnThrough)
+{
+    if (drawnThrough >= 0 && !waitForHandedOut(drawnThrough, kEndingReadbackMs))
+        qWarning() << "KinetEngine: the read-backs of the frames drawn before the stop did not come within"
+                   << kEndingReadbackMs << "ms; the recording makes up their periods from its last picture";
+    encoder->endTaking();
+    encoder->finish();
+    // Taken off the download thread's hand-out before it goes: it took nothing since endTaking().
+    QMutexLocker download(&m_downloadMutex);
+    m_endingEncoders.erase(std::remove(m_endingEncoders.begin(), m_endingEncoders.end(), encoder),
+                           m_endingEncoders.end());
 }
 
 void KinetEngine::waitForFinishingOutputs()

@@ -134,6 +134,7 @@ public:
     }
     EncoderSink* recording() override { return record; }
     EncoderSink* streaming() override { return stream; }
+    std::vector<EncoderSink*> ending() override { return stopping; }
     bool peerRunning() override { return peer; }
     void enqueuePeer(unsigned char* data, int width, int height, int format) override
     {
@@ -152,6 +153,7 @@ public:
     QMap<int, QPair<QSize, int>> deviceWants; // usage -> size, format (format 0: not wanted)
     EncoderSink* record = nullptr;
     EncoderSink* stream = nullptr;
+    std::vector<EncoderSink*> stopping;
     std::vector<Frame> delayed;
     std::vector<QList<VideoOutputData>> deviceCalls;
     std::vector<qint64> deviceStampFrames;
@@ -245,6 +247,46 @@ TEST(FrameDispatch, RecordingOnlyGetsTheProgramInRowZero)
     EXPECT_TRUE(consumers.deviceCalls.empty());
     EXPECT_TRUE(consumers.delayed.empty());
     EXPECT_EQ(consumers.syncs, std::vector<uint64_t>{42});
+}
+
+// A recording stopped after its frame asked for its read-back is still handed that frame, with
+// its stamp, beside a recording started meanwhile; it asks for nothing of the frames after, and
+// one whose taking has ended is handed nothing.
+TEST(FrameDispatch, AStoppedRecordingTakesTheFrameDrawnBeforeItsStopAndAsksForNoMore)
+{
+    FakeEncoder stopping;
+    stopping.sources = {0};
+    stopping.want = QSize(1280, 720);
+    FakeConsumers consumers;
+    consumers.record = &stopping;
+    FakeReaders readers;
+    readers.stamped = true;
+    readers.stamps[0][0].frame = 7;
+    requestReadbacks(consumers, readers, kProject);
+    // the stop: the next recording is the consumers' now, the stopped one ending
+    FakeEncoder next;
+    next.sources = {0};
+    next.want = QSize(640, 360);
+    FakeEncoder ended;
+    ended.encoding = false;
+    ended.sources = {0};
+    consumers.record = &next;
+    consumers.stopping = {&stopping, &ended};
+    TimeStamp stamp;
+    dispatchFrames(consumers, readers, kProject, &stamp);
+    ASSERT_EQ(stopping.calls.size(), 1u);
+    EXPECT_EQ(stopping.calls[0].table[0][0], readers.frame(0, 0));
+    EXPECT_EQ(stopping.calls[0].sizes[0], QSize(1280, 720)) << "as it asked for it";
+    EXPECT_EQ(stopping.calls[0].stampFrame, 7);
+    ASSERT_EQ(next.calls.size(), 1u) << "the recording started meanwhile is handed it too (its tick tells)";
+    EXPECT_TRUE(ended.calls.empty());
+    EXPECT_EQ(consumers.syncs.size(), 1u) << "the sync is the running recording's alone";
+    readers.log.clear();
+    consumers.record = nullptr;
+    requestReadbacks(consumers, readers, kProject);
+    EXPECT_TRUE(readers.log.empty()) << "an ending recording asks for nothing";
+    dispatchFrames(consumers, readers, kProject, &stamp);
+    EXPECT_EQ(stopping.calls.size(), 1u);
 }
 
 TEST(FrameDispatch, OutputDelayFeedsTheDevicesAndEncodersTheDelayedProgram)
