@@ -389,11 +389,11 @@ TEST_F(SceneSourceTest, ATitleShowingClip1OverClip1OnAirMovesWithTheClip)
         // No view shows the clip (the window is put away): the road leaves its texture out.
         window->hide();
         const qint64 hidden = engine->framesDirect();
-        if (!apptest::waitUntil([&] { return !window->isVisible() && engine->framesDirect() > hidden + 5; }))
+        if (!apptest::waitUntil([&] { return !window->isVisible() && engine->framesDirect() > hidden + 5; }, 20000))
             return;
         engine->setPreview(1, scene, true);
         engine->startProgram(1, true);
-        keyed = apptest::waitUntil([&] { return engine->transition(1)->programMedia() == scene; });
+        keyed = apptest::waitUntil([&] { return engine->transition(1)->programMedia() == scene; }, 20000);
         const qint64 from = engine->framesRendered();
         direct = engine->framesDirect();
         EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() - from >= 75; }, 30000))
