@@ -11,6 +11,7 @@
 #include "app/media/GfxListWidget.h"
 #include "libwidgets/widgets/lists/ListWidget.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
+#include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetstudio/document/SceneManager.h"
 #include "libkinetstudio/editors/RootEditor.h"
 #include "libkinetstudio/editors/SceneEditor.h"
@@ -356,4 +357,81 @@ TEST_F(SceneSourceTest, ARectangleDrawnInTheStudioOpenedByPlusReachesProgram)
     EXPECT_TRUE(programShows(drawn)) << "still on program once the studio closed";
     QTest::qWait(500);
     EXPECT_TRUE(drawn(program()));
+}
+
+// A title keyed over CLIP 1 on air that shows CLIP 1 itself in its left half: the title reads the
+// clip's texture, which the lone clip's direct road leaves to the views, and must move with the
+// clip in the recording (a title drawn from a texture that stopped would freeze there).
+TEST_F(SceneSourceTest, ATitleShowingClip1OverClip1OnAirMovesWithTheClip)
+{
+    open(25.0);
+    // An HD clip (the direct road takes no other) whose whole picture is a grey of 8 (n mod 32)
+    // for its picture n, coded with the HD matrix the engine reads it with.
+    const QString clip = folder.filePath("numbered.mp4");
+    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i",
+                                "color=black:s=1280x720:r=25:d=12,format=gray,geq=lum='8*mod(N,32)',"
+                                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                                "-colorspace", "bt709", "-c:v", "libx264", "-bf", "2", "-g", "25", clip}));
+    ASSERT_TRUE(clipInSlot(0, clip));
+    toProgram("CLIP 1");
+    const QString screen = package("screen", "create RectangleShape - Window {" + placed(0, 0, kW / 2, kH) + ", " +
+                                                 flat("#ff303030") + ", " + onSlot(LayoutType::Clip, 0) + "}");
+    Kinet* scene = sceneInSlot(0, screen);
+    ASSERT_NE(scene, nullptr);
+
+    bool alone = false;
+    bool keyed = false;
+    qint64 direct = 0;
+    const QString recorded = record([&] {
+        alone = apptest::waitUntil([&] { return engine->framesDirect() > 5; }, 20000);
+        if (!alone)
+            return;
+        // No view shows the clip (the window is put away): the road leaves its texture out.
+        window->hide();
+        const qint64 hidden = engine->framesDirect();
+        if (!apptest::waitUntil([&] { return !window->isVisible() && engine->framesDirect() > hidden + 5; }, 20000))
+            return;
+        engine->setPreview(1, scene, true);
+        engine->startProgram(1, true);
+        keyed = apptest::waitUntil([&] { return engine->transition(1)->programMedia() == scene; }, 20000);
+        const qint64 from = engine->framesRendered();
+        direct = engine->framesDirect();
+        EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() - from >= 75; }, 30000))
+            << "the engine draws on";
+        direct = engine->framesDirect() - direct;
+    });
+    ASSERT_TRUE(alone) << "the lone clip on program takes the direct road while it is recorded";
+    ASSERT_TRUE(keyed) << "the title is keyed over the clip";
+    ASSERT_FALSE(recorded.isEmpty());
+    const QString raw = folder.filePath("recorded.rgb");
+    ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", recorded, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray all = file.readAll();
+    const int size = kW * kH * 3;
+    // The picture number a part of a frame shows (its middle's grey / 8).
+    auto number = [&](int from, int x) {
+        long sum = 0;
+        for (int y = kH / 2 - 4; y < kH / 2 + 4; ++y)
+            for (int dx = -4; dx < 4; ++dx)
+                sum += quint8(all[from + (y * kW + x + dx) * 3 + 1]);
+        return int(std::lround(sum / 64.0 / 8.0));
+    };
+    std::vector<int> shown;
+    std::vector<int> program;
+    for (int from = 0; from + size <= all.size(); from += size) {
+        shown.push_back(number(from, kW / 4));
+        program.push_back(number(from, kW * 3 / 4));
+    }
+    ASSERT_GE(program.size(), 40u);
+    // The title shows the picture the clip shows beside it, or the one before, from the key on.
+    int behind = 0;
+    QString seen;
+    for (size_t i = 10; i < program.size(); ++i) {
+        const int lag = ((program[i] - shown[i]) % 32 + 32) % 32;
+        behind += lag > 1 ? 1 : 0;
+        seen += QString(" %1/%2").arg(shown[i]).arg(program[i]);
+    }
+    EXPECT_EQ(behind, 0) << "title/clip pictures:" << qPrintable(seen) << "; frames on the direct road " << direct;
+    EXPECT_NE(shown[10], shown.back()) << "the title's picture of the clip moves on";
 }

@@ -7,7 +7,8 @@
 // the mix's RGB can show is copied as it is, one outside it is held to it as the mix's road
 // through RGB holds it (CpuConvert::yuv420ToNv12, in luma code values with no RGB picture), at
 // the picture's own size, and the held picture is scaled to the canvas where it is smaller or
-// larger. Its texture is left out as well while no view, preview or snapshot shows it.
+// larger. Its texture is left out as well while no view, preview, snapshot or scene on air shows
+// it.
 //
 // A keyer on air over it may stay on the road while it shows a still picture of the canvas's
 // size drawn 1:1 (a lower third, a logo: an image with alpha, at rest, with no effect): the
@@ -26,6 +27,8 @@
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/Media.h"
+
+#include <algorithm>
 
 Media* KinetEngine::stillLayer(GfxTransition* keyer, const QSize& canvas)
 {
@@ -116,10 +119,16 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& views
     // Views of the program or of the sources draw the texture; the preview (its mix or a view
     // drawing its source) only where a bus previews it while someone looks at the preview.
     const bool previewed = m_frameNeeds.preview && containsPreview(media);
-    textureWanted = m_frameNeeds.program || m_frameNeeds.delaySource || previewed;
+    // A scene keyed over it may draw this very source (a title showing the clip in a window),
+    // from its texture, as it renders each frame: the texture is drawn every frame then, or the
+    // scene, and the recording with it, would show a picture the road left behind.
+    const bool sceneLayer = std::any_of(layers.begin(), layers.end(), [](Media* layer) {
+        return layer->mediaPreset()->mediaInfo()->kind == EnumType::MediaScene;
+    });
+    textureWanted = m_frameNeeds.program || m_frameNeeds.delaySource || previewed || sceneLayer;
     // No mix draws the texture when the program stands in for its own mix and the preview, where
     // it shows this source, is drawn by the views from its source as well.
-    viewsOnly = !m_frameNeeds.programMix && (!previewed || m_previewStanding == media);
+    viewsOnly = !sceneLayer && !m_frameNeeds.programMix && (!previewed || m_previewStanding == media);
     return true;
 }
 
