@@ -167,7 +167,10 @@ LiveResult runLive(const std::vector<CodecPreset*>& presets, const LiveOptions& 
             }
             if (held.empty())
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // The stop comes once the clock has passed the last frame's tick (the encoder's
+            // clock and the stamps' are both the monotonic one): those frames were drawn before it.
+            while (MonotonicClock::system().nowMicros() <= held.back().stamp.tickMicros)
+                std::this_thread::yield();
             encoder->markEnd();
             for (Held& frame : held)
                 hand(frame.picture.data(), &frame.stamp);
