@@ -33,6 +33,12 @@ public:
 
     RenderInfo& renderInfo() { return m_renderInfo; }
     bool isInfoShown() const { return m_infoShown.load(); }
+    // The largest size its tiles drew a source's whole picture at (device pixels), given by its
+    // renderer after each picture (TileDrawSizes; display thread), read on any thread; invalid
+    // before the first. The views that draw their tiles through drawViewTexture give it as
+    // their sourceDrawSize().
+    void setSourceDrawSize(const QSize& size);
+    QSize drawnSourceSize() const;
 
 public slots:
     virtual void render() = 0;
@@ -42,4 +48,5 @@ public slots:
 private:
     RenderInfo m_renderInfo;
     std::atomic<bool> m_infoShown{false};
+    std::atomic<quint64> m_sourceDrawSize{~quint64(0)}; // width in the high half; all ones: none
 };

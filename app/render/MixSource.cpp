@@ -79,7 +79,7 @@ void draw(QPainter& painter, Mix mix, BaseItem* item, const QRect& rect, const s
             const bool opaque = texture->opaquePicture();
             if (!opaque && background)
                 background();
-            texture->drawItemTexture(&painter, rect, rect.translated(offset), texture->rect(), false, 0,
+            texture->drawViewTexture(&painter, rect, rect.translated(offset), texture->rect(), false, 0,
                                      opaque ? TextureDrawer::Blend::Opaque : TextureDrawer::Blend::Premultiplied);
             // The keyers' layers over it, each the canvas's size drawn over the whole tile.
             if (mix == Mix::Program)
@@ -117,7 +117,7 @@ bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin)
     GLTexture* texture = source == engine->previewSource() ? pictureOf(source) : nullptr;
     if (!texture || !texture->opaquePicture() || !layersOf(engine).isEmpty())
         return false;
-    texture->drawItemTexture(&painter, rect, rect, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
+    texture->drawViewTexture(&painter, rect, rect, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
     // The painter's frame-buffer is bound while it paints: the copy reads and writes it, rows
     // counted from the bottom as GL counts them.
     const int height = bounds.height();
@@ -139,7 +139,7 @@ bool drawTwins(QPainter& painter, const QRect& rect, const QRect& twin)
     for (const QRect& strip : QRegion(shown).subtracted(QRegion(to))) {
         painter.save();
         painter.setClipRect(toLogical.mapRect(QRectF(strip)), Qt::IntersectClip);
-        texture->drawItemTexture(&painter, twin, twin, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
+        texture->drawViewTexture(&painter, twin, twin, texture->rect(), false, 0, TextureDrawer::Blend::Opaque);
         painter.restore();
     }
     return true;

@@ -3,7 +3,9 @@
 // a mix (KinetEngine::programSource() and previewSource(): a lone source filling the canvas)
 // the tile draws that source's texture, its whole picture scaled to the tile, and over the
 // program's the keyers' still layers the engine offers with it (programLayers()), which is the
-// picture the mix would have given; otherwise the mix frame-buffer. Views that draw their
+// picture the mix would have given; otherwise the mix frame-buffer. The source's texture is
+// drawn as a view draws it (GLTexture::drawViewTexture: the monitors' picture where the engine
+// made one), so a renderer notes the tile's size as one a source is drawn at (TileDrawSizes). Views that draw their
 // program and preview tiles here say IVideoRender::MixFromSource. Display threads, with a
 // context of the engine's share group current.
 

@@ -22,6 +22,7 @@ public:
     // false and makes nothing else. Then the GL context, display thread, setting and renderer.
     bool initialize(ProjectPreset* preset, const OutputInfo& info) override;
     unsigned pictures() const override;
+    QSize sourceDrawSize() const override { return drawnSourceSize(); }
 
     // The project's setting of setting->layout read into setting (unchanged where missing).
     static void loadSetting(MultiviewSetting* setting);

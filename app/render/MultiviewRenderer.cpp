@@ -1,5 +1,6 @@
 #include "app/render/MultiviewRenderer.h"
 
+#include "app/common/ProgramWindow.h"
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
 #include "app/inputs/MediaGroup.h"
@@ -7,8 +8,8 @@
 #include "app/render/BaseRenderView.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
-#include "app/common/ProgramWindow.h"
 #include "app/render/SourceTile.h"
+#include "app/render/TileDrawSizes.h"
 #include "app/render/ViewPicture.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -310,7 +311,9 @@ void MultiviewRenderer::render(double ratio, bool flip)
     painter.fillRect(QRect(0, 0, m_view->width(), m_view->height()), m_backgroundBrush);
 
     const double titleScale = setting.borderStyle == MultiviewSetting::Thin ? 1.0 : m_portrait ? 1.2 : 2.0;
-    for (NormalItem* item : qAsConst(m_items)) {
+    m_tileSizes.setTiles(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i) {
+        NormalItem* item = m_items.at(i);
         const QRect& rect = item->previewRect();
         const int type = item->layoutType();
         painter.setPen(Qt::NoPen);
@@ -325,11 +328,13 @@ void MultiviewRenderer::render(double ratio, bool flip)
         if (type == LayoutType::Preview) {
             MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground, m_offset);
             item->drawSafeArea(&painter, m_safeArea);
+            m_tileSizes.note(i, TileDrawSizes::inDevice(painter, rect.size()));
         } else if (type == LayoutType::Program) {
             MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground, m_offset);
+            m_tileSizes.note(i, TileDrawSizes::inDevice(painter, rect.size()));
         } else {
             tileBackground();
-            SourceTile::draw(painter, item, m_frame, m_offset);
+            m_tileSizes.note(i, SourceTile::draw(painter, item, m_frame, m_offset));
         }
         if (setting.enableVolumeMeter)
             item->drawVolumeMeter(&painter);
@@ -337,6 +342,7 @@ void MultiviewRenderer::render(double ratio, bool flip)
             item->drawText(&painter, false, titleScale, BaseItem::TextPosition(setting.textPosition));
     }
     painter.end();
+    m_tileSizes.publish(m_view);
     m_view->endScene();
 }
 

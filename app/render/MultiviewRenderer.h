@@ -12,6 +12,7 @@
 
 #include "app/render/BaseRenderer.h"
 #include "app/render/MultiviewSetting.h"
+#include "app/render/TileDrawSizes.h"
 
 #include <QBrush>
 #include <QList>
@@ -82,6 +83,7 @@ signals:
     void changed();
 
 private:
+    TileDrawSizes m_tileSizes; // display thread
     void rebuild(const QSize& viewSize);
     void layoutTiles();
     // A copy of event at its canvas position, handed to fn for every tile (lock held).

@@ -1,5 +1,6 @@
 #include "app/render/NormalRenderer.h"
 
+#include "app/common/ProgramWindow.h"
 #include "app/control/Model.h"
 #include "app/inputs/MediaGroup.h"
 #include "app/inputs/MediaManager.h"
@@ -7,8 +8,8 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
-#include "app/common/ProgramWindow.h"
 #include "app/render/SourceTile.h"
+#include "app/render/TileDrawSizes.h"
 #include "app/render/ViewPicture.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -348,6 +349,7 @@ void NormalRenderer::compose(QPainter& painter, const QSize& size, double ratio,
     }
     NormalItem* programTile =
         previewAt < programAt && redrawn(previewAt) && redrawn(programAt) ? m_items.at(programAt) : nullptr;
+    m_tileSizes.setTiles(m_items.size());
     bool programCopied = false;
     for (int i = 0; i < m_items.size(); ++i) {
         NormalItem* item = m_items.at(i);
@@ -369,12 +371,14 @@ void NormalRenderer::compose(QPainter& painter, const QSize& size, double ratio,
             if (!programCopied)
                 MixSource::draw(painter, MixSource::Mix::Preview, item, rect, tileBackground);
             item->drawSafeArea(&painter, safeArea);
+            m_tileSizes.note(i, TileDrawSizes::inDevice(painter, rect.size()));
         } else if (item->layoutType() == LayoutType::Program) {
             if (!programCopied)
                 MixSource::draw(painter, MixSource::Mix::Program, item, rect, tileBackground);
+            m_tileSizes.note(i, TileDrawSizes::inDevice(painter, rect.size()));
         } else {
             tileBackground();
-            SourceTile::draw(painter, item);
+            m_tileSizes.note(i, SourceTile::draw(painter, item));
         }
         item->drawVolumeMeter(&painter);
         item->drawText(&painter, item->layoutType() != LayoutType::Preview, 1.0, BaseItem::TopLeft);
@@ -382,6 +386,7 @@ void NormalRenderer::compose(QPainter& painter, const QSize& size, double ratio,
         parts.append(QRectF(bounds.topLeft() * ratio, bounds.size() * ratio).toAlignedRect());
     }
     m_tilesDrawn += drawn;
+    m_tileSizes.publish(m_view);
     if (engine && engine->isInitialize() && (whole || drawn > 0)) {
         painter.setPen(framePen);
         painter.setBrush(Qt::NoBrush);

@@ -13,6 +13,7 @@
 // hover) changed, the whole picture when the layout or colours changed and once a second.
 
 #include "app/render/BaseRenderer.h"
+#include "app/render/TileDrawSizes.h"
 
 #include <QBrush>
 #include <QColor>
@@ -77,6 +78,7 @@ public:
     static double defaultPosition(bool portrait, int sourceRows);
 
 private:
+    TileDrawSizes m_tileSizes; // display thread
     struct Section {
         int rows = 1;
         int columns = 1;

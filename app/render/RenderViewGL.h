@@ -49,6 +49,7 @@ public:
     // Shown: the program and the preview (from their standing sources when the engine offers
     // them) and the sources; hidden: nothing, as the display thread composes nothing then.
     unsigned pictures() const override;
+    QSize sourceDrawSize() const override { return drawnSourceSize(); }
     void restoreGui() override;
     void setTitle(int layoutType, int layoutIndex, const QString& title) override;
     bool containInputs(int layoutType, int layoutIndex);

@@ -5,6 +5,7 @@
 #include "app/render/Checkerboard.h"
 #include "app/render/MixSource.h"
 #include "app/render/NormalItem.h"
+#include "app/render/TileDrawSizes.h"
 #include "app/render/ViewPicture.h"
 #include "libcommon/gl/BgraStorage.h"
 #include "libcommon/gl/GLWrappers.h"
@@ -105,6 +106,8 @@ void SingleRenderer::render(double ratio, bool flip)
         });
         m_program->drawVolumeMeter(&painter);
         m_program->drawText(&painter, true, 1.0, BaseItem::TopLeft);
+        m_tileSizes.setTiles(1);
+        m_tileSizes.note(0, TileDrawSizes::inDevice(painter, rect.size()));
     }
     painter.setPen(QColor(10, 10, 10));
     painter.setBrush(Qt::NoBrush);
@@ -112,6 +115,7 @@ void SingleRenderer::render(double ratio, bool flip)
     if (m_view->isInfoShown())
         m_view->renderInfo().render(painter);
     painter.end();
+    m_tileSizes.publish(m_view);
     m_view->endScene();
 }
 

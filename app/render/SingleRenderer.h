@@ -8,6 +8,7 @@
 // user-interface thread. A mutex of the renderer keeps a picture from seeing half a resize.
 
 #include "app/render/BaseRenderer.h"
+#include "app/render/TileDrawSizes.h"
 
 #include <QColor>
 #include <QImage>
@@ -48,6 +49,7 @@ public:
     QRect programRect() const;
 
 private:
+    TileDrawSizes m_tileSizes; // display thread
     QRect layout(const QRect& area);
 
     mutable QMutex m_mutex;

@@ -17,8 +17,9 @@ namespace SourceTile {
 // (a slot's source and its texture are swapped and deleted under it); nothing when the slot has
 // no picture or no engine runs. frame: the program's frame size; a picture of the frame's shape
 // then fills the tile as it is, another is fitted in it. Without it every picture is fitted.
-// offset: the translation the painter carries.
-void draw(QPainter& painter, const NormalItem* item, const std::optional<QSize>& frame = std::nullopt,
+// offset: the translation the painter carries. Returns the size, in device pixels, the source's
+// whole picture was drawn at (its crop at the tile's scale; empty when nothing was drawn).
+QSize draw(QPainter& painter, const NormalItem* item, const std::optional<QSize>& frame = std::nullopt,
           const QPoint& offset = QPoint());
 
 } // namespace SourceTile

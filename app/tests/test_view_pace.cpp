@@ -1,6 +1,8 @@
 // The switcher view composes moving pictures at its own pace, well below the program's rate,
 // and a change on the buses at once; meanwhile the program records every frame: the recording
 // decoded with the ffmpeg tool is upright, holds one frame per project frame and the tone whole.
+// A lone clip on program is drawn by the monitors themselves, at their own size where they show
+// it well below its own.
 
 #include "app/render/NormalItem.h"
 #include "app/render/NormalRenderer.h"
@@ -12,11 +14,14 @@
 #include "libcommon/image/ImageOps.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libencoder/core/LibEncoder.h"
+#include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
+#include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/sources/image/Image.h"
 #include "libkinetengine/sources/MediaRegistry.h"
 #include "libkinetengine/sources/movie/Movie.h"
 #include "libkinetengine/tests/EngineTestSupport.h"
+#include "testsupport/BeepsAndPictures.h"
 #include "testsupport/MediaFixtures.h"
 
 #include <QDir>
@@ -26,9 +31,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QMutexLocker>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -121,14 +129,16 @@ protected:
         }
         if (engine && movie) {
             engine->setProgram(0, nullptr);
-            cameraSlot()->setMedia(nullptr);
+            if (movieSlot)
+                movieSlot->setMedia(nullptr);
             engine->deleteMedia(&owner, movie);
             movie = nullptr;
         }
         apptest::PulsedProgramTest::TearDown();
     }
 
-    bool clipOnProgram(const QString& clip)
+    // The clip in slot (the first camera slot unless told), that slot on program, playing.
+    bool clipOnProgram(const QString& clip, MediaGroup* slot = cameraSlot())
     {
         MediaPreset p(preset);
         p.mediaInfo()->kind = EnumType::MediaStream;
@@ -140,8 +150,9 @@ protected:
         player->createThread();
         if (!apptest::waitUntil([&] { return player->isReady(); }, 20000))
             return false;
-        cameraSlot()->setMedia(movie);
-        engine->setProgram(0, cameraSlot());
+        movieSlot = slot;
+        slot->setMedia(movie);
+        engine->setProgram(0, slot);
         player->play(false);
         return true;
     }
@@ -189,6 +200,7 @@ protected:
     }
 
     Media* movie = nullptr;
+    MediaGroup* movieSlot = nullptr;
     Media* layer = nullptr;
 };
 
@@ -593,3 +605,233 @@ TEST_F(ViewPaceLive, UnchangedTilesAreKeptAndAChangedTileShowsInTheNextPicture)
 }
 
 } // namespace
+
+namespace {
+
+// A 1920x1080 clip of seconds at 30 fps whose pictures show their number (the left half's grey
+// its lower digit, the right half's its upper one, as tqtest::lowerGrey and upperGrey) with a
+// red block in the top left corner and a blue one in the bottom right (a quarter of each side),
+// in the HD matrix. Made at 64x36 and blown up without blending, so each region is even.
+bool makeNumberedCorners(const QString& path, int seconds)
+{
+    const QString red = "lt(X,W/4)*lt(Y,H/4)", blue = "gte(X,3*W/4)*gte(Y,3*H/4)";
+    const QString luma = QString("if(%1,63,if(%2,32,if(lt(X,W/2),16+8*mod(N,%3),16+8*mod(floor(N/%3),%3))))")
+                             .arg(red, blue)
+                             .arg(tqtest::kDigitLevels);
+    return tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i",
+                           QString("color=black:s=64x36:r=30:d=%1,format=yuv444p,geq=lum='%2':cb='if(%3,102,if(%4,240,128))'"
+                                   ":cr='if(%3,240,if(%4,118,128))',scale=1920:1080:flags=neighbor,format=yuv420p")
+                               .arg(seconds)
+                               .arg(luma, red, blue),
+                           "-c:v", "libx264", "-preset", "ultrafast", "-g", "30", "-colorspace", "bt709",
+                           "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", path});
+}
+
+// The digit a full-range grey of the numbered clip stands for (-1: no grey of it).
+int digitOf(const QColor& c)
+{
+    const double code = (c.red() + c.green() + c.blue()) / 3.0 * 219.0 / 255.0;
+    const int digit = int(std::lround(code / 8.0));
+    const bool grey = std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20;
+    return grey && digit >= 0 && digit < tqtest::kDigitLevels ? digit : -1;
+}
+
+// The mean colour of the 3x3 pixels about the point at (fx, fy) of rect in picture.
+QColor meanAt(const QImage& picture, const QRect& rect, double fx, double fy)
+{
+    const int cx = rect.left() + int(rect.width() * fx), cy = rect.top() + int(rect.height() * fy);
+    int r = 0, g = 0, b = 0, n = 0;
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = cx - 1; x <= cx + 1; ++x)
+            if (picture.rect().contains(x, y)) {
+                const QRgb p = picture.pixel(x, y);
+                r += qRed(p), g += qGreen(p), b += qBlue(p), ++n;
+            }
+    return n > 0 ? QColor(r / n, g / n, b / n) : QColor();
+}
+
+bool near(const QColor& c, int r, int g, int b)
+{
+    return std::abs(c.red() - r) <= 40 && std::abs(c.green() - g) <= 40 && std::abs(c.blue() - b) <= 40;
+}
+
+// The number rect of picture shows, where its corners are the clip's, upright (red top left,
+// blue bottom right); -1 otherwise, with why.
+long long numberShown(const QImage& picture, const QRect& rect, QString* why)
+{
+    const QColor topLeft = meanAt(picture, rect, 0.125, 0.125), bottomRight = meanAt(picture, rect, 0.875, 0.875);
+    const int lower = digitOf(meanAt(picture, rect, 0.3, 0.5)), upper = digitOf(meanAt(picture, rect, 0.7, 0.5));
+    if (!near(topLeft, 255, 0, 0) || !near(bottomRight, 0, 0, 255) || lower < 0 || upper < 0) {
+        *why = QString("top left (%1,%2,%3), bottom right (%4,%5,%6), digits %7 %8")
+                   .arg(topLeft.red()).arg(topLeft.green()).arg(topLeft.blue())
+                   .arg(bottomRight.red()).arg(bottomRight.green()).arg(bottomRight.blue())
+                   .arg(lower).arg(upper);
+        return -1;
+    }
+    return upper * tqtest::kDigitLevels + lower;
+}
+
+// The same from the bottom quarter of rect alone (a source tile's label covers its top): the
+// left half's grey from its left edge on, the right half's, and the blue corner.
+long long numberInBottomRow(const QImage& picture, const QRect& rect, QString* why)
+{
+    const int edge = digitOf(meanAt(picture, rect, 0.08, 0.88)), lower = digitOf(meanAt(picture, rect, 0.35, 0.88));
+    const int upper = digitOf(meanAt(picture, rect, 0.62, 0.88));
+    const QColor corner = meanAt(picture, rect, 0.9, 0.9);
+    if (edge < 0 || edge != lower || upper < 0 || !near(corner, 0, 0, 255)) {
+        *why = QString("digits %1 %2 %3, bottom right (%4,%5,%6)")
+                   .arg(edge).arg(lower).arg(upper).arg(corner.red()).arg(corner.green()).arg(corner.blue());
+        return -1;
+    }
+    return upper * tqtest::kDigitLevels + lower;
+}
+
+// A reader of the sources' own pictures at their size, as a projector or the slot's settings
+// preview is: on the engine's thread after the mix, once asked, it reads the texture of the
+// source given and the number of the picture the texture took last.
+struct WholePictureReader : IVideoRender {
+    std::atomic<Media*> source{nullptr};
+    void mixing() override
+    {
+        Media* media = source.load();
+        GLTexture* texture = media ? media->texture() : nullptr;
+        if (!texture || !texture->textureFbo())
+            return;
+        const QImage picture = GLTexture::pictureImage(texture->textureFbo());
+        const long long frame = texture->pictureTime() < 0 ? -1 : std::llround(texture->pictureTime() * 30.0 / 1e6);
+        QMutexLocker lock(&m_mutex);
+        m_picture = picture;
+        m_frame = frame;
+    }
+    void mixingFinished() override {}
+    unsigned pictures() const override { return SourcePictures; }
+    QImage picture(long long* frame) const
+    {
+        QMutexLocker lock(&m_mutex);
+        *frame = m_frame;
+        return m_picture;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QImage m_picture;
+    long long m_frame = -1;
+};
+
+} // namespace
+
+// A 1080p clip in CLIP 1 alone on program, recorded: the views draw it from a picture at their
+// own size (the monitors' picture, well below the clip's), the program monitor and CLIP 1's tile
+// each with the current picture, upright, its corners where they lie (the tile's bottom row,
+// below its label); a reader of the clip's
+// picture at its size opened meanwhile gets the whole picture, the current one, and once it
+// goes the views take their own size again. The recording decoded holds the clip upright,
+// picture after picture.
+TEST_F(ViewPaceLive, TheMonitorsDrawTheLoneClipAtTheirSizeAndAWholeReaderGetsTheWholePicture)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("monitorsize.tqprj", kRate, QSize(1920, 1080)));
+    RenderViewGL* view = nullptr;
+    NormalRenderer* tiles = switcherTiles(&view);
+    ASSERT_NE(tiles, nullptr);
+    NormalItem* clipTile = tiles->item(LayoutType::Clip, 0);
+    ASSERT_NE(clipTile, nullptr);
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->filePath("numbered1080.mp4");
+    ASSERT_TRUE(makeNumberedCorners(clip, 25));
+    MediaGroup* slot = MediaManager::instance()->itemOfType(LayoutType::Clip, 0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(clipOnProgram(clip, slot));
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 1 && !engine->isFading() && engine->programOpacity() >= 1.0; }, 20000))
+        << "the start's fade-in ends";
+    CodecPreset* recording = profile(dir->path());
+    recording->videoCodec()->width = 1920;
+    recording->videoCodec()->height = 1080;
+    recording->videoCodec()->bitRate = 4000;
+    engine->addRecordingProfile(recording);
+    ASSERT_TRUE(engine->startRecording());
+    ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
+
+    // The monitors' picture, well below the clip's size, holds the newest picture.
+    auto monitorSize = [&] {
+        QMutexLocker canvas(engine->canvasChangeMutex());
+        GLTexture* texture = movie->texture();
+        return texture && texture->monitorCurrent() ? texture->monitorFbo()->size() : QSize();
+    };
+    ASSERT_TRUE(apptest::waitUntil([&] { return !monitorSize().isEmpty(); }, 10000))
+        << "the views alone show the clip: it is taken at their size";
+    const QSize monitor = monitorSize();
+    EXPECT_LT(monitor.width(), 1920 * 3 / 4);
+    EXPECT_GE(monitor.width(), tiles->programRect().width()) << "at least the program monitor's size";
+    const qint64 direct = engine->framesDirect(), rendered = engine->framesRendered();
+
+    // Both tiles of one composed picture show one picture of the clip, the current one: between
+    // the pictures the clip's texture took just before and after it was composed.
+    auto clipFrame = [&] {
+        QMutexLocker canvas(engine->canvasChangeMutex());
+        GLTexture* texture = movie->texture();
+        return texture && texture->pictureTime() >= 0 ? std::llround(texture->pictureTime() * 30.0 / 1e6) : -1ll;
+    };
+    QString why, tileWhy;
+    long long program = -1, source = -1, before = -1, after = -1;
+    EXPECT_TRUE(apptest::waitUntil(
+        [&] {
+            before = clipFrame();
+            const QImage picture = ImageOps::converted(view->grabPicture(5000), QImage::Format_RGB32);
+            after = clipFrame();
+            if (picture.isNull())
+                return false;
+            program = numberShown(picture, tiles->programRect(), &why);
+            source = numberInBottomRow(picture, clipTile->previewRect(), &tileWhy);
+            return program >= 0 && program == source && program >= before - 3 && program <= after;
+        },
+        20000))
+        << "program monitor " << program << " (" << why.toStdString() << "), CLIP 1's tile " << source << " ("
+        << tileWhy.toStdString() << "), the clip's texture took pictures " << before << " to " << after;
+
+    // A reader of the whole picture: the texture takes it again, whole and current.
+    WholePictureReader reader;
+    reader.source = movie;
+    engine->addVideoRender(&reader);
+    long long shown = -1, frame = -1;
+    QSize whole;
+    EXPECT_TRUE(apptest::waitUntil(
+        [&] {
+            const QImage picture = reader.picture(&frame);
+            whole = picture.size();
+            shown = picture.isNull() ? -1 : numberShown(ImageOps::converted(picture, QImage::Format_RGB32), picture.rect(), &why);
+            return whole == QSize(1920, 1080) && shown >= 0 && std::abs(shown - frame) <= 1 && monitorSize().isEmpty();
+        },
+        10000))
+        << "the reader got " << whole.width() << "x" << whole.height() << " showing " << shown << " (" << why.toStdString()
+        << ") where the texture took picture " << frame;
+    engine->removeVideoRender(&reader);
+    EXPECT_TRUE(apptest::waitUntil([&] { return !monitorSize().isEmpty(); }, 10000))
+        << "the reader gone, the views take their own size again";
+    // Two seconds on air at the least, however long a busy machine takes.
+    EXPECT_TRUE(apptest::waitUntil([&] { return engine->framesRendered() - rendered >= 60; }, 20000));
+    EXPECT_GE(engine->framesDirect() - direct, engine->framesRendered() - rendered - 2)
+        << "every frame went to the encoder straight from the decoded picture";
+    engine->stopRecording();
+    ASSERT_TRUE(apptest::waitUntil([&] { return !engine->isRecording(); }, 20000));
+
+    const QStringList files = QDir(dir->path()).entryList({"pace*.mp4"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    const QString file = dir->filePath(files.first());
+    long long previous = -1;
+    for (int n : {30, 31, 32}) {
+        SCOPED_TRACE(n);
+        const QString raw = dir->filePath(QString("frame%1.png").arg(n));
+        ASSERT_TRUE(tqtest::ffmpeg({"-v", "error", "-i", file, "-vf",
+                                    QString("select=eq(n\\,%1),scale=192:108:in_color_matrix=bt709:in_range=tv").arg(n),
+                                    "-frames:v", "1", raw}));
+        const QImage picture = ImageOps::converted(QImage(raw), QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        const long long number = numberShown(picture, picture.rect(), &why);
+        EXPECT_GE(number, 0) << why.toStdString();
+        if (previous >= 0) {
+            EXPECT_EQ(number, previous + 1) << "picture after picture";
+        }
+        previous = number;
+    }
+}

@@ -8,7 +8,8 @@
 // through RGB holds it (CpuConvert::yuv420ToNv12, in luma code values with no RGB picture), at
 // the picture's own size, and the held picture is scaled to the canvas where it is smaller or
 // larger. Its texture is left out as well while no view, preview, snapshot or scene on air shows
-// it.
+// it, and while views alone show it, each well below its size, it takes the monitors' picture at
+// the size they need in place of the whole one (monitorSize).
 //
 // A keyer on air over it may stay on the road while it shows a still picture of the canvas's
 // size drawn 1:1 (a lower third, a logo: an image with alpha, at rest, with no effect): the
@@ -25,6 +26,7 @@
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/MonitorScale.h"
 #include "libkinetengine/mix/GfxTransition.h"
 #include "libkinetengine/sources/Media.h"
 
@@ -132,6 +134,21 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& views
     return true;
 }
 
+QSize KinetEngine::monitorSize(Media* media, bool viewsOnly) const
+{
+    GLTexture* texture = media->texture();
+    // The output delay's copy of the live program and the slot's other owners (a scene's object
+    // sharing the source) draw the texture itself, as does any scene drawing a slot's picture.
+    if (!viewsOnly || !texture || m_frameNeeds.delayMix || media->refCount() > 1)
+        return QSize();
+    for (Media* other : mediaList()) {
+        MediaPreset* preset = other->mediaPreset();
+        if (preset && preset->mediaInfo()->kind == EnumType::MediaScene && other->enableVideo())
+            return QSize();
+    }
+    return MonitorScale::sizeFor(texture->rect().size(), m_frameNeeds.sourceDrawSize);
+}
+
 Media* KinetEngine::chooseDirect()
 {
     Media* chosen = nullptr;
@@ -162,11 +179,14 @@ Media* KinetEngine::chooseDirect()
     if (chosenTexture) {
         chosenTexture->setDirectTake(textureNow ? GLTexture::DirectTake::WithTexture : GLTexture::DirectTake::Only);
         chosenTexture->setDirectSize(QSize(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height));
+        chosenTexture->setMonitorSize(textureWanted ? monitorSize(chosen, viewsOnly) : QSize());
     }
     for (Media* media : mediaList()) {
         GLTexture* texture = media->texture();
-        if (texture && texture != chosenTexture)
+        if (texture && texture != chosenTexture) {
             texture->setDirectTake(GLTexture::DirectTake::Off);
+            texture->setMonitorSize(QSize());
+        }
     }
     m_directOnly = chosen && !textureWanted;
     return chosen;

@@ -272,12 +272,21 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
     FrameNeeds needs;
     unsigned shown = 0;
     unsigned mixed = 0; // pictures of views that draw no source in place of a mix
+    QSize drawn(0, 0);
+    bool unbounded = false;
     for (IVideoRender* render : videoRenders()) {
         const unsigned pictures = render->pictures();
         shown |= pictures;
         if ((pictures & IVideoRender::MixFromSource) == 0)
             mixed |= pictures;
+        if ((pictures & (IVideoRender::SourcePictures | IVideoRender::MixFromSource)) != 0) {
+            const QSize size = render->sourceDrawSize();
+            unbounded = unbounded || !size.isValid();
+            if (size.isValid())
+                drawn = drawn.expandedTo(size);
+        }
     }
+    needs.sourceDrawSize = unbounded ? QSize() : drawn;
     needs.program = (shown & IVideoRender::ProgramPicture) != 0;
     needs.programMix = (mixed & (IVideoRender::ProgramPicture | IVideoRender::CleanProgramPicture)) != 0;
     const bool delayOnBus = m_outputDelay && (containsPreview(m_outputDelay) || containsProgram(m_outputDelay));

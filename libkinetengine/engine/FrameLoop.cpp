@@ -399,9 +399,11 @@ void KinetEngine::updateInputs()
             texture->setPictureInTexture(false);
         }
         bool decoded = false;
-        // A texture the direct road left behind takes its picture again once the mix draws it.
+        // A texture the direct road left behind takes its picture again once the mix or a reader
+        // other than the views draws it.
         GLTexture* own = media->texture();
-        const bool stale = own && own->textureStale() && own->directTake() != GLTexture::DirectTake::Only;
+        const bool stale = own && own->textureStale() && own->directTake() != GLTexture::DirectTake::Only
+                           && own->monitorSize().isEmpty();
         if (media->playState() == EnumType::Playing || always || stale) {
             decoded = media->decodeVideo(&m_frameStamp);
         } else if (m_frameStamp.phase == 1 && (preset->updateRequest()[0] > 0 || preset->updateRequest()[1] > 0)) {

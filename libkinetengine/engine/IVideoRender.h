@@ -1,4 +1,6 @@
 #pragma once
+#include <QSize>
+
 // A view or output that the engine calls every frame: mixing() on the processing thread right
 // after the mix (processing context current, canvas-change mutex held), mixingFinished() on
 // the download thread once the frame's read-backs and outputs are done. pictures() says which
@@ -9,6 +11,8 @@
 // published a picture read back for a window: inside the frame when the driver had finished it
 // there (KinetEngine::tellPicturesPublished), else between two frames as soon as it has
 // (KinetEngine::publishReadWhenDone); a view that shows such a picture looks again then.
+// sourceDrawSize() bounds the size at which the view draws sources' own textures, so the engine
+// may give a view that draws them small a picture of that size in their place.
 
 class IVideoRender {
 public:
@@ -29,6 +33,12 @@ public:
     virtual void mixing() = 0;
     virtual void mixingFinished() = 0;
     virtual unsigned pictures() const { return AllPictures; }
+    // The largest size, in device pixels, at which the view draws a source's whole picture from
+    // its texture (a source tile: the picture its crop is part of, at the crop's scale; a
+    // program or preview tile drawn from its standing source: the tile), through
+    // GLTexture::drawViewTexture; any thread. An invalid size (the default): no bound, the view
+    // draws sources' textures at any size with the texture's own picture.
+    virtual QSize sourceDrawSize() const { return QSize(); }
     virtual void picturesPublished() {}
 
 protected:

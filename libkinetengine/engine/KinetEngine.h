@@ -371,6 +371,9 @@ private:
         bool delayMix = true;    // the same for a bus or a reader that cannot take programSource()
         bool programMix = true;  // mix frame-buffer 0 or 1 for a reader that cannot take programSource()
         bool previewMix = true;  // mix frame-buffer 2 for a reader that cannot take previewSource()
+        // The largest size at which the views that draw sources' textures draw them
+        // (IVideoRender::sourceDrawSize); invalid where one of them gives no bound.
+        QSize sourceDrawSize;
     };
     FrameNeeds frameNeeds();
     // The direct road, chosen before the sources decode: the program source whose decoded
@@ -379,6 +382,11 @@ private:
     // to take nothing.
     Media* chooseDirect();
     bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers);
+    // The size of the monitors' picture the direct road's source takes in place of its texture
+    // this frame (GLTexture::setMonitorSize), for views alone drawing it well below its size;
+    // empty when the texture is to take the whole picture (another reader may draw it: a
+    // projector, the slot's settings preview, a scene, the output delay's copy).
+    QSize monitorSize(Media* media, bool viewsOnly) const;
     // The keyer's program as a still layer the direct road lays over the program on the CPU: its
     // source's picture at the canvas size drawn 1:1 at rest, not live, with no effect, not
     // moving; null otherwise.

@@ -21,6 +21,7 @@ GLTexture::~GLTexture()
     // interface): each frame-buffer is freed by its own context.
     FboRetirement::release(m_fbo, m_fboContext);
     FboRetirement::release(m_interlaceFbo, m_interlaceContext);
+    FboRetirement::release(m_monitorFbo, m_monitorContext);
 }
 
 bool GLTexture::createFbo(int width, int height, void* data, int format, int internalFormat)
@@ -79,6 +80,17 @@ void GLTexture::deleteInterlaceFbo()
     FboRetirement::release(m_interlaceFbo, m_interlaceContext);
     m_interlaceFbo = nullptr;
     m_interlaceContext = nullptr;
+}
+
+GLFramebufferObject* GLTexture::monitorTarget(const QSize& size)
+{
+    if (m_monitorFbo && m_monitorFbo->size() == size)
+        return m_monitorFbo;
+    FboRetirement::release(m_monitorFbo, m_monitorContext);
+    m_monitorCurrent = false;
+    m_monitorFbo = FboFactory::makeFbo(size, "GLTexture::monitorTarget");
+    m_monitorContext = m_monitorFbo ? QOpenGLContext::currentContext() : nullptr;
+    return m_monitorFbo;
 }
 
 int GLTexture::x() const
@@ -148,7 +160,27 @@ void GLTexture::drawTexture(QPainter* painter, const QRect& frame, const QRect& 
 void GLTexture::drawItemTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
                                 bool mirror, int quarterTurns, TextureDrawer::Blend blend)
 {
-    if (!painter || !m_fbo)
+    if (m_fbo)
+        drawItemPicture(painter, m_fbo, frame, target, QRectF(source), mirror, quarterTurns, blend);
+}
+
+void GLTexture::drawViewTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
+                                bool mirror, int quarterTurns, TextureDrawer::Blend blend)
+{
+    if (!monitorCurrent() || m_rect.isEmpty()) {
+        drawItemTexture(painter, frame, target, source, mirror, quarterTurns, blend);
+        return;
+    }
+    const double sx = double(m_monitorFbo->width()) / m_rect.width();
+    const double sy = double(m_monitorFbo->height()) / m_rect.height();
+    const QRectF scaled(source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy);
+    drawItemPicture(painter, m_monitorFbo, frame, target, scaled, mirror, quarterTurns, blend);
+}
+
+void GLTexture::drawItemPicture(QPainter* painter, GLFramebufferObject* fbo, const QRect& frame, const QRect& target,
+                                const QRectF& source, bool mirror, int quarterTurns, TextureDrawer::Blend blend)
+{
+    if (!painter)
         return;
     const double m = painter->transform().m11();
     const double s = itemScale(frame, target, quarterTurns);
@@ -162,7 +194,7 @@ void GLTexture::drawItemTexture(QPainter* painter, const QRect& frame, const QRe
     t.rotate(-90.0 * quarterTurns);
     t.translate(-(w2 / 2), -(h2 / 2));
     painter->setTransform(t, false);
-    TextureDrawer::draw(painter, QRectF(0, 0, w2, h2), m_fbo->texture(), m_fbo->size(), QRectF(source), blend);
+    TextureDrawer::draw(painter, QRectF(0, 0, w2, h2), fbo->texture(), fbo->size(), source, blend);
     painter->setTransform(saved, false);
 }
 

@@ -105,6 +105,24 @@ public:
     void setOpaquePicture(bool opaque) { m_opaquePicture = opaque; }
     void setTextureStale(bool stale) { m_textureStale = stale; }
 
+    // The monitors' picture. While the direct road's source is drawn by nothing but views that
+    // each show it well below its size (IVideoRender::sourceDrawSize), the frame loop gives
+    // the size they need (setMonitorSize; empty: none) before the source decodes, and an
+    // uploader that can takes the picture at that size into a frame-buffer of its own
+    // (monitorTarget) in place of the texture's whole upload, the texture left stale
+    // (monitorCurrent: the monitor picture is the newer). Views draw with drawViewTexture,
+    // which takes it then; every other reader draws the texture, which takes the picture again
+    // on the frame the size is taken off. Processing thread, views under the canvas-change
+    // mutex.
+    void setMonitorSize(const QSize& size) { m_monitorSize = size; }
+    QSize monitorSize() const { return m_monitorSize; }
+    bool monitorCurrent() const { return m_monitorCurrent && m_monitorFbo; }
+    void setMonitorCurrent(bool current) { m_monitorCurrent = current; }
+    // The monitor frame-buffer at size, made or made again at another size on the current
+    // context; null (logged) when it could not be made.
+    GLFramebufferObject* monitorTarget(const QSize& size);
+    GLFramebufferObject* monitorFbo() const { return m_monitorFbo; }
+
     // How many new pictures the frame loop took into this texture (processing thread): a mix
     // that drew it need not draw it again while the count stands, whichever source shows it.
     unsigned pictures() const { return m_pictures; }
@@ -127,6 +145,11 @@ public:
     void drawItemTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
                          bool mirror, int quarterTurns,
                          TextureDrawer::Blend blend = TextureDrawer::Blend::Premultiplied);
+    // drawItemTexture for a view: from the monitors' picture while it is the newer, source (in
+    // the texture's pixels, as for drawItemTexture) scaled to it.
+    void drawViewTexture(QPainter* painter, const QRect& frame, const QRect& target, const QRect& source,
+                         bool mirror, int quarterTurns,
+                         TextureDrawer::Blend blend = TextureDrawer::Blend::Premultiplied);
     // Draws source into target with the painter's transform, rows in their order; flip draws
     // the whole picture with row 0 at the target's top instead (upright in a view).
     void drawTexture(QPainter* painter, const QRect& target, const QRect& source, bool flip);
@@ -141,11 +164,17 @@ public:
     static double itemScale(const QRect& frame, const QRect& target, int quarterTurns);
 
 private:
+    // drawItemTexture's drawing of fbo's picture, source in its pixels.
+    static void drawItemPicture(QPainter* painter, GLFramebufferObject* fbo, const QRect& frame, const QRect& target,
+                                const QRectF& source, bool mirror, int quarterTurns, TextureDrawer::Blend blend);
+
     GLFramebufferObject* m_fbo = nullptr;
     GLFramebufferObject* m_interlaceFbo = nullptr;
+    GLFramebufferObject* m_monitorFbo = nullptr;
     // The contexts the frame-buffers were made in (frame-buffer objects are not shared).
     QOpenGLContext* m_fboContext = nullptr;
     QOpenGLContext* m_interlaceContext = nullptr;
+    QOpenGLContext* m_monitorContext = nullptr;
     QRect m_rect;
     QRect m_uploadedRect;
     bool m_enabled = false;
@@ -158,6 +187,8 @@ private:
     bool m_directCurrent = false;
     bool m_textureStale = false;
     bool m_opaquePicture = false;
+    QSize m_monitorSize;
+    bool m_monitorCurrent = false;
     unsigned m_pictures = 0;
     qint64 m_pictureTime = -1;
 };

@@ -306,6 +306,23 @@ bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, G
     return true;
 }
 
+bool UploadTextureGL::uploadMonitor(const unsigned char* data, const QSize& size, GLTexture* texture, bool fullFrame)
+{
+    if (!fullFrame && texture->monitorCurrent() && texture->monitorFbo()->size() == size)
+        return true; // a repeat: the monitors hold its picture
+    GLFramebufferObject* target = texture->monitorTarget(size);
+    if (!target)
+        return false;
+    m_monitorPicture.resize(size_t(size.width()) * size_t(size.height()) * 4);
+    m_monitorScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, size.width(), size.height(),
+                        hdMatrix(m_format, m_width, m_height) ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
+                        m_monitorPicture.data());
+    uploadConverted(target, QRect(QPoint(0, 0), size), m_monitorPicture.data());
+    texture->setMonitorCurrent(true);
+    texture->setOpaquePicture(true);
+    return true;
+}
+
 void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba)
 {
     // The frame's first line goes to the rectangle's first row, as the conversion passes draw.
@@ -314,7 +331,7 @@ void UploadTextureGL::uploadConverted(GLFramebufferObject* target, const QRect& 
     glBindTexture(GL_TEXTURE_2D, target->texture());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.x(), rect.y(), rect.width(), rect.height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
 }
 
@@ -553,7 +570,16 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
                 direct = takeDirect(frame, directSize, texture);
                 texture->setDirectCurrent(direct); // a picture that cannot be scaled is uploaded
             }
-            if (!direct || take == GLTexture::DirectTake::WithTexture) {
+            // Views alone showing it, each at a fraction of its size: the monitors' picture at
+            // the size they need in place of the whole one.
+            const QSize monitor = direct && take == GLTexture::DirectTake::WithTexture ? texture->monitorSize() : QSize();
+            if (!monitor.isEmpty() && uploadMonitor(frame, monitor, texture, fullFrame)) {
+                if (fullFrame) {
+                    m_convertedCurrent = false;
+                    texture->setTextureStale(true);
+                }
+            } else if (!direct || take == GLTexture::DirectTake::WithTexture) {
+                texture->setMonitorCurrent(false);
                 // The last converted picture is kept: a repeat uploads it again unconverted.
                 if (fullFrame || !m_convertedCurrent) {
                     m_converted.resize(size_t(m_width) * size_t(m_height) * 4);
@@ -578,9 +604,12 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
         return drawn;
     }
 
-    // A picture drawn by the passes below is newer than any taken for the direct road.
-    if (fullFrame && !redrawOnly)
+    // A picture drawn by the passes below is newer than any taken for the direct road or the
+    // monitors.
+    if (fullFrame && !redrawOnly) {
         texture->setDirectCurrent(false);
+        texture->setMonitorCurrent(false);
+    }
     texture->setOpaquePicture(false);
 
     if (directPath(m_format)) {

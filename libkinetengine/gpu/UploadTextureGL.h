@@ -9,7 +9,9 @@
 // On the CPU conversion path (a software renderer, ConversionPath.h) 4:2:0 frames (planar,
 // YV12, NV12) of even sizes are queued as they are and converted to RGBA on the CPU when drawn,
 // then drawn by a plain texture upload instead of a conversion pass; the texture's direct take
-// (GLTexture::DirectTake) hands the picture on as NV12 beside or instead of that upload.
+// (GLTexture::DirectTake) hands the picture on as NV12 beside or instead of that upload, and
+// where only views show it, well below its size, the upload is of the monitors' picture at the
+// size they need (GLTexture::monitorSize, MonitorScale) instead.
 //
 // Frames are taken as tightly packed. Once the ring is built for a size and format, frames of
 // that size and format must keep the ring's frame size: others are refused (logged once), so
@@ -18,6 +20,7 @@
 #include "libkinetengine/gpu/BaseUploader.h"
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/DirectScale.h"
+#include "libkinetengine/gpu/MonitorScale.h"
 
 #include <QMutex>
 #include <QSize>
@@ -84,7 +87,12 @@ private:
     // not be scaled.
     // The decoded picture as the texture's direct picture of size, in a new share.
     bool takeDirect(const unsigned char* data, const QSize& size, GLTexture* texture);
+    // Tight RGBA of rect's size into rect of target's texture.
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba);
+    // The monitors' picture of the ring's picture at data, at size, into the texture's monitor
+    // frame-buffer (a repeat of a picture they hold is left as it is); false when that
+    // frame-buffer could not be made.
+    bool uploadMonitor(const unsigned char* data, const QSize& size, GLTexture* texture, bool fullFrame);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
     UploadBuffer* m_buffers = nullptr;
@@ -112,4 +120,6 @@ private:
     bool m_convertedCurrent = false;
     std::vector<unsigned char> m_converted;
     DirectScale m_directScale;
+    MonitorScale m_monitorScale;
+    std::vector<unsigned char> m_monitorPicture; // its RGBA, uploaded
 };

@@ -5,9 +5,12 @@
 // swscale's accurate conversion, within one code value, rows in order; and the direct road's
 // 4:2:0 to NV12 as the two of them one after the other, within one code value, and as the same
 // road in floating point, for a table of colours inside and outside the RGB cube and for odd
-// sizes, with the samples of colours the cube holds copied as they are.
+// sizes, with the samples of colours the cube holds copied as they are. The monitors' picture:
+// its size for a table of views' sizes, and a picture sampled bilinearly at a smaller size,
+// upright, a ramp coming out as the mean of the samples it lies between.
 
 #include "libkinetengine/gpu/CpuConvert.h"
+#include "libkinetengine/gpu/MonitorScale.h"
 #include "libkinetengine/tests/ReadbackTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -418,4 +421,58 @@ TEST(CpuConvert, Yuv420ToNv12OfOddSizesKeepsTheEdgesChroma)
                     EXPECT_EQ(got[i], 0xee) << "written past the picture at " << i;
             }
         }
+}
+
+TEST(MonitorScale, TakesThePictureAtTheViewsSizeSampledBilinearlyAndUpright)
+{
+    struct Case {
+        QSize full, bound, made;
+    };
+    const Case cases[] = {
+        {{1920, 1080}, {660, 371}, {660, 372}}, // the main window's monitors: the picture's shape, even sides
+        {{1920, 1080}, {60, 33}, {60, 34}},     // a source tile alone
+        {{1280, 720}, {660, 371}, {660, 372}},
+        {{1920, 1080}, {1600, 900}, {}},        // near the picture's own size: the whole picture
+        {{1920, 1080}, {0, 0}, {}},             // nothing drawn
+        {{1920, 1080}, {300, 900}, {}},         // a tall tile needing near the picture's height
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bound.width() << "x" << c.bound.height() << " of " << c.full.width());
+        EXPECT_EQ(MonitorScale::sizeFor(c.full, c.bound), c.made);
+    }
+
+    // NV12, 64x36: a luma ramp across (16 + 2x) with neutral chroma, but a red top left and a
+    // blue bottom right quarter (BT.709 video range).
+    constexpr int w = 64, h = 36;
+    std::vector<uint8_t> nv12(size_t(w * h * 3 / 2));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool red = x < w / 4 && y < h / 4, blue = x >= 3 * w / 4 && y >= 3 * h / 4;
+            nv12[size_t(y * w + x)] = uint8_t(red ? 63 : blue ? 32 : 16 + 2 * x);
+            uint8_t* chroma = &nv12[size_t(w * h + (y / 2) * w + (x / 2) * 2)];
+            chroma[0] = red ? 102 : blue ? 240 : 128;
+            chroma[1] = red ? 240 : blue ? 118 : 128;
+        }
+    const CpuConvert::Yuv420 from{nv12.data(), w, nv12.data() + w * h, nv12.data() + w * h + 1, w, 2};
+    constexpr int ow = 32, oh = 18;
+    std::vector<uint8_t> rgba(size_t(ow * oh * 4));
+    MonitorScale scale;
+    scale.take(from, w, h, ow, oh, CpuConvert::Matrix::Bt709, rgba.data());
+    auto pixel = [&](int x, int y) { return &rgba[size_t((y * ow + x) * 4)]; };
+    const uint8_t* topLeft = pixel(1, 1);
+    const uint8_t* bottomRight = pixel(ow - 2, oh - 2);
+    EXPECT_GE(topLeft[0], 240);
+    EXPECT_LE(topLeft[2], 15);
+    EXPECT_LE(bottomRight[0], 15);
+    EXPECT_GE(bottomRight[2], 240);
+    // Halfway down, away from the corners: each output column the mean of the two it covers.
+    for (int x = 0; x < ow; ++x) {
+        SCOPED_TRACE(x);
+        const double grey = (2.0 * x * 2 + 1.0) * 255.0 / 219.0;
+        const uint8_t* p = pixel(x, oh / 2);
+        EXPECT_NEAR(p[0], grey, 1.5);
+        EXPECT_NEAR(p[1], grey, 1.5);
+        EXPECT_NEAR(p[2], grey, 1.5);
+        EXPECT_EQ(p[3], 255);
+    }
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The monitors' picture of a decoded 4:2:0 picture on the software renderer: the picture sampled
+// bilinearly at the size the switcher's views show it at most (each output sample taken at the
+// centre of its pixel, each plane on its own), as a planar 4:2:0 picture that the CPU conversion
+// then turns into RGBA at that size. In place of converting and uploading the whole picture for
+// views that draw it at a fraction of its size, which sample it bilinearly there. One instance
+// per uploader (processing thread).
+
+#include "libkinetengine/gpu/CpuConvert.h"
+
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+class MonitorScale {
+public:
+    // The size of the monitors' picture of a picture of size full for views that draw it at
+    // most at bound (device pixels): the picture's shape, large enough to give the larger side
+    // of bound a sample per pixel, even sides; empty where that would not be well below full
+    // (the whole picture serves then).
+    static QSize sizeFor(const QSize& full, const QSize& bound);
+
+    // The picture of width x height sampled at outWidth x outHeight (even sides) into rgba
+    // (outWidth x outHeight x 4 bytes: R, G, B, A), converted with matrix as the whole picture's
+    // upload converts it.
+    void take(const CpuConvert::Yuv420& from, int width, int height, int outWidth, int outHeight,
+              CpuConvert::Matrix matrix, std::uint8_t* rgba);
+
+private:
+    std::vector<std::uint8_t> m_planes; // the sampled planar 4:2:0 picture
+    std::vector<int> m_columns;         // each output column's left source sample
+    std::vector<std::uint16_t> m_weights; // and the right one's weight, of 256
+};
