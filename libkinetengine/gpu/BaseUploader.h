@@ -9,6 +9,9 @@
 
 class GLTexture;
 class UploadBuffer;
+namespace FrameHandover {
+class KeptPicture;
+}
 
 class BaseUploader {
 public:
@@ -45,6 +48,11 @@ public:
     // their rows copied tight), so that its producer need not lay them back to back first.
     // Nothing is queued unless it says Queued.
     virtual PlanesQueued enqueuePlanes(const PlaneRows planes[], int count, int format, int width, int height) = 0;
+    // A 4:2:0 picture kept by reference to its decoder's buffers, queued as it is (no copy; the
+    // queue lets the reference go once the picture is drawn and no repeat can draw it again).
+    // Taken (moved from) only where it says Queued; a queue that converts its pictures on the
+    // GPU, or holds another size or format, says NeedsWhole, and the producer offers the planes.
+    virtual PlanesQueued enqueueKept(FrameHandover::KeptPicture& picture) = 0;
     // The source's own time of the picture queued next, in microseconds (the producer says it
     // just before it queues the picture, on the same thread): the texture notes it when it takes
     // that picture (GLTexture::pictureTime). A picture queued without it has none (-1).

@@ -30,6 +30,10 @@ public:
     {
         return m_uploader->enqueuePlanes(planes, count, format, width, height);
     }
+    BaseUploader::PlanesQueued enqueueKept(FrameHandover::KeptPicture& picture)
+    {
+        return m_uploader->enqueueKept(picture);
+    }
     void setNextPictureTime(qint64 micros) { m_uploader->setNextPictureTime(micros); }
     void clear() { m_uploader->clear(); }
     int dropEarlierThan(qint64 micros) { return m_uploader->dropEarlierThan(micros); }

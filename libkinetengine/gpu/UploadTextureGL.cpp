@@ -175,6 +175,8 @@ bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         m_ring = new CircuitQueue<unsigned char>();
         m_ring->allocate(m_frameSize * depth);
         m_times.clear();
+        m_kept.clear();
+        m_lastKept = FrameHandover::KeptPicture();
     } else if (!scaled && size != m_frameSize) {
         if (!m_sizeWarned) {
             qWarning("UploadTextureGL::enqueue: a %d-byte frame does not match the queued frame size %d; dropped",
@@ -199,8 +201,10 @@ bool UploadTextureGL::enqueue(unsigned char* data, int size, int format, const Q
         }
         queued = m_ring->append(m_scaler->videoData(), m_frameSize);
     }
-    if (queued)
+    if (queued) {
         m_times.push_back(m_nextTime);
+        m_kept.emplace_back();
+    }
     m_nextTime = -1;
     m_hasFrame = true;
     return queued;
@@ -248,9 +252,40 @@ BaseUploader::PlanesQueued UploadTextureGL::enqueuePlanes(const PlaneRows planes
         }
         m_ring->append(nullptr, tight);
         m_times.push_back(m_nextTime);
+        m_kept.emplace_back();
     }
     m_nextTime = -1;
     m_cpuConverted = convertsOnCpu(format, width, height);
+    m_hasFrame = true;
+    return PlanesQueued::Queued;
+}
+
+BaseUploader::PlanesQueued UploadTextureGL::enqueueKept(FrameHandover::KeptPicture& picture)
+{
+    QMutexLocker lock(&m_mutex);
+    const int format = picture.format(), width = picture.width(), height = picture.height();
+    const int tight = frameBytes(format, width, height);
+    // Only what the CPU path converts from the picture's own planes: 4:2:0 of the ring's size
+    // and format, planar with one pitch for both chroma planes, or NV12.
+    const bool planar = format == YUV420P && picture.planes() == 3 && picture.pitch(1) == picture.pitch(2);
+    const bool nv12 = format == NV12 && picture.planes() == 2;
+    if (picture.isEmpty() || !(planar || nv12) || tight == 0 || !m_ring || width != m_width || height != m_height
+        || format != m_format || m_frameSize != tight || !m_cpuConverted || !convertsOnCpu(format, width, height))
+        return PlanesQueued::NeedsWhole;
+    {
+        QMutexLocker ringLock(m_ring->mutex());
+        // Its place in the ring, left unwritten: a road that reads the ring lays it there.
+        if (!m_ring->writeSpace(tight)) {
+            if (m_ring->capacity() - m_ring->count() >= tight)
+                return PlanesQueued::NeedsWhole;
+            m_nextTime = -1;
+            return PlanesQueued::Refused;
+        }
+        m_ring->append(nullptr, tight);
+        m_times.push_back(m_nextTime);
+        m_kept.push_back(std::move(picture));
+    }
+    m_nextTime = -1;
     m_hasFrame = true;
     return PlanesQueued::Queued;
 }
@@ -285,28 +320,48 @@ CpuConvert::Yuv420 UploadTextureGL::planes(const unsigned char* data, int format
                           : CpuConvert::Yuv420{y, width, u, v, width / 2, 1};
 }
 
-void UploadTextureGL::convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* rgba)
+CpuConvert::Yuv420 UploadTextureGL::planes(const FrameHandover::KeptPicture& kept)
+{
+    if (kept.format() == NV12)
+        return CpuConvert::Yuv420{kept.data(0), kept.pitch(0), kept.data(1), kept.data(1) + 1, kept.pitch(1), 2};
+    return CpuConvert::Yuv420{kept.data(0), kept.pitch(0), kept.data(1), kept.data(2), kept.pitch(1), 1};
+}
+
+const FrameHandover::KeptPicture* UploadTextureGL::keptPicture(bool head) const
+{
+    const FrameHandover::KeptPicture* kept = head ? (m_kept.empty() ? nullptr : &m_kept.front()) : &m_lastKept;
+    return kept && !kept->isEmpty() ? kept : nullptr;
+}
+
+void UploadTextureGL::layKept(bool head, unsigned char* at)
+{
+    const FrameHandover::KeptPicture* kept = keptPicture(head);
+    if (kept && at && kept->tightBytes() == m_frameSize)
+        kept->copyTight(at);
+}
+
+void UploadTextureGL::convertOnCpu(const CpuConvert::Yuv420& from, int format, int width, int height,
+                                   unsigned char* rgba)
 {
     // Video range to full-range RGB after the source's standard; each chroma sample serves its
     // 2x2 block, as the GPU's conversion passes sample it (nearest). The bytes come in the
     // texture's own order, R, G, B, A, which the driver then copies without reordering.
-    CpuConvert::yuv420ToRgba(planes(data, format, width, height), width, height,
+    CpuConvert::yuv420ToRgba(from, width, height,
                              hdMatrix(format, width, height) ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
                              rgba, width * 4);
 }
 
-bool UploadTextureGL::takeDirect(const unsigned char* data, const QSize& size, GLTexture* texture)
+bool UploadTextureGL::takeDirect(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture)
 {
     std::shared_ptr<std::vector<unsigned char>> nv12 =
         framebytes::blank(size_t(size.width()) * size_t(size.height()) * 3 / 2);
-    if (!m_directScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, size.width(), size.height(),
-                            *nv12))
+    if (!m_directScale.take(from, m_width, m_height, size.width(), size.height(), *nv12))
         return false;
     texture->setDirectPicture(std::move(nv12));
     return true;
 }
 
-bool UploadTextureGL::uploadMonitor(const unsigned char* data, const QSize& size, GLTexture* texture, bool fullFrame)
+bool UploadTextureGL::uploadMonitor(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture, bool fullFrame)
 {
     if (!fullFrame && texture->monitorCurrent() && texture->monitorFbo()->size() == size)
         return true; // a repeat: the monitors hold its picture
@@ -314,7 +369,7 @@ bool UploadTextureGL::uploadMonitor(const unsigned char* data, const QSize& size
     if (!target)
         return false;
     m_monitorPicture.resize(size_t(size.width()) * size_t(size.height()) * 4);
-    m_monitorScale.take(planes(data, m_format, m_width, m_height), m_width, m_height, size.width(), size.height(),
+    m_monitorScale.take(from, m_width, m_height, size.width(), size.height(),
                         hdMatrix(m_format, m_width, m_height) ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
                         m_monitorPicture.data());
     uploadConverted(target, QRect(QPoint(0, 0), size), m_monitorPicture.data());
@@ -341,6 +396,8 @@ void UploadTextureGL::clear()
     if (m_ring)
         m_ring->clear();
     m_times.clear();
+    m_kept.clear();
+    m_lastKept = FrameHandover::KeptPicture();
     m_lastFrame = -1;
 }
 
@@ -352,6 +409,8 @@ int UploadTextureGL::dropEarlierThan(qint64 micros)
     while (m_ring && m_frameSize > 0 && !m_times.empty() && m_times.front() >= 0 && m_times.front() < micros
            && m_ring->drop(m_frameSize)) {
         m_times.pop_front();
+        if (!m_kept.empty())
+            m_kept.pop_front();
         ++dropped;
     }
     return dropped;
@@ -380,6 +439,12 @@ void UploadTextureGL::dropFrame()
         m_lastFrame = position;
         if (!m_times.empty())
             m_times.pop_front();
+        // A repeat draws the frame drawn last again: its kept picture stays until the next.
+        m_lastKept = FrameHandover::KeptPicture();
+        if (!m_kept.empty()) {
+            m_lastKept = std::move(m_kept.front());
+            m_kept.pop_front();
+        }
     }
 }
 
@@ -549,15 +614,27 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
     if (fullFrame && !redrawOnly)
         texture->setPictureTime(m_times.empty() ? -1 : m_times.front());
 
-    if (m_cpuConverted && convertsOnCpu(m_format, m_width, m_height) && !flipVertical && rect.width() == m_width
-        && rect.height() == m_height) {
+    const bool onCpu = m_cpuConverted && convertsOnCpu(m_format, m_width, m_height) && !flipVertical
+                       && rect.width() == m_width && rect.height() == m_height;
+    if (!onCpu && !redrawOnly) {
+        // The roads below read the ring's bytes: a kept picture is laid in its place first.
+        QMutexLocker ringLock(m_ring->mutex());
+        if (fullFrame)
+            layKept(true, source);
+        else if (m_lastFrame >= 0)
+            layKept(false, m_ring->readPointer() - m_ring->readPosition() + m_lastFrame);
+    }
+    if (onCpu) {
         if (redrawOnly)
             return fullFrame;
         unsigned char* frame = source;
         if (!fullFrame) // repeat: the frame drawn last, when one was
             frame = m_lastFrame >= 0 ? m_ring->readPointer() - m_ring->readPosition() + m_lastFrame : nullptr;
         bool drawn = fullFrame;
+        // A picture kept by reference is converted from the decoder's own planes.
+        const FrameHandover::KeptPicture* kept = frame ? keptPicture(fullFrame) : nullptr;
         if (frame) {
+            const CpuConvert::Yuv420 from = kept ? planes(*kept) : planes(frame, m_format, m_width, m_height);
             // The direct road takes the decoded picture (scaled to the canvas where it has another
             // size), where the matrix is the one the encoders' pictures are packed in (BT.709).
             const GLTexture::DirectTake take =
@@ -567,13 +644,13 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
             const size_t directBytes = size_t(directSize.width()) * size_t(directSize.height()) * 3 / 2;
             const FrameBytes& picture = texture->directPicture();
             if (direct && (fullFrame || !texture->directCurrent() || !picture || picture->size() != directBytes)) {
-                direct = takeDirect(frame, directSize, texture);
+                direct = takeDirect(from, directSize, texture);
                 texture->setDirectCurrent(direct); // a picture that cannot be scaled is uploaded
             }
             // Views alone showing it, each at a fraction of its size: the monitors' picture at
             // the size they need in place of the whole one.
             const QSize monitor = direct && take == GLTexture::DirectTake::WithTexture ? texture->monitorSize() : QSize();
-            if (!monitor.isEmpty() && uploadMonitor(frame, monitor, texture, fullFrame)) {
+            if (!monitor.isEmpty() && uploadMonitor(from, monitor, texture, fullFrame)) {
                 if (fullFrame) {
                     m_convertedCurrent = false;
                     texture->setTextureStale(true);
@@ -583,7 +660,7 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
                 // The last converted picture is kept: a repeat uploads it again unconverted.
                 if (fullFrame || !m_convertedCurrent) {
                     m_converted.resize(size_t(m_width) * size_t(m_height) * 4);
-                    convertOnCpu(frame, m_format, m_width, m_height, m_converted.data());
+                    convertOnCpu(from, m_format, m_width, m_height, m_converted.data());
                     m_convertedCurrent = true;
                 }
                 uploadConverted(target, rect, m_converted.data());
@@ -659,8 +736,16 @@ QPixmap UploadTextureGL::snapshot(const QSize& size) const
         if (m_ring && m_frameSize > 0 && !size.isEmpty()) {
             QMutexLocker ringLock(m_ring->mutex());
             if (m_ring->contiguous() >= m_frameSize) {
+                // (a kept picture's bytes are not in the ring: laid tight apart)
+                std::vector<unsigned char> laid;
+                unsigned char* frame = m_ring->readPointer();
+                if (const FrameHandover::KeptPicture* kept = keptPicture(true)) {
+                    laid.resize(size_t(kept->tightBytes()));
+                    kept->copyTight(laid.data());
+                    frame = laid.data();
+                }
                 AVResampler scaler(0, 0, 0);
-                if (!scaler.resampleVideo(m_ring->readPointer(), m_width, m_height, m_format, image.bits(),
+                if (!scaler.resampleVideo(frame, m_width, m_height, m_format, image.bits(),
                                           size.width(), size.height(), RGB32, 3, false))
                     image.fill(Qt::black);
             }

@@ -13,6 +13,10 @@
 // where only views show it, well below its size, the upload is of the monitors' picture at the
 // size they need (GLTexture::monitorSize, MonitorScale) instead.
 //
+// A decoder's 4:2:0 picture kept by reference (FrameHandover::KeptPicture) takes a frame's place
+// in the ring without its bytes being written there: the CPU path converts it from the decoder's
+// buffers, and a road that reads the ring's bytes instead has them copied into its place first.
+//
 // Frames are taken as tightly packed. Once the ring is built for a size and format, frames of
 // that size and format must keep the ring's frame size: others are refused (logged once), so
 // the ring never loses frame alignment. A frame shorter than its pixels need is refused.
@@ -21,6 +25,7 @@
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/DirectScale.h"
 #include "libkinetengine/gpu/MonitorScale.h"
+#include "libkinetengine/playback/decode/KeptPicture.h"
 
 #include <QMutex>
 #include <QSize>
@@ -50,6 +55,7 @@ public:
     bool enqueue(unsigned char* data, int size, int format, const QList<int>& pitches, int sourceWidth,
                  int sourceHeight, int width, int height) override;
     PlanesQueued enqueuePlanes(const PlaneRows planes[], int count, int format, int width, int height) override;
+    PlanesQueued enqueueKept(FrameHandover::KeptPicture& picture) override;
     void setNextPictureTime(qint64 micros) override;
     void clear() override;
     int dropEarlierThan(qint64 micros) override;
@@ -79,20 +85,25 @@ private:
     // The CPU path: whether a frame of this format and size becomes RGB before the upload, and
     // the conversion of a tight frame into width x height x 4 bytes (R, G, B, A) at rgba.
     bool convertsOnCpu(int format, int width, int height) const;
-    void convertOnCpu(const unsigned char* data, int format, int width, int height, unsigned char* rgba);
+    void convertOnCpu(const CpuConvert::Yuv420& from, int format, int width, int height, unsigned char* rgba);
     // Whether the upload converts this picture with the BT.709 matrix.
     bool hdMatrix(int format, int width, int height) const;
     static CpuConvert::Yuv420 planes(const unsigned char* data, int format, int width, int height);
-    // The direct road: the ring's picture at data as NV12 at size into nv12; false when it could
-    // not be scaled.
-    // The decoded picture as the texture's direct picture of size, in a new share.
-    bool takeDirect(const unsigned char* data, const QSize& size, GLTexture* texture);
+    static CpuConvert::Yuv420 planes(const FrameHandover::KeptPicture& kept);
+    // The kept picture standing for the frame at the ring's head (or for the frame drawn last),
+    // null where its bytes lie in the ring; and its bytes copied into its place in the ring, for
+    // a road that reads them there.
+    const FrameHandover::KeptPicture* keptPicture(bool head) const;
+    void layKept(bool head, unsigned char* at);
+    // The direct road: the decoded picture from as the texture's direct picture of size (NV12),
+    // in a new share; false when it could not be scaled.
+    bool takeDirect(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture);
     // Tight RGBA of rect's size into rect of target's texture.
     void uploadConverted(GLFramebufferObject* target, const QRect& rect, const unsigned char* rgba);
-    // The monitors' picture of the ring's picture at data, at size, into the texture's monitor
+    // The monitors' picture of the decoded picture from, at size, into the texture's monitor
     // frame-buffer (a repeat of a picture they hold is left as it is); false when that
     // frame-buffer could not be made.
-    bool uploadMonitor(const unsigned char* data, const QSize& size, GLTexture* texture, bool fullFrame);
+    bool uploadMonitor(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture, bool fullFrame);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
     UploadBuffer* m_buffers = nullptr;
@@ -110,6 +121,10 @@ private:
     // The sources' times of the frames in the ring, oldest first (-1 for one queued without),
     // and the time given for the frame queued next.
     std::deque<qint64> m_times;
+    // In step with m_times: the pictures kept by reference (empty for a frame whose bytes lie in
+    // the ring), and the one of the frame drawn last, which a repeat draws again.
+    std::deque<FrameHandover::KeptPicture> m_kept;
+    FrameHandover::KeptPicture m_lastKept;
     qint64 m_nextTime = -1;
     bool m_sizeWarned = false;
     std::unique_ptr<AVResampler> m_scaler;

@@ -5,6 +5,7 @@
 #include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/decode/DecoderRules.h"
 #include "libkinetengine/playback/decode/FrameHandover.h"
+#include "libkinetengine/playback/decode/KeptPicture.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/MediaFixtures.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +71,22 @@ QByteArray lumaOf(const AVFrame* frame)
     return luma;
 }
 
+// Hands take every video packet read until the end, then empty packets for what the codec holds
+// back, as long as take says it had a picture.
+void decodeToTheEnd(Opened& in, const std::function<bool(const QByteArray&, double, double)>& take)
+{
+    QByteArray data;
+    int index = -1;
+    double pts = 0, duration = 0;
+    while (in.demuxer.read(data, index, pts, duration)) {
+        if (index == in.demuxer.videoStream())
+            take(data, pts, duration);
+        index = -1;
+    }
+    while (take(QByteArray(), 0.0, 0.0)) {
+    }
+}
+
 // Decodes every video packet read until the end (and what the codec holds back).
 QList<Picture> decodeAllVideo(Opened& in, bool keepLuma = false)
 {
@@ -90,16 +109,7 @@ QList<Picture> decodeAllVideo(Opened& in, bool keepLuma = false)
         }
         return false;
     };
-    QByteArray data;
-    int index = -1;
-    double pts = 0, duration = 0;
-    while (in.demuxer.read(data, index, pts, duration)) {
-        if (index == in.demuxer.videoStream())
-            take(data, pts, duration);
-        index = -1;
-    }
-    while (take(QByteArray(), 0.0, 0.0)) {
-    }
+    decodeToTheEnd(in, take);
     return pictures;
 }
 
@@ -505,6 +515,100 @@ TEST(FrameHandover, APictureKeptPaddedForItsReceiverLaysTightAsTheDecodedPicture
             offset += tight.size(plane);
         }
         EXPECT_EQ(offset, bytes);
+    }
+}
+
+// Pictures kept after the decoder moved on, as a clip's read-ahead holds them: each one holds the
+// bytes it was decoded with however many pictures were decoded after it, by reference to the
+// decoder's own buffers while the budget has references left, as a copy once they are all taken
+// (and by reference again once kept pictures let theirs go), and a converted picture, which the
+// next decode writes again, as a copy. Every picture comes in order and matches the tool's.
+TEST(KeptPicture, EveryPictureKeptHoldsItsDecodedBytesByReferenceOrCopiedWhenTheReferencesRunOut)
+{
+    auto dir = tqtest::scratchDir();
+    const struct {
+        const char* name;
+        QStringList extra;
+        bool referenced; // the decoder's planes are handed over as they lie
+    } cases[] = {
+        {"clip.mp4", {}, true},
+        {"444.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv444p"}, false},
+    };
+    constexpr int kBudget = 3;
+    constexpr size_t kHeld = 6; // more than the budget: some are copies
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir->filePath(c.name);
+        ASSERT_TRUE(playtest::makeClip(path, 2.0, true, false, c.extra));
+        Opened in;
+        ASSERT_TRUE(in.open(path));
+        auto budget = std::make_shared<FrameHandover::KeptPicture::Budget>(kBudget);
+        struct Held {
+            int number;
+            double pts;
+            std::vector<unsigned char> decoded; // the picture laid tight as it was decoded
+            FrameHandover::KeptPicture kept;
+        };
+        std::deque<Held> held;
+        ConvertedPicture converted;
+        int decoded = 0, references = 0, copies = 0, judged = 0;
+        double lastPts = -1.0;
+        const auto judge = [&](const Held& h) {
+            std::vector<unsigned char> now(size_t(h.kept.tightBytes()), 0x5a);
+            h.kept.copyTight(now.data());
+            EXPECT_TRUE(now == h.decoded) << "picture " << h.number;
+            EXPECT_GT(h.pts, lastPts) << "picture " << h.number;
+            lastPts = h.pts;
+            if (h.number == 0 || h.number == 25 || h.number == 49) {
+                const QByteArray luma(reinterpret_cast<const char*>(now.data()), 320 * 180);
+                EXPECT_LT(playtest::meanDifference(luma, playtest::referenceLuma(path, h.number, 320, 180)), 1.0)
+                    << "picture " << h.number;
+            }
+            ++judged;
+        };
+        const auto take = [&](const QByteArray& bytes, double pts, double duration) {
+            if (in.video->decode(bytes, pts, duration, nullptr, nullptr, nullptr, nullptr, false) != 1)
+                return false;
+            VideoQueue queue;
+            EXPECT_TRUE(FrameHandover::toVideoQueue(*in.video, converted, 320, 180, queue,
+                                                    FrameHandover::RowPadding::Kept));
+            Held h{decoded++, pts, std::vector<unsigned char>(size_t(FrameHandover::tightBytes(queue))), {}};
+            FrameHandover::copyTight(queue, h.decoded.data());
+            {
+                // Kept by reference alone, or not at all; its reference goes back with it.
+                const int left = budget->left();
+                FrameHandover::KeptPicture only;
+                const bool byReference =
+                    only.keep(in.video->getFrame(), queue, budget, FrameHandover::KeptPicture::Copy::Never);
+                EXPECT_EQ(byReference, c.referenced && left > 0);
+                EXPECT_EQ(only.isEmpty(), !byReference);
+            }
+            EXPECT_TRUE(h.kept.keep(in.video->getFrame(), queue, budget));
+            (h.kept.isReferenced() ? references : copies) += 1;
+            EXPECT_EQ(h.kept.tightBytes(), int(h.decoded.size()));
+            held.push_back(std::move(h));
+            if (held.size() > kHeld) {
+                judge(held.front());
+                held.pop_front();
+            }
+            return true;
+        };
+        decodeToTheEnd(in, take);
+        while (!held.empty()) {
+            judge(held.front());
+            held.pop_front();
+        }
+        EXPECT_EQ(decoded, 50);
+        EXPECT_EQ(judged, 50);
+        if (c.referenced) {
+            // Each window of pictures held takes the budget's references, the rest are copies.
+            EXPECT_GE(references, kBudget);
+            EXPECT_GE(copies, int(kHeld) + 1 - kBudget);
+        } else {
+            EXPECT_EQ(references, 0);
+        }
+        EXPECT_EQ(references + copies, 50);
+        EXPECT_EQ(budget->left(), kBudget) << "every reference given back";
     }
 }
 

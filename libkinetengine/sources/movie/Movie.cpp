@@ -635,9 +635,12 @@ bool Movie::readAhead(MpegDecoder& player, double rate, unsigned clearingSeeks)
         held.height = queue.height();
         const int format = held.format;
         if ((format == EnumType::YUV420P || format == EnumType::YUV422P || format == EnumType::NV12) && queue.data(0)) {
-            const int planes = format == EnumType::NV12 ? 2 : 3;
-            held.bytes.resize(size_t(frameBytes(queue)));
-            copyPlanes(queue, planes, held.bytes.data(), held.pitches);
+            // The decoder's own picture, by reference (copied where it cannot be).
+            if (!held.planes.keep(player.videoDecoder() ? player.videoDecoder()->getFrame() : nullptr, queue,
+                                  m_keptBudget)) {
+                passed(pts, clockSet);
+                continue;
+            }
         } else if (format == EnumType::BGRA && queue.data()) {
             held.bytes.assign(queue.data(), queue.data() + queue.size());
             held.pitches << queue.pitch(0);
@@ -721,9 +724,32 @@ void Movie::takeHeldPicture()
         return;
     uploader->clear();
     uploader->setNextPictureTime(std::llround(due->pts * 1e6));
-    uploader->enqueue(due->bytes.data(), int(due->bytes.size()), due->format, due->pitches, due->width, due->height,
-                      due->width, due->height);
-    if (m_outputManager && isOutput(EnumType::MediaStream))
+    FrameHandover::KeptPicture& kept = due->planes;
+    const bool streamed = m_outputManager && isOutput(EnumType::MediaStream);
+    bool queued = false;
+    if (!kept.isEmpty() && !streamed) {
+        // The held picture itself where the queue converts it on the CPU, else from its planes
+        // as they lie: the picture's one copy.
+        queued = uploader->enqueueKept(kept) != BaseUploader::PlanesQueued::NeedsWhole;
+        BaseUploader::PlaneRows rows[3];
+        for (int plane = 0; plane < kept.planes() && !queued; ++plane)
+            rows[plane] = {kept.data(plane), kept.rowBytes(plane), kept.rows(plane), kept.pitch(plane)};
+        if (!queued)
+            queued = uploader->enqueuePlanes(rows, kept.planes(), due->format, due->width, due->height)
+                     != BaseUploader::PlanesQueued::NeedsWhole;
+    }
+    if (!queued && !kept.isEmpty()) {
+        // The first picture of a size (the queue is made for it), or one an output takes too:
+        // laid back to back.
+        due->bytes.resize(size_t(kept.tightBytes()));
+        kept.copyTight(due->bytes.data());
+        for (int plane = 0; plane < kept.planes(); ++plane)
+            due->pitches << kept.rowBytes(plane);
+    }
+    if (!queued)
+        uploader->enqueue(due->bytes.data(), int(due->bytes.size()), due->format, due->pitches, due->width,
+                          due->height, due->width, due->height);
+    if (streamed)
         enqueueVideoData(due->bytes.data(), int(due->bytes.size()), due->width, due->height, due->format);
     m_held.erase(m_held.begin(), due + 1);
 }
@@ -842,8 +868,17 @@ void Movie::handOver(VideoQueue& queue, bool sought)
                                pitch > 0 ? queue.size(plane) / pitch : 0, pitch};
             }
             uploader->setNextPictureTime(time);
-            const BaseUploader::PlanesQueued planesQueued =
-                uploader->enqueuePlanes(rows, planes, format, queue.width(), queue.height());
+            // The decoder's picture itself where the queue converts it on the CPU, by reference:
+            // no copy at all.
+            FrameHandover::KeptPicture picture;
+            const MpegDecoder* playing = decoder.get();
+            BaseUploader::PlanesQueued planesQueued = BaseUploader::PlanesQueued::NeedsWhole;
+            if (playing && playing->videoDecoder()
+                && picture.keep(playing->videoDecoder()->getFrame(), queue, m_keptBudget,
+                                FrameHandover::KeptPicture::Copy::Never))
+                planesQueued = uploader->enqueueKept(picture);
+            if (planesQueued == BaseUploader::PlanesQueued::NeedsWhole)
+                planesQueued = uploader->enqueuePlanes(rows, planes, format, queue.width(), queue.height());
             if (planesQueued == BaseUploader::PlanesQueued::Queued) {
                 waiting.clear(); // a newer picture than the kept one
                 return;

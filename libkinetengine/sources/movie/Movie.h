@@ -28,6 +28,7 @@
 #include "libcommon/presets/MediaPreset.h"
 #include "libcommon/threads/IThreadCallback.h"
 #include "libkinetengine/gpu/WaitingPicture.h"
+#include "libkinetengine/playback/decode/KeptPicture.h"
 #include "libkinetengine/sources/Media.h"
 
 #include <QList>
@@ -268,8 +269,14 @@ private:
         int width = 0;
         int height = 0;
         QList<int> pitches;
-        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> bytes; // a packed picture's, or the planes' laid tight
+        FrameHandover::KeptPicture planes; // a planar picture's, as the decoder gave them
     };
+    // The held pictures kept by reference to the decoder's buffers, at most: half a second's at
+    // 60 fps, as many as can be held; a picture beyond them is copied.
+    static constexpr int kKeptReferences = 32;
+    std::shared_ptr<FrameHandover::KeptPicture::Budget> m_keptBudget =
+        std::make_shared<FrameHandover::KeptPicture::Budget>(kKeptReferences);
     // Held: half a second of pictures, as many of them as fit in kHeldBytes (8 until the first
     // picture's size is known). A busy machine's frames may stand for that long.
     static constexpr double kHeldSeconds = 0.5;
