@@ -258,6 +258,19 @@ void drawIntoDevice(QOpenGLFunctions* gl, const QSize& device, const std::option
 
 // The quad of the corners (clipCorners) with the texture coordinates of each (two values each)
 // drawn with the bound program; the scissor is off afterwards.
+// Binds texture to the first unit, filtered unless the source lands pixel for pixel on target;
+// the filter set.
+GLint bindFiltered(QOpenGLFunctions* gl, unsigned int texture, const QTransform& t, const QRectF& target,
+                   const QRectF& source)
+{
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = pixelForPixel(t, target, source) ? GL_NEAREST : GL_LINEAR;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    return filter;
+}
+
 void drawQuad(QOpenGLFunctions* gl, QOpenGLShaderProgram* program, const GLfloat vertices[16], const GLfloat coords[8])
 {
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -379,11 +392,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mask.width(), mask.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          mask.constBits());
     }
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
-    const GLint filter = pixelForPixel(t, target, source) ? GL_NEAREST : GL_LINEAR;
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const GLint filter = bindFiltered(gl, texture, t, target, source);
 
     drawIntoDevice(gl, device, scissor);
     gl->glEnable(GL_BLEND);
@@ -479,11 +488,7 @@ bool drawTexturePartsInPainter(QPainter* painter, const QRectF& target, unsigned
         return false;
     }
     QOpenGLFunctions* gl = context->functions();
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
-    const GLint filter = pixelForPixel(t, target, source) ? GL_NEAREST : GL_LINEAR;
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const GLint filter = bindFiltered(gl, texture, t, target, source);
     drawIntoDevice(gl, device, scissor);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
