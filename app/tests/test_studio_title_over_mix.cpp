@@ -58,12 +58,10 @@ TEST_F(TitleOverLiveMix, ADraggedBoxShowsWhereItWasDroppedOverTheMixAsTheMixGoes
     const QString path = package("box", "create RectangleShape - Box {" + placed(50, 20, 60, 40) + ", " +
                                             flat("#ffffff00") + "}");
     ASSERT_NE(sceneInSlot(0, path), nullptr);
-    KinetStudio* studio = manager.studio();
-    GfxListWidget* me = window->gfxListWidget(0);
-    ASSERT_TRUE(studio && me);
-    me->edit(slot(LayoutType::Me, 0), true);
-    ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    KinetStudio* studio = nullptr;
+    editInStudio(studio);
+    if (HasFatalFailure())
+        return;
     KStudio::SceneEditor* scene = studio->sceneManager()->currentScene();
     ASSERT_NE(scene, nullptr);
     auto* box = dynamic_cast<KStudio::BaseEditor*>(scene->findChildAlias("Box"));
