@@ -148,6 +148,16 @@ protected:
                         tabs->setCurrentIndex(i);
         return apptest::waitUntil([&] { return browser->isVisible(); }) ? browser : nullptr;
     }
+    // The M/E 1 browser's edit of the scene playing in M/E 1: the studio shows it on its screen.
+    void editInStudio(KinetStudio*& studio)
+    {
+        studio = manager.studio();
+        GfxListWidget* me = window->gfxListWidget(0);
+        ASSERT_TRUE(studio && me);
+        me->edit(slot(LayoutType::Me, 0), true);
+        ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
+    }
     // "+" in the M/E 1 browser, shown in its tab, with the project named: the studio opens it.
     void openNewProject(const QString& name, GfxListWidget*& browser, KinetStudio*& studio)
     {

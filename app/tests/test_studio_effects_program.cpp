@@ -51,12 +51,11 @@ TEST_F(EffectOnProgram, InvertDraggedOntoARectangleInTheProgramsStudioIsOnProgra
                                                flat("#ffff0000") + "}\ncreate RectangleShape - Right {" +
                                                placed(kW / 2, 0, kW / 2, kH) + ", " + flat("#ff0000ff") + "}");
     ASSERT_NE(sceneInSlot(0, path), nullptr);
-    KinetStudio* studio = manager.studio();
+    KinetStudio* studio = nullptr;
+    editInStudio(studio);
+    if (HasFatalFailure())
+        return;
     GfxListWidget* me = window->gfxListWidget(0);
-    ASSERT_TRUE(studio && me);
-    me->edit(slot(LayoutType::Me, 0), true);
-    ASSERT_TRUE(apptest::waitUntil([&] { return studio->isVisible() && studio->sceneManager(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(studio));
     studio->activateWindow();
     studio->raise();
     ASSERT_TRUE(QTest::qWaitForWindowActive(studio, 10000));

@@ -22,7 +22,8 @@
 //   mix       the title over the moving program mix;
 //   monitor   the studio closed, a PROGRAM monitor window of the canvas's picture size shown;
 //   (target: what the moving mix adds to the canvas, mix less plain, at most what the monitor
-//   costs to show the same mix, monitor less closed)
+//   costs to show the same mix, monitor less closed, per second and per picture: the canvas's
+//   cost over its paints for pictures against the monitor's over the pictures it showed)
 // The last line sums up the canvas's and the monitor's costs, still and moving, with the load
 // average seen over the run.
 //
@@ -137,8 +138,16 @@ Counts countsOf(KinetEngine* engine, GraphicsView* canvas, Projector* monitor)
             canvas->liveMixCopies(), monitor ? monitor->picturesShown() : 0};
 }
 
-// Runs the event loop for seconds and prints a row; the CPU seconds per second.
-double measure(const char* state, KinetEngine* engine, GraphicsView* canvas, Projector* monitor, int seconds)
+// What a state cost: the CPU seconds per second, and the pictures per second the canvas was
+// painted for and the monitor showed.
+struct Measured {
+    double cpu = 0;
+    double canvasPictures = 0;
+    double monitorPictures = 0;
+};
+
+// Runs the event loop for seconds and prints a row.
+Measured measure(const char* state, KinetEngine* engine, GraphicsView* canvas, Projector* monitor, int seconds)
 {
     spin(2000);
     const double cpuStart = benchcpu::ownSeconds();
@@ -162,7 +171,14 @@ double measure(const char* state, KinetEngine* engine, GraphicsView* canvas, Pro
                 static_cast<long long>(after.shown - before.shown));
     benchcpu::printThreads(threadsStart, benchcpu::byThread(), wall, 14);
     std::fflush(stdout);
-    return cpu / wall;
+    return {cpu / wall, double(after.repaints - before.repaints) / wall, double(after.shown - before.shown) / wall};
+}
+
+// CPU milliseconds per picture of a cost in CPU seconds per second spread over pictures per
+// second; 0 when there were none.
+double perPicture(double cost, double pictures)
+{
+    return pictures > 0 ? 1000.0 * cost / pictures : 0.0;
 }
 
 // The open scene's fill: the program mix, or none.
@@ -267,13 +283,13 @@ int main(int argc, char** argv)
 
         std::printf("1080p%.0f project, the main window shown, %d s per state\n", kRate, seconds);
         std::printf(" the clip paused:\n");
-        const double closed = measure("closed", engine, canvas, nullptr, seconds);
+        const double closed = measure("closed", engine, canvas, nullptr, seconds).cpu;
         open();
-        const double plain = measure("plain", engine, canvas, nullptr, seconds);
+        const double plain = measure("plain", engine, canvas, nullptr, seconds).cpu;
         fillWithProgram(studio, true);
         if (!benchapp::waitFor([&] { return canvas->liveMixCopies() > 0; }, 10000))
             std::printf("  (the canvas never showed the program mix)\n");
-        const double mix = measure("mix", engine, canvas, nullptr, seconds);
+        const double mix = measure("mix", engine, canvas, nullptr, seconds).cpu;
         const QSize frame = canvas->mapFromScene(QRectF(0, 0, 1920, 1080)).boundingRect().size();
         studio->showMinimized();
         measure("minimised", engine, canvas, nullptr, seconds);
@@ -283,16 +299,16 @@ int main(int argc, char** argv)
         double stillShown = 0;
         {
             std::unique_ptr<Projector> monitor = programMonitor(&preset, frame);
-            stillShown = measure("monitor", engine, canvas, monitor.get(), seconds);
+            stillShown = measure("monitor", engine, canvas, monitor.get(), seconds).cpu;
             monitor->stop();
         }
         // The engine mixes every frame for the preview; the program stays as it is.
         setValue(CommandType::SwitcherSelectPvw, LayoutType::Switcher, 0, "CLIP 2");
         setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "1");
-        const double previewClosed = measure("closed", engine, canvas, nullptr, seconds);
+        const double previewClosed = measure("closed", engine, canvas, nullptr, seconds).cpu;
         open();
         fillWithProgram(studio, true);
-        const double previewMix = measure("preview", engine, canvas, nullptr, seconds);
+        const double previewMix = measure("preview", engine, canvas, nullptr, seconds).cpu;
         fillWithProgram(studio, false);
         close();
         setValue(CommandType::MediaPlay, LayoutType::Clip, 1, "0");
@@ -303,28 +319,35 @@ int main(int argc, char** argv)
 
         std::printf(" the clip playing:\n");
         setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
-        const double movingClosed = measure("closed", engine, canvas, nullptr, seconds);
+        const double movingClosed = measure("closed", engine, canvas, nullptr, seconds).cpu;
         open();
-        const double movingPlain = measure("plain", engine, canvas, nullptr, seconds);
+        const double movingPlain = measure("plain", engine, canvas, nullptr, seconds).cpu;
         fillWithProgram(studio, true);
-        const double movingMix = measure("mix", engine, canvas, nullptr, seconds);
+        const Measured movingMix = measure("mix", engine, canvas, nullptr, seconds);
         fillWithProgram(studio, false);
         close();
-        double shown = 0;
+        Measured shown;
         {
             std::unique_ptr<Projector> monitor = programMonitor(&preset, frame);
             shown = measure("monitor", engine, canvas, monitor.get(), seconds);
             monitor->stop();
         }
         setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
-        const double mixCost = movingMix - movingPlain;
-        const double monitorCost = shown - movingClosed;
-        std::printf("  the moving mix on the canvas (%dx%d): %+.3f; the monitor of that size: %+.3f %s\n",
-                    frame.width(), frame.height(), mixCost, monitorCost, mixCost <= monitorCost ? "ok" : "OVER");
+        const double mixCost = movingMix.cpu - movingPlain;
+        const double monitorCost = shown.cpu - movingClosed;
+        const double mixPicture = perPicture(mixCost, movingMix.canvasPictures);
+        const double monitorPicture = perPicture(monitorCost, shown.monitorPictures);
+        // Each picture costs the canvas no more than it costs the monitor, and the canvas's pace
+        // keeps the total no more either.
+        const bool movingOk = mixCost <= monitorCost && mixPicture <= monitorPicture;
+        std::printf("  the moving mix on the canvas (%dx%d): %+.3f, %.1f ms per picture; the monitor of that size: "
+                    "%+.3f, %.1f ms per picture %s\n",
+                    frame.width(), frame.height(), mixCost, mixPicture, monitorCost, monitorPicture,
+                    movingOk ? "ok" : "OVER");
         std::printf("CPU s per s over the closed studio: canvas over the mix still %+.3f, moving %+.3f (over the "
                     "plain title); monitor still %+.3f, moving %+.3f; load %.0f-%.0f\n",
                     mix - closed, mixCost, stillShown - closed, monitorCost, g_load.low, g_load.high);
-        result = stillOver <= kStillOverClosed && mixCost <= monitorCost ? 0 : 1;
+        result = stillOver <= kStillOverClosed && movingOk ? 0 : 1;
         media->clearItems();
     }
     delete DarkUX::instance();

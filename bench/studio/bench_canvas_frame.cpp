@@ -8,7 +8,8 @@
 // with the mix copied at the project's size. ScaleMixToFrame is the engine's side of a copy
 // scaled to the frame's size before it is read (the mix's frame buffer blitted, filtered, into
 // one of the frame's size), which OverOpaqueMix needs and OverOpaqueMixAtItsSize does not;
-// ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. Each iteration is one picture
+// ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. SpreadTitle and
+// SpreadTitleFromItsCopy: a title spread over most of the frame over the mix. Each iteration is one picture
 // with the driver's work finished (glFinish), the process's CPU time measured, so that the
 // software rasteriser's threads are counted. Needs a GL display (xvfb-run).
 #include "bench/studio/GuiBenchMain.h"
@@ -24,6 +25,7 @@
 #include <QOpenGLPaintDevice>
 #include <QPainter>
 #include <QRegion>
+#include <QVector>
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -60,7 +62,39 @@ struct Scene {
         for (int y = 860; y < 980; ++y)
             for (int x = 400; x < 1500; ++x)
                 title.setPixelColor(x, y, QColor(20, 20, 20, 200));
+        // A title of the live program: a band, a disc and a name, most of the frame between its
+        // corners and little of it drawn.
+        QImage spread(kPicture, QImage::Format_RGBA8888_Premultiplied);
+        spread.fill(Qt::transparent);
+        {
+            QPainter p(&spread);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.fillRect(QRect(460, 840, 1000, 120), QColor(20, 20, 20, 192));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(32, 128, 224));
+            p.drawEllipse(QRect(1450, 100, 300, 300));
+            p.setPen(Qt::white);
+            p.setFont(QFont(QStringLiteral("Sans"), 40));
+            p.drawText(QPointF(600, 900), QStringLiteral("Name"));
+        }
+        spreadDrawn = QRect(460, 100, 1290, 860);
+        // The same title at the frame's size, as the canvas keeps it over a live mix, and the
+        // squares of it that hold anything.
+        const QImage framed = spread.scaled(kFrame.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int cell = 32;
+        for (int y = 0; y < framed.height(); y += cell)
+            for (int x = 0; x < framed.width(); x += cell) {
+                const QRect square = QRect(x, y, cell, cell) & framed.rect();
+                bool held = false;
+                for (int v = square.top(); v <= square.bottom() && !held; ++v)
+                    for (int u = square.left(); u <= square.right() && !held; ++u)
+                        held = framed.pixel(u, v) != 0;
+                if (held)
+                    framedParts.append(square);
+            }
         checkerTexture = upload(checker);
+        spreadTexture = upload(spread);
+        framedTexture = upload(framed);
         mixTexture = upload(mix);
         frameMixTexture = upload(mix.copy(QRect(QPoint(0, 0), kFrame.size().toSize())));
         sceneTexture = upload(title);
@@ -100,8 +134,18 @@ struct Scene {
         return {sceneTexture, kPicture, QRectF(QPointF(0, 0), QSizeF(kPicture)), false, QRectF(400, 860, 1100, 120)};
     }
 
+    // The spread title as the canvas read it from the scene picture in the frame's pass.
+    KStudio::TextureLayer spreadTitle() const
+    {
+        return {spreadTexture, kPicture, QRectF(QPointF(0, 0), QSizeF(kPicture)), false, QRectF(spreadDrawn)};
+    }
+
     QOffscreenSurface surface;
     QOpenGLContext context;
+    QRect spreadDrawn;
+    QVector<QRect> framedParts;
+    GLuint spreadTexture = 0;
+    GLuint framedTexture = 0;
     std::unique_ptr<QGLFramebufferObject> target;
     GLuint checkerTexture = 0;
     GLuint mixTexture = 0;
@@ -165,6 +209,28 @@ void BM_OverOpaqueMixAtItsSize(benchmark::State& state)
 {
     paintEach(state, [](const Scene& scene, QPainter* painter) {
         KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), scene.mix(), scene.scene());
+    });
+}
+
+// The canvas over a moving program with a title spread over most of the frame: read from the
+// project-sized scene picture in the frame's pass (SpreadTitle), or drawn after the mix from its
+// copy at the frame's size, pixel for pixel, where that holds anything (SpreadTitleFromItsCopy).
+void BM_SpreadTitle(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), scene.mix(),
+                                     scene.spreadTitle());
+    });
+}
+
+void BM_SpreadTitleFromItsCopy(benchmark::State& state)
+{
+    paintEach(state, [](const Scene& scene, QPainter* painter) {
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), scene.mix(),
+                                     KStudio::TextureLayer());
+        const QSizeF size = kFrame.size();
+        KStudio::drawTexturePartsInPainter(painter, kFrame, scene.framedTexture, size.toSize(),
+                                           QRectF(QPointF(0, 0), size), scene.framedParts);
     });
 }
 
@@ -250,6 +316,8 @@ BENCHMARK(BM_Separate)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasurePro
 BENCHMARK(BM_Layers)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OverOpaqueMix)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_OverOpaqueMixAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SpreadTitle)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SpreadTitleFromItsCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ScaleMixToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadIntoPixelBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace KStudio {
 
@@ -257,6 +258,19 @@ void drawIntoDevice(QOpenGLFunctions* gl, const QSize& device, const std::option
 
 // The quad of the corners (clipCorners) with the texture coordinates of each (two values each)
 // drawn with the bound program; the scissor is off afterwards.
+// Binds texture to the first unit, filtered unless the source lands pixel for pixel on target;
+// the filter set.
+GLint bindFiltered(QOpenGLFunctions* gl, unsigned int texture, const QTransform& t, const QRectF& target,
+                   const QRectF& source)
+{
+    gl->glActiveTexture(GL_TEXTURE0);
+    gl->glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = pixelForPixel(t, target, source) ? GL_NEAREST : GL_LINEAR;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    return filter;
+}
+
 void drawQuad(QOpenGLFunctions* gl, QOpenGLShaderProgram* program, const GLfloat vertices[16], const GLfloat coords[8])
 {
     gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -378,11 +392,7 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         gl->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mask.width(), mask.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          mask.constBits());
     }
-    gl->glActiveTexture(GL_TEXTURE0);
-    gl->glBindTexture(GL_TEXTURE_2D, texture);
-    const GLint filter = pixelForPixel(t, target, source) ? GL_NEAREST : GL_LINEAR;
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    const GLint filter = bindFiltered(gl, texture, t, target, source);
 
     drawIntoDevice(gl, device, scissor);
     gl->glEnable(GL_BLEND);
@@ -414,6 +424,91 @@ bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int 
         gl->glDeleteTextures(1, &maskTexture);
         gl->glActiveTexture(GL_TEXTURE0);
     }
+    gl->glBindTexture(GL_TEXTURE_2D, 0);
+    painter->endNativePainting();
+    return true;
+}
+
+bool drawTexturePartsInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
+                               const QRectF& source, const QVector<QRect>& parts)
+{
+    const QSize device = glDevice(painter);
+    if (device.isEmpty() || texture == 0 || textureSize.isEmpty() || source.width() == 0 || source.height() == 0)
+        return false;
+    std::optional<QRect> scissor;
+    if (painter->hasClipping()) {
+        scissor = deviceScissor(painter, device);
+        if (!scissor)
+            return false;
+        if (scissor->isEmpty())
+            return true;
+    }
+    if (parts.isEmpty())
+        return true;
+    const QTransform t = painter->combinedTransform();
+    // Each part's corners, mapped as the whole source is mapped onto target: parts that meet
+    // share their corners' values exactly, so the driver draws every pixel of them once.
+    const double sx = target.width() / source.width();
+    const double sy = target.height() / source.height();
+    const auto place = [&](double u, double v) {
+        return QPointF(target.left() + (u - source.left()) * sx, target.top() + (v - source.top()) * sy);
+    };
+    std::vector<GLfloat> vertices;
+    std::vector<GLfloat> coords;
+    vertices.reserve(size_t(parts.size()) * 24);
+    coords.reserve(size_t(parts.size()) * 12);
+    for (const QRect& part : parts) {
+        const double u[2] = {double(part.left()), double(part.left() + part.width())};
+        const double v[2] = {double(part.top()), double(part.top() + part.height())};
+        GLfloat corner[4][6];
+        for (int i = 0; i < 4; ++i) {
+            const QPointF at = place(u[i & 1], v[i >> 1]);
+            const double w = t.m13() * at.x() + t.m23() * at.y() + t.m33();
+            const double px = t.m11() * at.x() + t.m21() * at.y() + t.dx();
+            const double py = t.m12() * at.x() + t.m22() * at.y() + t.dy();
+            corner[i][0] = GLfloat(2.0 * px / device.width() - w);
+            corner[i][1] = GLfloat(w - 2.0 * py / device.height());
+            corner[i][2] = 0.0f;
+            corner[i][3] = GLfloat(w);
+            corner[i][4] = GLfloat(u[i & 1] / textureSize.width());
+            corner[i][5] = GLfloat(v[i >> 1] / textureSize.height());
+        }
+        // Two triangles: top left, top right, bottom left; top right, bottom right, bottom left.
+        for (const int i : {0, 1, 2, 1, 3, 2}) {
+            vertices.insert(vertices.end(), corner[i], corner[i] + 4);
+            coords.insert(coords.end(), corner[i] + 4, corner[i] + 6);
+        }
+    }
+
+    painter->beginNativePainting();
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    QOpenGLShaderProgram* program = context ? programFor(context, Shading::Plain) : nullptr;
+    if (!program) {
+        painter->endNativePainting();
+        return false;
+    }
+    QOpenGLFunctions* gl = context->functions();
+    const GLint filter = bindFiltered(gl, texture, t, target, source);
+    drawIntoDevice(gl, device, scissor);
+    gl->glEnable(GL_BLEND);
+    gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program->bind();
+    program->setUniformValue("picture", 0);
+    program->setUniformValue("opacity", GLfloat(1.0));
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    program->enableAttributeArray(0);
+    program->enableAttributeArray(1);
+    program->setAttributeArray(0, GL_FLOAT, vertices.data(), 4);
+    program->setAttributeArray(1, GL_FLOAT, coords.data(), 2);
+    gl->glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size() / 4));
+    program->disableAttributeArray(0);
+    program->disableAttributeArray(1);
+    gl->glDisable(GL_SCISSOR_TEST);
+    if (filter != GL_LINEAR) {
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    program->release();
     gl->glBindTexture(GL_TEXTURE_2D, 0);
     painter->endNativePainting();
     return true;

@@ -12,6 +12,7 @@
 
 #include <QRectF>
 #include <QSize>
+#include <QVector>
 
 #include <optional>
 
@@ -25,6 +26,16 @@ namespace KStudio {
 // False (and nothing drawn) when the painter does not paint with OpenGL or the texture is 0.
 bool drawTextureInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
                           const QRectF& source);
+
+// Draws the parts of a picture over what the device holds (blended as drawTextureInPainter
+// blends at full opacity), all in one draw: the texture's source rectangle stretched over target
+// as drawTextureInPainter would, of which only the parts (rectangles of the source, in its
+// pixels, the same orientation as source) are drawn. A picture that holds little over a wide
+// rectangle (a title's shapes and text) is drawn where it holds anything, and nowhere else. False
+// (and nothing drawn) when the painter does not paint with OpenGL, the texture is 0, or its clip is
+// not a rectangle of whole pixels.
+bool drawTexturePartsInPainter(QPainter* painter, const QRectF& target, unsigned int texture, const QSize& textureSize,
+                               const QRectF& source, const QVector<QRect>& parts);
 
 // One picture of drawLayersInPainter: the source rectangle of a texture of the size (a negative
 // height turns it upside down); none while the texture is 0. A sharp layer keeps its texels whole

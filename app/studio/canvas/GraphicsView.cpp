@@ -172,6 +172,7 @@ GraphicsView::~GraphicsView()
     if (m_viewportWidget)
         m_viewportWidget->makeCurrent();
     m_backgroundCache.reset();
+    m_sceneLayer.clear();
     m_thumbnailCopy.reset();
     m_outputs.reset();
     m_liveMix.clear();
@@ -240,6 +241,7 @@ void GraphicsView::setGraphicsScene(KStudio::GraphicsScene* scene)
     m_copiedDocument = nullptr;
     m_copiedPicture = 0;
     m_thumbnailWanted = true;
+    m_sceneLayer.forget();
     m_scene = scene;
     setScene(scene);
     invalidateBackgroundCache();
@@ -768,15 +770,22 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
                          QRectF(m_paintLiveMix->drawn())};
     }
     // The scene picture fills the frame (its size is the frame's); read only where it holds
-    // anything (a title often covers little of it).
-    if (scene && !scene->drawn().isEmpty()) {
+    // anything (a title often covers little of it). Over a live mix it is drawn after the mix,
+    // from its copy at the frame's size, where that holds anything: the mix changes at every
+    // picture, the scene seldom.
+    const bool sceneLayer = m_paintSceneLayer && scene;
+    if (scene && !scene->drawn().isEmpty() && !sceneLayer) {
         const QSize size = scene->size();
         layers[2] = {scene->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false, QRectF(scene->drawn())};
     }
     // Drawn in one pass that writes each of the frame's pixels once; a clip the pass cannot keep
     // to, or a scene picture of another size than the frame, draws them one over the other.
     const bool whole = !scene || scene->size() == m_scene->frameSize();
-    if (!whole || !KStudio::drawLayersInPainter(painter, frame, margin, layers[0], layers[1], layers[2])) {
+    if (whole && KStudio::drawLayersInPainter(painter, frame, margin, layers[0], layers[1], layers[2])) {
+        if (sceneLayer && !m_sceneLayer.draw(painter, frame))
+            KStudio::drawTextureInPainter(painter, frame, scene->texture(), scene->size(),
+                                          QRectF(QPointF(0, 0), QSizeF(scene->size())));
+    } else {
         painter->fillRect(frame, margin);
         for (int i = 0; i < 2; ++i)
             if (layers[i].texture)
@@ -1006,15 +1015,21 @@ void GraphicsView::paintEvent(QPaintEvent* event)
                                                                : KStudio::PictureExchange::Taken();
         m_liveMixIndex.store(m_scene ? liveMixIndex() : -1);
         if (m_scene && m_viewportWidget) {
-            const QSize shown = (transform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).size() *
-                                 m_viewportWidget->devicePixelRatioF())
-                                    .toSize();
+            const QSize shown = framePixels();
             m_liveMixSize.store(quint64(std::max(shown.width(), 1)) << 32 | quint64(std::max(shown.height(), 1)));
         }
         KStudio::PictureExchange::Taken liveMix =
             m_liveMixIndex.load() >= 0 ? m_liveMix.take() : KStudio::PictureExchange::Taken();
         m_paintScenePicture = &scenePicture;
         m_paintLiveMix = &liveMix;
+        // Over a live mix the scene picture is shown from its copy at the frame's size, brought
+        // up to date before the view's painter begins (it draws into a frame buffer of its own).
+        m_paintSceneLayer = false;
+        if (m_scene && m_viewportWidget && !liveMix.isNull() && !scenePicture.isNull() &&
+            scenePicture.size() == m_scene->frameSize()) {
+            m_paintSceneLayer = m_sceneLayer.update(manager, scenePicture.serial(), scenePicture.texture(),
+                                                    scenePicture.size(), framePixels());
+        }
         {
             // Qt's view reads and marks the scene's items while it finds and draws them, as the
             // engine's thread does when it renders the scene: the paint holds the canvas but
@@ -1026,6 +1041,7 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         }
         m_paintScenePicture = nullptr;
         m_paintLiveMix = nullptr;
+        m_paintSceneLayer = false;
         // Shown once the lock is let go: the swap waits for the driver to finish the drawing.
         if (m_paintDrew && m_viewportWidget)
             present(event->region());
@@ -1034,6 +1050,13 @@ void GraphicsView::paintEvent(QPaintEvent* event)
         // view's painter has ended (its clip would cut the icon's copy short).
         copyForIcons(scenePicture);
     }
+}
+
+QSize GraphicsView::framePixels() const
+{
+    return (transform().mapRect(QRectF(QPointF(0, 0), QSizeF(m_scene->frameSize()))).size() *
+            m_viewportWidget->devicePixelRatioF())
+        .toSize();
 }
 
 QSize GraphicsView::windowPixels() const

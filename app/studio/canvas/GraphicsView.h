@@ -3,7 +3,8 @@
 // whose context shares nothing with the engine's. The view does not paint the scene's objects itself: the
 // engine renders the scene every frame into the scene player's frame buffer, and the canvas
 // draws the copy of that picture made for it (SceneManager::scenePicture) as one quad over a
-// cached checkerboard of the frame, then only the objects' trackers, the tool's feedback and the
+// cached checkerboard of the frame (over a live mix: the mix, then the scene picture as it was
+// last drawn at the frame's size, where it holds anything), then only the objects' trackers, the tool's feedback and the
 // view manager's overlays (safe areas, grid, guides, rulers, snap indicator). It keeps the current canvas tool and the zoom (fitted or a
 // percentage), and it is the drop registry of the canvas.
 //
@@ -33,6 +34,7 @@
 // look at the frame, picturesPublished() only a look at the scene's new picture.
 
 #include "app/studio/canvas/DragDrop.h"
+#include "app/studio/canvas/SceneLayerCache.h"
 #include "libcommon/gl/GLWrappers.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetstudio/facade/HostInterfaces.h"
@@ -166,6 +168,8 @@ public:
     int pictureRepaints() const { return m_pictureRepaints; }
     // Copies of the live mix that reached the window.
     int liveMixCopies() const { return m_liveMix.published(); }
+    // How often the scene picture was drawn at the frame's size for showing over a live mix.
+    int sceneLayerBuilds() const { return m_sceneLayer.builds(); }
     int paints() const { return m_paints; }
     // Whether the last copy left for the scene icons is of the shown scene's newest picture.
     bool thumbnailCurrent() const;
@@ -249,6 +253,8 @@ private:
     void present(const QRegion& painted);
     // The viewport's size in the window's pixels.
     QSize windowPixels() const;
+    // The frame's size in the window's pixels at the view's zoom (a scene and a viewport made).
+    QSize framePixels() const;
     const KStudio::PictureExchange::Taken* shownScenePicture();
     // Leaves a copy of the scene picture for the scene icons when one was asked for.
     void copyForIcons(const KStudio::PictureExchange::Taken& picture);
@@ -331,6 +337,10 @@ private:
     // The copies of the engine's pictures the paint under way holds (null outside a paint).
     const KStudio::PictureExchange::Taken* m_paintScenePicture = nullptr;
     const KStudio::PictureExchange::Taken* m_paintLiveMix = nullptr;
+    // The scene picture at the frame's size in the canvas's pixels, drawn over a live mix
+    // (SceneLayerCache), and whether the paint under way shows it so.
+    SceneLayerCache m_sceneLayer;
+    bool m_paintSceneLayer = false;
     // The live mix the canvas shows, copied on the engine's thread (mixing()) from the mix
     // frame buffer the user-interface thread names (-1: none).
     KStudio::PictureExchange m_liveMix;
