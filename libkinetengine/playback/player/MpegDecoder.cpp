@@ -1007,6 +1007,7 @@ double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
         m_steadyAhead = ahead;
     } else if (std::isnan(m_steadyAhead)) {
         m_steadyAhead = ahead;
+        m_steadySince = blockAt;
     } else {
         const double now = blockAt;
         const double lag = ahead - m_steadyAhead;
@@ -1037,11 +1038,21 @@ double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
         m_stalled = false;
         // Audio calls come late, never early: the least late one's is the steady lead.
         m_steadyAhead = std::min(ahead, m_steadyAhead + kSteadyAheadRise * blockSeconds);
+        // The sound kept standing behind the frames by more than two blocks (from the play's
+        // start, or as the output's clock drifted): it is brought to within half a block, once.
+        // The lead is the least of every call's, whatever the frames' and the blocks' steps, so
+        // a steady sound never comes near that.
+        if (m_steadyAhead <= bound + blockSeconds || blockAt - m_steadySince < kBehindHold)
+            return 0.0;
+        const double leftOut = std::min(m_steadyAhead - blockSeconds / 2, kMostLeftOut);
+        m_steadyAhead -= leftOut;
+        return leftOut;
     }
-    // By the frames' time: each step moves it on to that of the frame that will show its
-    // picture, and the mix takes the sound a block at a time: while it keeps up, the sound comes
-    // within a block of that time now and then between two steps. Sound that stands behind it
-    // longer (from the play's start, or as the output's clock drifts) is brought within a block.
+    // Without the frames' moments, by the frames' time: each step moves it on to that of the
+    // frame that will show its picture, and the mix takes the sound a block at a time: while it
+    // keeps up, the sound comes within a block of that time now and then between two steps.
+    // Sound that stands behind it longer (from the play's start, or as the output's clock
+    // drifts) is brought within a block.
     const double frames = m_framesTime;
     const double behind = frames - m_audio.soundTime;
     if (behind <= bound) {

@@ -431,10 +431,11 @@ private:
     // keep their pulse, so the frames' time at any moment is this plus the moment.
     std::atomic<double> m_framesOrigin{std::nan("")};
     // framesAheadAt while the sound kept time (the least of it, the least late audio call's,
-    // let rise slowly for the two clocks' drift); whether the sound has fallen behind that by
-    // more than a block, since which moment (s, monotonic; first and since it last grew), and by
-    // how much at least (the audio call, under the audio lock).
+    // let rise slowly for the two clocks' drift) and since which moment it is known; whether the
+    // sound has fallen behind that by more than a block, since which moment (s, monotonic; first
+    // and since it last grew), and by how much at least (the audio call, under the audio lock).
     double m_steadyAhead = std::nan("");
+    double m_steadySince = 0.0;
     bool m_stalled = false;
     double m_stalledFirst = 0.0;
     double m_stalledSince = 0.0;

@@ -472,6 +472,9 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         const double rate = !live && engine > 0.0 ? engine : own;
         // A file plays on by the engine frames that passed, also those a busy engine skipped
         // or whose wake came while this thread decoded: it keeps real time.
+        // The moment before the frames: a frame adds its periods before it stores its moment, so
+        // the moment taken is never of a frame whose periods are not taken with it.
+        const qint64 frameMicros = m_frameMicros.load();
         const int due = m_framesDue.exchange(0);
         const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
         // A clip shown on time plays on by the engine's frames alone: a wake without any due
@@ -491,7 +494,7 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         else if (standing)
             got = !idle && player->decodeHeldPicture(&queue);
         else if (!idle)
-            got = player->decodeVideo(rate, &queue, ms, frames, m_frameMicros.load());
+            got = player->decodeVideo(rate, &queue, ms, frames, frameMicros);
         if (got && onTime) {
             // The clip plays on from a seek's picture still kept (handed over, the others let it
             // go too).
@@ -743,7 +746,7 @@ bool Movie::countFrame(const TimeStamp* stamp)
         return false;
     if (stamp->frameRate > 0.0)
         m_engineRate.store(stamp->frameRate);
-    noteFrameMoment(*stamp);
+    const qint64 moment = frameMoment(*stamp);
     const std::shared_ptr<MpegDecoder> playing = player();
     const bool played = playing && playing->getStatus() == EnumType::Playing;
     bool counted = played;
@@ -770,11 +773,13 @@ bool Movie::countFrame(const TimeStamp* stamp)
         if (played)
             m_framesDue.fetch_add(m_pulsesPassed >= 0 ? m_pulsesPassed : periods);
     }
+    // After the frames: a step that takes the moment takes this frame with it.
+    m_frameMicros = moment;
     wakeDecoding();
     return counted;
 }
 
-void Movie::noteFrameMoment(const TimeStamp& stamp)
+qint64 Movie::frameMoment(const TimeStamp& stamp)
 {
     // A second frame drawn for one pulse (at once as a stall ends) is on program for no period:
     // a paced clip plays on by the pulses, so its time stays on theirs.
@@ -783,14 +788,10 @@ void Movie::noteFrameMoment(const TimeStamp& stamp)
         m_pulsesPassed = int(std::min<qint64>(stamp.pulse - m_lastPulse, std::numeric_limits<int>::max()));
     m_lastPulse = stamp.pulse;
     m_lastTick = stamp.frame;
-    if (stamp.tickMicros <= 0) {
-        m_frameMicros = 0;
-        return;
-    }
-    if (stamp.pulse <= 0 || stamp.frameRate <= 0.0) {
-        m_frameMicros = stamp.tickMicros;
-        return;
-    }
+    if (stamp.tickMicros <= 0)
+        return 0;
+    if (stamp.pulse <= 0 || stamp.frameRate <= 0.0)
+        return stamp.tickMicros;
     // Pulse n's period begins n periods after pulse 0's, however late its tick woke.
     const double period = 1e6 / stamp.frameRate;
     const double origin = double(stamp.tickMicros) - double(stamp.pulse) * period;
@@ -799,7 +800,7 @@ void Movie::noteFrameMoment(const TimeStamp& stamp)
         m_pulseOrigin = origin;
         m_pulseRate = stamp.frameRate;
     }
-    m_frameMicros = std::llround(m_pulseOrigin + double(stamp.pulse) * period);
+    return std::llround(m_pulseOrigin + double(stamp.pulse) * period);
 }
 
 void Movie::wakeDecoding()

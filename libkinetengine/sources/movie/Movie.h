@@ -183,8 +183,9 @@ private:
     // The periods of the engine frame added to the frames due of a playing file, the decoding
     // woken; false when none were added.
     bool countFrame(const TimeStamp* stamp);
-    // Notes the moment of the engine frame counted (m_frameMicros).
-    void noteFrameMoment(const TimeStamp& stamp);
+    // The moment of the engine frame counted (for m_frameMicros), and the pulses since the one
+    // before (m_pulsesPassed).
+    qint64 frameMoment(const TimeStamp& stamp);
     // Waits up to ms for the decoding to catch up with the frames due.
     void waitCaughtUp(int ms);
     // A clip shown on time: the decoding pass that reads ahead of the frames' clock (true when
