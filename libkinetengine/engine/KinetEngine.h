@@ -371,12 +371,13 @@ private:
         bool delayMix = true;    // the same for a bus or a reader that cannot take programSource()
         bool programMix = true;  // mix frame-buffer 0 or 1 for a reader that cannot take programSource()
         bool previewMix = true;  // mix frame-buffer 2 for a reader that cannot take previewSource()
+        bool everyFrame = true;  // a view shows each frame's picture (IVideoRender::EveryFrame)
     };
     FrameNeeds frameNeeds();
     // The direct road, chosen before the sources decode: the program source whose decoded
     // picture goes to the encoders as it is this frame, or null; its texture is still drawn
-    // (WithTexture) while a view or the preview shows it. Every other source's texture is told
-    // to take nothing.
+    // (WithTexture) while a view, the preview or a reader of a program mix shows it. Every other
+    // source's texture is told to take nothing.
     Media* chooseDirect();
     bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers);
     // The keyer's program as a still layer the direct road lays over the program on the CPU: its
