@@ -102,13 +102,14 @@ protected:
     MediaGroup* clip1() const { return slot(LayoutType::Clip, 0); }
 
     // An HD clip (the direct road takes no other) whose whole picture is a grey of 8 (n mod 32)
-    // for its picture n, coded with the HD matrix the engine reads it with, playing in CLIP 1.
+    // for its picture n, coded with the HD matrix the engine reads it with, playing in CLIP 1
+    // (each grey is drawn small and scaled up: a busy machine makes it in a moment).
     bool numberedClip()
     {
         const QString clip = folder.filePath("numbered.mp4");
         return tqtest::ffmpeg({"-v", "error", "-f", "lavfi", "-i",
-                               "color=black:s=1280x720:r=25:d=40,format=gray,geq=lum='8*mod(N,32)',"
-                               "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                               "color=black:s=16x9:r=25:d=30,format=gray,geq=lum='8*mod(N,32)',"
+                               "scale=1280:720:out_color_matrix=bt709:out_range=tv,format=yuv420p",
                                "-colorspace", "bt709", "-c:v", "libx264", "-preset", "veryfast", "-g", "25", clip})
                && clipInSlot(0, clip);
     }
