@@ -64,7 +64,10 @@ bool Multiview::initialize(ProjectPreset* preset, const OutputInfo& info)
     return true;
 }
 
-unsigned Multiview::pictures() const { return ProgramPicture | PreviewPicture | SourcePictures | MixFromSource; }
+unsigned Multiview::pictures() const
+{
+    return ProgramPicture | PreviewPicture | SourcePictures | MixFromSource | EveryFrame;
+}
 
 void Multiview::loadSetting(MultiviewSetting* setting)
 {

@@ -50,17 +50,18 @@ void Projector::mixing()
 
 unsigned Projector::pictures() const
 {
+    // Painted after every frame: each picture of a source it shows is taken (EveryFrame).
     switch (m_info.usage) {
     case LayoutType::Preview:
-        return PreviewPicture;
+        return PreviewPicture | EveryFrame;
     case LayoutType::ProgramClean:
-        return CleanProgramPicture;
+        return CleanProgramPicture | EveryFrame;
     case LayoutType::Program:
-        return ProgramPicture;
+        return ProgramPicture | EveryFrame;
     case LayoutType::ProgramDelay:
         return 0;
     default:
-        return SourcePictures;
+        return SourcePictures | EveryFrame;
     }
 }
 

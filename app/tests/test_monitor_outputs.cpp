@@ -21,6 +21,7 @@
 #include "app/render/Projector.h"
 #include "app/render/RenderViewGL.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/MonitorProjectFixture.h"
 #include "app/tests/QuadrantClip.h"
 #include "app/window/Ui_WindowManager.h"
 #include "app/window/WindowManager.h"
@@ -43,7 +44,6 @@
 
 #include <memory>
 
-using apptest::TempHome;
 using apptest::waitUntil;
 
 // This program runs on an Xvfb of its own with these two X screens (the test main starts it).
@@ -51,16 +51,8 @@ extern "C" const char* const tqTestScreens = "1280x720x24,1920x1200x24";
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 180;
-
-QScreen* screenOf(const QSize& size)
-{
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen->size() == size)
-            return screen;
-    return nullptr;
-}
+using monitortest::kH;
+using monitortest::kW;
 
 // Whether a window closed with Qt::WA_DeleteOnClose is gone (its deletion is deferred).
 template <typename T> bool deleted(const QPointer<T>& window)
@@ -84,53 +76,15 @@ QColor average(const QImage& image, const QRect& rect)
     return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
 }
 
-class MonitorOutputsTest : public ::testing::Test {
+class MonitorOutputsTest : public monitortest::MonitorProjectTest {
 protected:
     void SetUp() override
     {
-        wide = screenOf(QSize(1920, 1200));
-        small = screenOf(QSize(1280, 720));
-        ASSERT_TRUE(wide && small) << "needs two screens, 1280x720 and 1920x1200; on "
-        << qgetenv("DISPLAY").constData() << " " << QGuiApplication::screens().size() << " screens";
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_TRUE(folder.isValid());
+        MonitorProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
         clip = folder.path() + "/quadrants.mp4";
         ASSERT_TRUE(apptest::makeQuadrantClip(clip, 6, kW, kH));
-    }
-
-    // Opens the project with its outputs and starts its engine.
-    void open(const QJsonObject& playout)
-    {
-        ModelData defaults(nullptr);
-        QJsonObject document = defaults.defaultJson();
-        document.insert("APPLICATION",
-                        QJsonObject{{"APPNAME", "TornquilTest"}, {"RESOLUTION", "320x180"}, {"FRAMERATE", "25"}});
-        document.insert("PLAYOUT", playout);
-        preset.videoOutput()->width = kW;
-        preset.videoOutput()->height = kH;
-        preset.videoOutput()->frameRate = 25;
-        manager.setJsonObject(document);
-        ASSERT_TRUE(manager.initializeEngine(preset));
-        manager.projectLoad(home.path() + "/outputs.tqprj", preset, true);
-        engine = KinetEngine::instance();
-        media = MediaManager::instance();
-        window = WindowManager::instance();
-        ASSERT_TRUE(engine && media && window);
-        window->resize(1200, 700);
-        window->show();
-    }
-
-    void TearDown() override
-    {
-        if (engine) {
-            engine->stopOutput();
-            for (int bus = 0; bus < engine->transitions().size(); ++bus) {
-                engine->setPreview(bus, nullptr, false);
-                engine->setProgram(bus, nullptr);
-            }
-        }
-        if (media)
-            media->clearItems();
     }
 
     static QJsonObject row(const QScreen* screen, const QString& source)
@@ -141,23 +95,7 @@ protected:
                            {"DeviceIdx", 0}};
     }
 
-    MediaGroup* slot(int type, int index) const { return media->itemOfType(type, index); }
-
-    bool clipInSlot(int index)
-    {
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = EnumType::MediaStream;
-        SourcePath::set(p, clip);
-        if (!media->setMedia(LayoutType::Clip, index, &p))
-            return false;
-        const bool ready = waitUntil([&] {
-            GLTexture* texture = slot(LayoutType::Clip, index)->texture();
-            return slot(LayoutType::Clip, index)->media() && texture && texture->textureFbo();
-        }, 20000);
-        if (ready)
-            slot(LayoutType::Clip, index)->play(false);
-        return ready;
-    }
+    bool clipInSlot(int index) { return MonitorProjectTest::clipInSlot(index, clip); }
 
     Variant* value(int command, int layoutType) const { return ModelManager::instance()->variant(command, layoutType, 0); }
 
@@ -168,17 +106,6 @@ protected:
         ASSERT_NE(playout, nullptr);
         QTest::mouseClick(playout, Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return engine->deviceOutputs() != nullptr; }, 5000)) << "the outputs did not start";
-    }
-
-    template <typename T> T* output() const
-    {
-        DeviceOutputManager* outputs = engine->deviceOutputs();
-        if (!outputs)
-            return nullptr;
-        for (IOutputDevice* device : outputs->devices())
-            if (auto* found = dynamic_cast<T*>(device))
-                return found;
-        return nullptr;
     }
 
     // A click on a tile of the main view.
@@ -209,16 +136,7 @@ protected:
         return ok;
     }
 
-    TempHome home;
-    ProjectManager manager;
-    ProjectPreset preset;
-    QTemporaryDir folder;
     QString clip;
-    QScreen* wide = nullptr;
-    QScreen* small = nullptr;
-    KinetEngine* engine = nullptr;
-    MediaManager* media = nullptr;
-    WindowManager* window = nullptr;
 };
 
 } // namespace

@@ -8,8 +8,9 @@
 // through RGB holds it (CpuConvert::yuv420ToNv12, in luma code values with no RGB picture), at
 // the picture's own size, and the held picture is scaled to the canvas where it is smaller or
 // larger. Its texture is left out as well while no view, preview, snapshot or scene on air shows
-// it, and while views alone show it, each well below its size, it takes the monitors' picture at
-// the size they need in place of the whole one (monitorSize).
+// it, nor any reader of a program mix (the clean program's projector: the mix is drawn from it),
+// and while views alone show it, each well below its size, it takes the monitors' picture at the
+// size they need in place of the whole one (monitorSize).
 //
 // A keyer on air over it may stay on the road while it shows a still picture of the canvas's
 // size drawn 1:1 (a lower third, a logo: an image with alpha, at rest, with no effect): the
@@ -127,10 +128,17 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& views
     const bool sceneLayer = std::any_of(layers.begin(), layers.end(), [](Media* layer) {
         return layer->mediaPreset()->mediaInfo()->kind == EnumType::MediaScene;
     });
-    textureWanted = m_frameNeeds.program || m_frameNeeds.delaySource || previewed || sceneLayer;
+    // A reader of a program mix (a projector of the clean program, which reads mix frame-buffer
+    // 1 alone) has the mix drawn, and the mix draws from the texture: it wants it as a view of
+    // the program does, or its picture would stand still while the recording goes on.
+    textureWanted =
+        m_frameNeeds.program || m_frameNeeds.programMix || m_frameNeeds.delaySource || previewed || sceneLayer;
     // No mix draws the texture when the program stands in for its own mix and the preview, where
-    // it shows this source, is drawn by the views from its source as well.
-    viewsOnly = !sceneLayer && !m_frameNeeds.programMix && (!previewed || m_previewStanding == media);
+    // it shows this source, is drawn by the views from its source as well. A monitor window that
+    // shows a picture after every frame (a projector of the source, the multiview) is no view at
+    // a view's pace: with one open the texture takes every picture.
+    viewsOnly = !sceneLayer && !m_frameNeeds.programMix && !m_frameNeeds.everyFrame
+                && (!previewed || m_previewStanding == media);
     return true;
 }
 
@@ -172,7 +180,8 @@ Media* KinetEngine::chooseDirect()
     if (!chosen)
         m_directLayers.clear();
     // A texture only views draw (at most ViewPace's rate, well below the frame rate) takes every
-    // other picture; the views show a picture at most one frame older than the program's.
+    // other picture; the views show a picture at most one frame older than the program's. A
+    // monitor window's picture after every frame is not such a view (FrameNeeds::everyFrame).
     const bool textureNow = textureWanted && (!viewsOnly || (m_frameStamp.frame & 1) == 0);
     // A slot's source may stand for the source that owns the texture: textures are compared.
     GLTexture* chosenTexture = chosen ? chosen->texture() : nullptr;

@@ -293,6 +293,7 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
     needs.delaySource = (shown & IVideoRender::SourcePictures) != 0 || delayOnBus;
     needs.delayMix = (mixed & IVideoRender::SourcePictures) != 0 || delayOnBus;
     needs.previewMix = (mixed & IVideoRender::PreviewPicture) != 0;
+    needs.everyFrame = (shown & IVideoRender::EveryFrame) != 0;
     for (const Snapshot& request : m_snapshotRequests)
         needs.previewMix = needs.previewMix || request.type == Snapshot::Preview;
     if (!needs.previewMix && m_downloadManagers.size() == 2) {

@@ -367,7 +367,7 @@ bool KinetEngine::stillFrame(bool studio)
     MixRecord& record = m_frameRecord;
     record.needs = (needs.preview ? 1u : 0u) | (needs.program ? 2u : 0u) | (needs.delaySource ? 4u : 0u)
                    | (needs.delayMix ? 8u : 0u) | (needs.programMix ? 16u : 0u) | (needs.previewMix ? 32u : 0u)
-                   | (studio ? 64u : 0u);
+                   | (studio ? 64u : 0u) | (needs.everyFrame ? 128u : 0u);
     record.direct = m_directMedia;
     record.directFrame = m_directFrame;
     record.directOnly = m_directOnly;

@@ -6,7 +6,8 @@
 // the download thread once the frame's read-backs and outputs are done. pictures() says which
 // engine pictures the view reads, so the frame loop mixes only what someone looks at; a view
 // that does not say reads them all. A view that says MixFromSource as well takes a lone
-// source's own texture in place of the program or preview mix while the engine offers it.
+// source's own texture in place of the program or preview mix while the engine offers it; one
+// that says EveryFrame shows each frame's picture rather than at a view's pace.
 // picturesPublished() on the processing thread (canvas-change mutex held) when a source
 // published a picture read back for a window: inside the frame when the driver had finished it
 // there (KinetEngine::tellPicturesPublished), else between two frames as soon as it has
@@ -27,7 +28,10 @@ public:
         // KinetEngine::programSource() (previewSource()) offers whenever it offers one, so that
         // mix need not be drawn for it on those frames; and the switched-off output delay, whose
         // picture is the live program, from programSource() as well.
-        MixFromSource = 1u << 5
+        MixFromSource = 1u << 5,
+        // Not a picture: the view shows a new picture after every frame (a monitor window), not
+        // at a view's pace: a source's texture it draws takes every picture of the source.
+        EveryFrame = 1u << 6
     };
 
     virtual void mixing() = 0;

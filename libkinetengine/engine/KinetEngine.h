@@ -371,6 +371,7 @@ private:
         bool delayMix = true;    // the same for a bus or a reader that cannot take programSource()
         bool programMix = true;  // mix frame-buffer 0 or 1 for a reader that cannot take programSource()
         bool previewMix = true;  // mix frame-buffer 2 for a reader that cannot take previewSource()
+        bool everyFrame = true;  // a view shows each frame's picture (IVideoRender::EveryFrame)
         // The largest size at which the views that draw sources' textures draw them
         // (IVideoRender::sourceDrawSize); invalid where one of them gives no bound.
         QSize sourceDrawSize;
@@ -378,8 +379,8 @@ private:
     FrameNeeds frameNeeds();
     // The direct road, chosen before the sources decode: the program source whose decoded
     // picture goes to the encoders as it is this frame, or null; its texture is still drawn
-    // (WithTexture) while a view or the preview shows it. Every other source's texture is told
-    // to take nothing.
+    // (WithTexture) while a view, the preview or a reader of a program mix shows it. Every other
+    // source's texture is told to take nothing.
     Media* chooseDirect();
     bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers);
     // The size of the monitors' picture the direct road's source takes in place of its texture

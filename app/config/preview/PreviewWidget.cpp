@@ -95,7 +95,8 @@ unsigned PreviewWidget::pictures() const
     MediaGroup* slot = group();
     KinetEngine* engine = KinetEngine::instance();
     const bool delay = slot && engine && slot->media() && slot->media() == static_cast<Media*>(engine->outputDelay());
-    return delay ? SourcePictures : SourcePictures | MixFromSource;
+    // Repainted after every engine frame: every picture of the slot is taken (EveryFrame).
+    return delay ? SourcePictures | EveryFrame : SourcePictures | MixFromSource | EveryFrame;
 }
 
 void PreviewWidget::initLayout(int layoutType, int layoutIndex)
