@@ -96,7 +96,10 @@ bool Projector::compose(const QSize& pixels, double ratio, Picture* picture)
         engine->canvasChangeMutex()->lock();
         GLTexture* texture = slot->media() ? slot->texture() : nullptr;
         fbo = texture ? texture->textureFbo() : nullptr;
-        if (!fbo) {
+        // A texture the direct road left behind (only views at a fraction of its size showed the
+        // source) holds a picture from then until the engine's next frame draws it again for this
+        // window: nothing is shown from it meanwhile.
+        if (!fbo || texture->textureStale()) {
             engine->canvasChangeMutex()->unlock();
             return false;
         }

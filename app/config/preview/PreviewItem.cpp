@@ -26,7 +26,9 @@ void PreviewItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     QMutexLocker lock(engine ? engine->canvasChangeMutex() : nullptr);
     MediaGroup* slot = group();
     GLTexture* texture = slot && slot->media() ? slot->texture() : nullptr;
-    GLFramebufferObject* fbo = texture ? texture->textureFbo() : nullptr;
+    // A texture the direct road left behind holds an old picture until the engine's next frame
+    // draws it again for this preview: it is not shown meanwhile.
+    GLFramebufferObject* fbo = texture && !texture->textureStale() ? texture->textureFbo() : nullptr;
     if (fbo && scene()) {
         if (Checkerboard::preference() == Checkerboard::BlackBackground)
             painter->fillRect(boundingRect(), Qt::black);
