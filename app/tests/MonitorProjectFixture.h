@@ -10,6 +10,7 @@
 #include "app/project/ProjectManager.h"
 #include "app/render/MonitorOutput.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ClipSlotSupport.h"
 #include "app/window/WindowManager.h"
 #include "libingest/output/DeviceOutputManager.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -89,21 +90,7 @@ protected:
     MediaGroup* slot(int type, int index) const { return media->itemOfType(type, index); }
 
     // The clip file playing in CLIP index, once its texture holds a picture.
-    bool clipInSlot(int index, const QString& file)
-    {
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = EnumType::MediaStream;
-        SourcePath::set(p, file);
-        if (!media->setMedia(LayoutType::Clip, index, &p))
-            return false;
-        const bool ready = apptest::waitUntil([&] {
-            GLTexture* texture = slot(LayoutType::Clip, index)->texture();
-            return slot(LayoutType::Clip, index)->media() && texture && texture->textureFbo();
-        }, 20000);
-        if (ready)
-            slot(LayoutType::Clip, index)->play(false);
-        return ready;
-    }
+    bool clipInSlot(int index, const QString& file) { return apptest::clipInSlot(media, preset, index, file); }
 
     // The running outputs' monitor window of type T; null while there is none.
     template <typename T> T* output() const

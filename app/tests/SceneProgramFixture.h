@@ -20,6 +20,7 @@
 #include "app/media/GfxListWidget.h"
 #include "app/studio/KinetStudio.h"
 #include "app/tests/AppTestSupport.h"
+#include "app/tests/ClipSlotSupport.h"
 #include "app/tests/ProgramPicture.h"
 #include "app/window/WindowManager.h"
 #include "libcommon/constants/SharedConstants.h"
@@ -228,21 +229,7 @@ protected:
     }
 
     // The clip playing in CLIP index, once it shows a picture.
-    bool clipInSlot(int index, const QString& file)
-    {
-        MediaPreset p(preset);
-        p.mediaInfo()->kind = EnumType::MediaStream;
-        SourcePath::set(p, file);
-        if (!media->setMedia(LayoutType::Clip, index, &p))
-            return false;
-        const bool ready = apptest::waitUntil([&] {
-            GLTexture* texture = slot(LayoutType::Clip, index)->texture();
-            return slot(LayoutType::Clip, index)->media() && texture && texture->textureFbo();
-        }, 20000);
-        if (ready)
-            slot(LayoutType::Clip, index)->play(false);
-        return ready;
-    }
+    bool clipInSlot(int index, const QString& file) { return apptest::clipInSlot(media, preset, index, file); }
 
     void toProgram(const QString& slotName) { value(CommandType::SwitcherSelectPgm)->setValue(slotName); }
     void toPreview(const QString& slotName) { value(CommandType::SwitcherSelectPvw)->setValue(slotName); }
