@@ -1,15 +1,10 @@
 #include "libkinetengine/gpu/CpuConvert.h"
 
+#include "libkinetengine/gpu/VectorClones.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cmath>
-
-// Each row loop is built twice, for AVX2 and for any x86-64, and chosen when the library loads.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define TQ_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define TQ_VECTOR_CLONES
-#endif
 
 namespace CpuConvert {
 

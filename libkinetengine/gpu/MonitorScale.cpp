@@ -1,7 +1,11 @@
 #include "libkinetengine/gpu/MonitorScale.h"
 
+#include "libkinetengine/gpu/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 // The output sample's centre on the source's axis of length from, for an axis of length to,
@@ -15,6 +19,31 @@ void place(int index, int from, int to, int& first, unsigned& weight)
     if (weight == 256u) {
         ++first;
         weight = 0u;
+    }
+}
+
+// Two source rows weighed down (of 256) from upper to lower, as 16-bit sums of weight 256.
+TQ_VECTOR_CLONES void blendRows(const std::uint8_t* upper, const std::uint8_t* lower, unsigned down, size_t count,
+                                std::uint16_t* out)
+{
+    const unsigned up = 256u - down;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = std::uint16_t(upper[i] * up + lower[i] * down);
+}
+
+// A blended row sampled at the output's columns into the planes of its first Channels channels
+// (Step samples from one of a channel's to the next): each column's left sample (its offset in
+// the row) and the next one's weight of 256, rounded to a byte. The whole bilinear weight is the
+// product of the two passes' weights, so the result is that of one pass over the four samples.
+template<int Step, int Channels>
+void blendColumns(const std::uint16_t* row, const int* lefts, const std::uint16_t* weights, int w,
+                  std::uint8_t* const* outs)
+{
+    for (int x = 0; x < w; ++x) {
+        const std::uint16_t* at = row + lefts[x];
+        const unsigned across = weights[x], stay = 256u - across;
+        for (int c = 0; c < Channels; ++c)
+            outs[c][x] = std::uint8_t((at[c] * stay + at[c + Step] * across + 32768u) >> 16);
     }
 }
 } // namespace
@@ -43,39 +72,54 @@ void MonitorScale::take(const CpuConvert::Yuv420& from, int width, int height, i
     std::uint8_t* u = y + lumaBytes;
     std::uint8_t* v = u + chromaBytes;
 
-    auto plane = [this](const std::uint8_t* source, int stride, int step, int sourceWidth, int sourceHeight,
-                        std::uint8_t* out, int w, int h) {
-        m_columns.resize(size_t(w));
-        m_weights.resize(size_t(w));
-        for (int x = 0; x < w; ++x) {
-            unsigned weight = 0;
-            place(x, sourceWidth, w, m_columns[size_t(x)], weight);
-            m_weights[size_t(x)] = std::uint16_t(weight);
-        }
-        for (int row = 0; row < h; ++row) {
-            int top = 0;
-            unsigned down = 0;
-            place(row, sourceHeight, h, top, down);
-            const int bottom = std::min(top + 1, sourceHeight - 1);
-            const std::uint8_t* upper = source + size_t(top) * size_t(stride);
-            const std::uint8_t* lower = source + size_t(bottom) * size_t(stride);
-            std::uint8_t* line = out + size_t(row) * size_t(w);
-            for (int x = 0; x < w; ++x) {
-                const int left = m_columns[size_t(x)];
-                const int right = std::min(left + 1, sourceWidth - 1);
-                const unsigned across = m_weights[size_t(x)];
-                const unsigned a = upper[left * step], b = upper[right * step];
-                const unsigned c = lower[left * step], d = lower[right * step];
-                const unsigned high = a * (256u - across) + b * across;
-                const unsigned low = c * (256u - across) + d * across;
-                line[x] = std::uint8_t((high * (256u - down) + low * down + 32768u) >> 16);
-            }
-        }
-    };
-    plane(from.y, from.yStride, 1, width, height, y, outWidth, outHeight);
-    plane(from.u, from.chromaStride, from.chromaStep, width / 2, height / 2, u, chromaWidth, chromaHeight);
-    plane(from.v, from.chromaStride, from.chromaStep, width / 2, height / 2, v, chromaWidth, chromaHeight);
+    const Plane luma{from.y, from.yStride, 1, width, height};
+    sample(luma, {y}, outWidth, outHeight);
+    if (from.chromaStep == 2 && from.v == from.u + 1) {
+        // interleaved chroma (NV12): both from one pass over its rows
+        const Plane chroma{from.u, from.chromaStride, 2, width / 2, height / 2};
+        sample(chroma, {u, v}, chromaWidth, chromaHeight);
+    } else {
+        const Plane blue{from.u, from.chromaStride, from.chromaStep, width / 2, height / 2};
+        const Plane red{from.v, from.chromaStride, from.chromaStep, width / 2, height / 2};
+        sample(blue, {u}, chromaWidth, chromaHeight);
+        sample(red, {v}, chromaWidth, chromaHeight);
+    }
 
     const CpuConvert::Yuv420 sampled{y, outWidth, u, v, chromaWidth, 1};
     CpuConvert::yuv420ToRgba(sampled, outWidth, outHeight, matrix, rgba, outWidth * 4);
+}
+
+void MonitorScale::sample(const Plane& in, std::initializer_list<std::uint8_t*> channels, int w, int h)
+{
+    m_columns.resize(size_t(w));
+    m_weights.resize(size_t(w));
+    for (int x = 0; x < w; ++x) {
+        int left = 0;
+        unsigned weight = 0;
+        place(x, in.width, w, left, weight);
+        m_columns[size_t(x)] = left * in.step;
+        // the right sample's weight; at the last column the right sample is the left one
+        m_weights[size_t(x)] = std::uint16_t(left + 1 < in.width ? weight : 0u);
+    }
+    // a source row up to its last sample of each channel taken; the last column's right sample
+    // stands past it, with no weight
+    const size_t span = size_t(in.width - 1) * size_t(in.step) + channels.size();
+    m_rows.resize(span + size_t(in.step));
+    for (int row = 0; row < h; ++row) {
+        int top = 0;
+        unsigned down = 0;
+        place(row, in.height, h, top, down);
+        const int bottom = std::min(top + 1, in.height - 1);
+        blendRows(in.samples + size_t(top) * size_t(in.stride), in.samples + size_t(bottom) * size_t(in.stride),
+                  down, span, m_rows.data());
+        std::uint8_t* lines[2] = {};
+        for (size_t c = 0; c < std::size(lines) && c < channels.size(); ++c)
+            lines[c] = channels.begin()[c] + size_t(row) * size_t(w);
+        if (in.step == 1)
+            blendColumns<1, 1>(m_rows.data(), m_columns.data(), m_weights.data(), w, lines);
+        else if (channels.size() == 2)
+            blendColumns<2, 2>(m_rows.data(), m_columns.data(), m_weights.data(), w, lines);
+        else
+            blendColumns<2, 1>(m_rows.data(), m_columns.data(), m_weights.data(), w, lines);
+    }
 }

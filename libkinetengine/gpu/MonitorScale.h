@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 class MonitorScale {
@@ -28,7 +29,18 @@ public:
               CpuConvert::Matrix matrix, std::uint8_t* rgba);
 
 private:
-    std::vector<std::uint8_t> m_planes; // the sampled planar 4:2:0 picture
-    std::vector<int> m_columns;         // each output column's left source sample
+    // One plane of the source: step bytes from one sample to the next (2 in interleaved
+    // chroma), width x height samples.
+    struct Plane {
+        const std::uint8_t* samples;
+        int stride, step, width, height;
+    };
+    // in sampled at w x h into each of outs, one plane per channel of an interleaved source: each
+    // output row from the two source rows blended across the whole row, then at its columns.
+    void sample(const Plane& in, std::initializer_list<std::uint8_t*> outs, int w, int h);
+
+    std::vector<std::uint8_t> m_planes;   // the sampled planar 4:2:0 picture
+    std::vector<int> m_columns;           // each output column's left source sample, as an offset in the row
     std::vector<std::uint16_t> m_weights; // and the right one's weight, of 256
+    std::vector<std::uint16_t> m_rows;    // the two source rows of an output row, blended
 };

@@ -475,4 +475,16 @@ TEST(MonitorScale, TakesThePictureAtTheViewsSizeSampledBilinearlyAndUpright)
         EXPECT_NEAR(p[2], grey, 1.5);
         EXPECT_EQ(p[3], 255);
     }
+
+    // The same picture with planar chroma (4:2:0 in three planes) gives the same monitor picture.
+    std::vector<uint8_t> planar(size_t(w * h * 3 / 2));
+    std::copy(nv12.begin(), nv12.begin() + w * h, planar.begin());
+    for (int i = 0; i < w * h / 4; ++i) {
+        planar[size_t(w * h + i)] = nv12[size_t(w * h + 2 * i)];
+        planar[size_t(w * h + w * h / 4 + i)] = nv12[size_t(w * h + 2 * i + 1)];
+    }
+    const CpuConvert::Yuv420 fromPlanar{planar.data(), w, planar.data() + w * h, planar.data() + w * h * 5 / 4, w / 2, 1};
+    std::vector<uint8_t> planarRgba(rgba.size());
+    scale.take(fromPlanar, w, h, ow, oh, CpuConvert::Matrix::Bt709, planarRgba.data());
+    EXPECT_EQ(planarRgba, rgba);
 }
