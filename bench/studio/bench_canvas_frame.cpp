@@ -13,6 +13,8 @@
 // with the driver's work finished (glFinish), the process's CPU time measured, so that the
 // software rasteriser's threads are counted. Needs a GL display (xvfb-run).
 #include "bench/studio/GuiBenchMain.h"
+#include "libcommon/gl/GLWrappers.h"
+#include "libkinetstudio/gl/PictureExchange.h"
 #include "libkinetstudio/gl/TexturePainter.h"
 
 #include <QColor>
@@ -305,6 +307,55 @@ void BM_ReadIntoMemory(benchmark::State& state)
     readFrame(state, false);
 }
 
+// The hand-over of each new picture of the mix from the engine to the canvas: the engine's read
+// of its frame buffer (scaled to the frame's size first, or at its own size), the driver done and
+// the read published, and the window's upload of it into its texture with the look for what it
+// holds. Both sides in one context here (they are two in the program, sharing nothing).
+void handOver(benchmark::State& state, const QSize& scaledTo)
+{
+    Scene scene;
+    if (!scene.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    // The mix fills its frame buffer, opaque all over, as a mix of pictures that fill the frame.
+    GLFramebufferObject mix(kPicture, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    {
+        QPainter painter(&mix);
+        const KStudio::TextureLayer layer = scene.mix();
+        KStudio::drawTextureInPainter(&painter, QRectF(QPointF(0, 0), QSizeF(kPicture)), layer.texture, layer.size,
+                                      layer.source);
+    }
+    KStudio::PictureExchange exchange;
+    quint64 serial = 0;
+    for (auto _ : state) {
+        if (!exchange.offer(&mix, ++serial, QRect(), scaledTo)) {
+            state.SkipWithError("no read started");
+            break;
+        }
+        scene.context.functions()->glFinish();
+        exchange.collect();
+        KStudio::PictureExchange::Taken taken = exchange.take();
+        if (taken.isNull() || taken.serial() != serial || !taken.opaque()) {
+            state.SkipWithError("the picture read was not taken");
+            break;
+        }
+        scene.context.functions()->glFinish();
+    }
+    exchange.clear();
+}
+
+void BM_HandOverAtItsSize(benchmark::State& state)
+{
+    handOver(state, QSize());
+}
+
+void BM_HandOverScaledToFrame(benchmark::State& state)
+{
+    handOver(state, kFrame.size().toSize());
+}
+
+
 void BM_Monitor(benchmark::State& state)
 {
     paintEach(state, [](const Scene& scene, QPainter* painter) { draw(scene.mix(), painter); });
@@ -321,6 +372,8 @@ BENCHMARK(BM_SpreadTitleFromItsCopy)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_ScaleMixToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadIntoPixelBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_HandOverAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_HandOverScaledToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)

@@ -101,24 +101,32 @@ QRect drawnPart(const void* pixels, const QSize& size)
     return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
 }
 
-// Whether every pixel of a picture of tightly packed RGBA rows is wholly opaque. A row at a time,
-// so that a picture with a clear pixel early (a title over nothing) is left at once and an opaque
-// one (a mix) costs one pass the compiler keeps to whole words.
+// Whether every pixel of a picture of tightly packed RGBA rows is wholly opaque. The rows follow
+// one another with no gap, so the picture is looked through as one run of words, a block of a
+// fixed count at a time: the compiler keeps a block's loop to vector words (four times as fast as
+// one word a step), and a picture with a clear pixel early (a title over nothing) is left at once.
+constexpr int kOpaqueBlock = 64;
+
 bool opaqueAllOver(const void* pixels, const QSize& size)
 {
-    const int w = size.width();
+    if (size.isEmpty())
+        return false;
     const auto* words = static_cast<const quint32*>(pixels);
+    const qint64 count = qint64(size.width()) * size.height();
     // The alpha byte of RGBA in memory, as a word of this machine reads it.
     const quint32 alpha = qFromLittleEndian<quint32>(0xff000000u);
-    for (int y = 0; y < size.height(); ++y) {
-        const quint32* line = words + qint64(y) * w;
+    qint64 i = 0;
+    for (; i + kOpaqueBlock <= count; i += kOpaqueBlock) {
         quint32 all = alpha;
-        for (int x = 0; x < w; ++x)
-            all &= line[x];
+        for (int k = 0; k < kOpaqueBlock; ++k)
+            all &= words[i + k];
         if (all != alpha)
             return false;
     }
-    return w > 0 && size.height() > 0;
+    quint32 all = alpha;
+    for (; i < count; ++i)
+        all &= words[i];
+    return all == alpha;
 }
 
 // The part of source blitted into a frame buffer of the context's of the size given, made anew
@@ -488,8 +496,9 @@ PictureExchange::Taken PictureExchange::take()
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBound));
         gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-        const QRect drawn = drawnPart(pixels, size);
+        // A picture opaque all over (a mix) holds something everywhere: not looked through again.
         const bool opaque = opaqueAllOver(pixels, size);
+        const QRect drawn = opaque ? QRect(QPoint(0, 0), size) : drawnPart(pixels, size);
         QMutexLocker lock(&m_mutex);
         --m_reads[readSlot].uploads;
         shown.size = size;

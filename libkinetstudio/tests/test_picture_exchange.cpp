@@ -300,9 +300,10 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
 // The window learns where a picture holds anything as it takes it: the part drawn (in the
 // picture's rows, the frame buffer's row 0 its top as the engine draws them), nothing for a
 // picture clear all over, the whole for one drawn up to its edges, one pixel in a corner; and
-// whether it is opaque all over, which a picture with one pixel less than opaque is not. Rows
-// wider than the clear runs passed over at once have their drawn pixels found on either side of
-// a run's edge and at the row's ends.
+// whether it is opaque all over, which a picture with one pixel less than opaque is not (its last
+// pixel too, in a picture of a size that does not fall into whole blocks of the look, and in one
+// smaller than a block). Rows wider than the clear runs passed over at once have their drawn
+// pixels found on either side of a run's edge and at the row's ends.
 TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhetherItIsOpaque)
 {
     PictureExchange exchange;
@@ -350,7 +351,10 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
                  {13, QRect(0, 4, 1, 1), 0.5f, QRect(), false, wide},
                  {14, QRect(40, 2, 1000, 5), 1.0f, QRect(), false, wide},
                  {15, QRect(QPoint(0, 0), wide), 1.0f, QRect(1043, 8, 1, 1), false, wide},
-                 {16, QRect(QPoint(0, 0), wide), 1.0f, QRect(), true, wide}};
+                 {16, QRect(QPoint(0, 0), wide), 1.0f, QRect(), true, wide},
+                 {17, QRect(QPoint(0, 0), wide), 1.0f, QRect(1299, 8, 1, 1), false, wide},
+                 {18, QRect(0, 0, 7, 3), 1.0f, QRect(), true, QSize(7, 3)},
+                 {19, QRect(0, 0, 7, 3), 1.0f, QRect(6, 2, 1, 1), false, QSize(7, 3)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serial);
         GLFramebufferObject picture(c.size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
