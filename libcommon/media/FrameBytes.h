@@ -27,8 +27,9 @@ public:
         using other = PictureAllocator;
     };
     using propagate_on_container_copy_assignment = std::false_type;
-    using propagate_on_container_move_assignment = std::true_type;
-    using propagate_on_container_swap = std::true_type;
+    // a room stays with the bytes made in it: a move or swap into other bytes copies them
+    using propagate_on_container_move_assignment = std::false_type;
+    using propagate_on_container_swap = std::false_type;
     using is_always_equal = std::false_type;
 
     PictureAllocator() = default;

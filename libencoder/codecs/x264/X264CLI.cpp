@@ -23,9 +23,9 @@ X264CLI::X264CLI(std::unique_ptr<IHelperProcess> process)
 
 X264CLI::~X264CLI()
 {
-    if (m_slotFrames + m_copiedFrames > 0)
-        qInfo("X264CLI: %lld frames reached the helper in its slots, %lld were copied to it", m_slotFrames,
-              m_copiedFrames);
+    if (m_slotFrames.load() + m_copiedFrames.load() > 0)
+        qInfo("X264CLI: %lld frames reached the helper in its slots, %lld were copied to it", m_slotFrames.load(),
+              m_copiedFrames.load());
     dropSlots();
     m_channel.abort();
     m_process->stop();
@@ -108,8 +108,8 @@ bool X264CLI::configure(const OutputSettings& settings)
     }
 
     dropSlots();
-    m_slotFrames = 0;
-    m_copiedFrames = 0;
+    m_slotFrames.store(0);
+    m_copiedFrames.store(0);
     m_process->stop();
     m_channel.setWaitTimeout(m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : 10000);
     // A segment that holds a whole frame takes it in one round, and the helper encodes it where

@@ -28,6 +28,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class X264CLI : public QObject, public IVideoCodec, public IVideoCodecFailure {
@@ -73,10 +74,10 @@ public:
     void setSegmentSizeLimit(int bytes) { m_channel.setSizeLimit(bytes); }
 
     // The helper's frame slots (null: none, the frames are copied), and how many frames came in
-    // them and how many were copied since the helper started.
+    // them and how many were copied since the helper started (any thread).
     const std::shared_ptr<FrameSlots>& frameSlots() const { return m_slots; }
-    long long framesInSlots() const { return m_slotFrames; }
-    long long framesCopied() const { return m_copiedFrames; }
+    long long framesInSlots() const { return m_slotFrames.load(); }
+    long long framesCopied() const { return m_copiedFrames.load(); }
     // Frame slots the next initialize() asks for (-1: as many as the picture's size gives,
     // x264channel::slotsFor; 0: none).
     void setFrameSlots(int count) { m_wantSlots = count; }
@@ -111,8 +112,8 @@ private:
     x264channel::Layout m_layout;
     std::shared_ptr<FrameSlots> m_slots;
     int m_wantSlots = -1;
-    long long m_slotFrames = 0;
-    long long m_copiedFrames = 0;
+    std::atomic<long long> m_slotFrames{0};
+    std::atomic<long long> m_copiedFrames{0};
     unsigned char m_extra[128] = {};
     int m_extraSize = 0;
     unsigned char m_header[x264packet::kHeaderSize] = {};
