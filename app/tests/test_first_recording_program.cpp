@@ -25,6 +25,8 @@
 #include "app/tests/PulsedProgramFixture.h"
 #include "libcommon/presets/CodecPreset.h"
 #include "libcommon/timing/MonotonicClock.h"
+#include "libencoder/codecs/x264/X264CLI.h"
+#include "libencoder/core/IEncoder.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libkinetengine/engine/IVideoRender.h"
 #include "libkinetengine/engine/KinetEngine.h"
@@ -132,6 +134,7 @@ struct Start {
     unsigned long long clockLeftOut = 0; // of those, the frames left out
     qint64 firstTick = -1; // the tick of the frame the files open with
     qint64 stopped = 0;    // once the stop was made: no frame ticked after it is in the files
+    long long inSlots = 0; // the x264 entry's frames that reached its helper in its frame slots
 };
 
 class FirstProgramRecording : public apptest::PulsedProgramTest {
@@ -295,6 +298,10 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
             ASSERT_TRUE(drawnOn) << "frames are drawn while the download pass is held";
         }
         ASSERT_TRUE(apptest::waitUntil([&] { return took(kRecordedFrames); }, 60000));
+        // the x264 entry's pictures reach its helper in the helper's frame slots, made there
+        for (IEncoder* e : recording->encoders())
+            if (auto* helper = dynamic_cast<X264CLI*>(e->videoCodec()))
+                start.inSlots = std::max(start.inSlots, helper->framesInSlots());
         start.clockMade = clockMade(recording) - clockBefore;
         start.clockLeftOut = clockLeftOut(recording) - leftOutBefore;
         engine->stopRecording();
@@ -305,6 +312,8 @@ TEST_F(FirstProgramRecording, HoldsEveryPictureOnceAndCostsTheProgramNoMoreThanA
     for (int s = 0; s < kStarts; ++s) {
         SCOPED_TRACE(s);
         const Start& start = starts[s];
+        // made straight in the x264 helper's frame slots (the MJPEG entry reads them there too)
+        EXPECT_GT(start.inSlots, kRecordedFrames / 2) << "frames that reached the helper in its slots";
         pauses[s] = times.longestPause(start.clicked, 1000000, kPeriodMicros);
         // The engine's frames drawn after the click that the files do not open with.
         const int leftOut = times.framesTicked(start.clicked, start.firstTick);

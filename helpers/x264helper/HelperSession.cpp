@@ -1,5 +1,6 @@
 #include "HelperSession.h"
 
+#include "libencoder/codecs/x264/HelperLayout.h"
 #include "libencoder/codecs/x264/SharedMem.h"
 #include "libencoder/codecs/x264/X264Packet.h"
 
@@ -67,6 +68,15 @@ int runHelperSession(const HelperOptions& o)
     channel.setWaitTimeout(0);
     channel.setLivenessCheck([&channel, parent] { return getppid() == parent && channel.isStillShared(); });
 
+    const size_t lumaBytes = size_t(o.width) * size_t(o.height);
+    const int frameBytes = int(lumaBytes * 3 / 2);
+    x264channel::Layout layout;
+    if (!x264channel::acceptChannel(channel, frameBytes, layout, error)) {
+        std::fprintf(stderr, "x264encoder: %s\n", error.c_str());
+        return HelperWrongChannel;
+    }
+    x264channel::ControlPage control(channel.data(), channel.size());
+
     x264_t* encoder = x264_encoder_open(&param);
     if (!encoder) {
         std::fprintf(stderr, "x264encoder: libx264 refused the settings\n");
@@ -75,11 +85,11 @@ int runHelperSession(const HelperOptions& o)
     // The segment's lock is handed over once we are ready: the program waits for it.
     channel.unlock();
 
-    const size_t lumaBytes = size_t(o.width) * size_t(o.height);
-    const int frameBytes = int(lumaBytes * 3 / 2);
-    // A frame that fits the segment is encoded where it lies: x264 copies its picture in before
-    // it answers, and the program writes the next frame only once answered.
-    const bool inPlace = frameBytes <= channel.size();
+    // A frame that fits the exchange area is encoded where it lies, and so is one the program
+    // made in a slot: x264 copies its picture in before it answers (x264_encoder_encode), and
+    // the program writes the exchange area again only once answered, and a slot only once given
+    // back.
+    const bool inPlace = frameBytes <= layout.exchangeBytes;
     std::vector<unsigned char> frame(inPlace ? 0 : size_t(frameBytes));
     x264_picture_t in, out;
     x264_picture_init(&in);
@@ -115,6 +125,16 @@ int runHelperSession(const HelperOptions& o)
                 result = drainDelayedFrames(encoder, sendPacket, sendNoPacket);
             break;
         }
+        // The message names the slot the frame lies in (0: the exchange area, where it came).
+        const int slot = inPlace ? control.frameSlot() : 0;
+        if (slot < 0 || slot > layout.slotCount) {
+            std::fprintf(stderr, "x264encoder: frame %lld names slot %d of %d\n", (long long)n, slot, layout.slotCount);
+            result = HelperWrongChannel;
+            break;
+        }
+        const uint32_t lending = slot > 0 ? control.lending(slot) : 0;
+        if (slot > 0)
+            picture = channel.data() + layout.slotOffset(slot);
         // x264 only reads the planes it is given.
         in.img.plane[0] = const_cast<unsigned char*>(picture);
         in.img.plane[1] = const_cast<unsigned char*>(picture) + lumaBytes;
@@ -123,6 +143,9 @@ int runHelperSession(const HelperOptions& o)
         x264_nal_t* nals = nullptr;
         int nalCount = 0;
         const int bytes = x264_encoder_encode(encoder, &nals, &nalCount, &in, &out);
+        // the encoder has its own copy of the picture now: the slot is the program's again
+        if (slot > 0)
+            control.giveBack(slot, lending);
         if (bytes < 0) {
             std::fprintf(stderr, "x264encoder: encoding frame %lld failed\n", (long long)n);
             result = HelperEncodeFailed;

@@ -1,5 +1,6 @@
 #include "X264HelperTestSupport.h"
 
+#include "libencoder/codecs/x264/HelperLayout.h"
 #include "libencoder/codecs/x264/SharedMem.h"
 
 #include <QCoreApplication>
@@ -47,6 +48,11 @@ bool FakeHelper::start(const QString&, const QStringList& arguments)
         if (channel.initialize(key, false, 0)) {
             channel.setWaitTimeout(0);
             channel.setLivenessCheck([this] { return !m_stop.load() && !m_crash.load(); });
+            // as the helper does: the layout checked and the version said before it is ready
+            x264channel::Layout layout;
+            std::string error;
+            if (m_acceptsChannel)
+                x264channel::acceptChannel(channel, 0, layout, error);
             if (m_ready)
                 channel.unlock();
             m_script(channel, m_stop);

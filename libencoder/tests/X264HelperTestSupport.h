@@ -39,10 +39,13 @@ public:
     QStringList arguments() const { return m_arguments; }
     // Ends the stand-in as a crash would: the thread leaves and isRunning() turns false.
     void crash() { m_crash = true; }
+    // Becomes ready as a helper of before the frame slots did: without a word of its version.
+    void actAsOlderHelper() { m_acceptsChannel = false; }
 
 private:
     Script m_script;
     bool m_ready;
+    bool m_acceptsChannel = true;
     QStringList m_arguments;
     std::thread m_thread;
     std::atomic<bool> m_running{false};

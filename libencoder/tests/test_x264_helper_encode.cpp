@@ -5,6 +5,7 @@
 #include "CodecTestSupport.h"
 #include "X264HelperTestSupport.h"
 
+#include "libencoder/codecs/x264/HelperLayout.h"
 #include "libencoder/codecs/x264/SharedMem.h"
 #include "libencoder/codecs/x264/X264CLI.h"
 #include "libencoder/codecs/x264/linux/ChildProcess.h"
@@ -146,7 +147,13 @@ TEST(X264Helper, FramesInValidH264Out)
         ASSERT_TRUE(ok) << codec->errorString().toStdString();
         EXPECT_GT(codec->helperPid(), 0);
         EXPECT_EQ(codec->channelKey(), key);
-        EXPECT_EQ(codec->channelSize(), 512000);
+        // the exchange area and the frame slots the picture's size gives
+        const int frame = 320 * 180 * 3 / 2;
+        EXPECT_EQ(codec->channelSize(),
+                  x264channel::layoutFor(frame, x264channel::slotsFor(frame, s.project.videoQueueSize), 1LL << 40)
+                      .segmentBytes());
+        ASSERT_NE(codec->frameSlots(), nullptr);
+        EXPECT_EQ(codec->frameSlots()->count(), x264channel::slotsFor(frame, s.project.videoQueueSize));
         EXPECT_EQ(codec->supportFormat(), 7);
         ASSERT_TRUE(encodeFrames(*codec, s, 30, e));
     }
@@ -338,6 +345,8 @@ TEST(X264Helper, HelperNeverOutlivesItsProgram)
         SCOPED_TRACE("channel removed");
         auto channel = std::make_unique<SharedMem>();
         ASSERT_TRUE(channel->initialize(x264test::uniqueKey("removed"), true, 65536));
+        x264channel::ControlPage(channel->data(), channel->size())
+            .publish(x264channel::layoutFor(64 * 32 * 3 / 2, 0, channel->size()));
         ChildProcess helper;
         ASSERT_TRUE(helper.start(x264test::helperProgram(), X264CLI::helperArguments(s.video, channel->key())));
         channel->setLivenessCheck([&helper] { return helper.isRunning(); });
@@ -352,6 +361,8 @@ TEST(X264Helper, HelperNeverOutlivesItsProgram)
         SCOPED_TRACE("parent died");
         SharedMem channel;
         ASSERT_TRUE(channel.initialize(x264test::uniqueKey("orphaned"), true, 65536));
+        x264channel::ControlPage(channel.data(), channel.size())
+            .publish(x264channel::layoutFor(64 * 32 * 3 / 2, 0, channel.size()));
         // A shell starts the helper, tells its id and leaves once the helper is ready.
         QProcess shell;
         QStringList args{"-c", "\"$@\" & echo $!; read ready", "sh", x264test::helperProgram()};
@@ -492,23 +503,35 @@ TEST(X264Helper, OwnedChildProcess)
     close(devnull);
 }
 
-// The segment holds a whole 720p frame, which the helper encodes where it lies; when the system
-// refuses that size, the smaller one still carries whole frames: both sides chunk by the
-// segment's final size.
+// The segment holds a 720p frame's exchange area and its frame slots, and the helper encodes
+// each frame where it lies; when the system refuses that size, a smaller one holds fewer slots,
+// and one smaller than a frame still carries whole frames: both sides chunk by the exchange
+// area's final size.
 TEST(X264Helper, SmallerSegmentCarriesWholeFrames)
 {
+    constexpr int kFrame = 1280 * 720 * 3 / 2;
+    const OutputSettings s = x264Profile(1280, 720, 25);
+    const int wanted = x264channel::slotsFor(kFrame, s.project.videoQueueSize);
+    const long long whole = x264channel::layoutFor(kFrame, wanted, 1LL << 40).segmentBytes();
+    // the system's refusals halve the segment until it is within the limit
+    const auto within = [whole](long long limit) {
+        long long size = whole;
+        while (limit > 0 && size > limit)
+            size /= 2;
+        return size;
+    };
     struct Case {
         int limit;
-        int segment;
+        int slotCount;
     };
-    for (const Case& c : {Case{0, 1280 * 720 * 3 / 2}, Case{100000, 1280 * 720 * 3 / 2 / 16}}) {
+    for (const Case& c : {Case{0, wanted}, Case{8000000, 2}, Case{100000, 0}}) {
         SCOPED_TRACE(c.limit);
-        const OutputSettings s = x264Profile(1280, 720, 25);
         auto codec = std::make_unique<X264CLI>();
         codec->setBaseKey(x264test::uniqueKey("segment"));
         codec->setSegmentSizeLimit(c.limit);
         ASSERT_TRUE(codec->configure(s)) << codec->errorString().toStdString();
-        EXPECT_EQ(codec->channelSize(), c.segment);
+        EXPECT_EQ(codec->channelSize(), within(c.limit));
+        EXPECT_EQ(codec->frameSlots() ? codec->frameSlots()->count() : 0, c.slotCount);
         Encoded e;
         ASSERT_TRUE(encodeFrames(*codec, s, 4, e));
         ASSERT_EQ(e.packets.size(), 4u);

@@ -18,9 +18,9 @@ namespace {
 constexpr int kMovingAfter = 2;
 constexpr int kStillAfter = 15;
 
-std::shared_ptr<std::vector<unsigned char>> copyOf(const std::vector<unsigned char>& bytes)
+std::shared_ptr<PictureBytes> copyOf(const PictureBytes& bytes)
 {
-    std::shared_ptr<std::vector<unsigned char>> copy = framebytes::blank(bytes.size());
+    std::shared_ptr<PictureBytes> copy = framebytes::blank(bytes.size());
     std::memcpy(copy->data(), bytes.data(), bytes.size());
     return copy;
 }
@@ -129,13 +129,13 @@ FrameBytes StillLayers::compose(const FrameBytes& base, const std::vector<Media*
     if (base == m_base && keys == m_keys)
         return m_out;
 
-    std::shared_ptr<std::vector<unsigned char>> out;
+    std::shared_ptr<PictureBytes> out;
     bool dirty = false;
     if (base != m_base) {
         // A picture compose() has not seen is the source's newest, which no one has been handed:
         // every direct picture reaches the read-back through here.
         if (!overlays.empty()) {
-            out = std::const_pointer_cast<std::vector<unsigned char>>(base);
+            out = std::const_pointer_cast<PictureBytes>(base);
             dirty = true;
         }
     } else if (m_dirty) {

@@ -13,7 +13,7 @@ DirectScale::~DirectScale()
 }
 
 bool DirectScale::take(const CpuConvert::Yuv420& from, int width, int height, int outWidth, int outHeight,
-                       std::vector<unsigned char>& nv12)
+                       PictureBytes& nv12)
 {
     const size_t luma = size_t(outWidth) * size_t(outHeight);
     nv12.resize(luma * 3 / 2);

@@ -8,6 +8,7 @@
 // texture sampling scales it, by libswscale. One instance per uploader (processing thread); the
 // scaler is made for the first size pair and made again when the sizes change.
 
+#include "libcommon/media/FrameBytes.h"
 #include "libkinetengine/gpu/CpuConvert.h"
 
 #include <vector>
@@ -24,7 +25,7 @@ public:
     // The picture of width x height into nv12, resized to outWidth x outHeight x 3 / 2 bytes.
     // All sides even. False (nv12 left empty) when the scaler cannot be made.
     bool take(const CpuConvert::Yuv420& from, int width, int height, int outWidth, int outHeight,
-              std::vector<unsigned char>& nv12);
+              PictureBytes& nv12);
 
 private:
     SwsContext* m_scaler = nullptr;

@@ -353,8 +353,8 @@ void UploadTextureGL::convertOnCpu(const CpuConvert::Yuv420& from, int format, i
 
 bool UploadTextureGL::takeDirect(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture)
 {
-    std::shared_ptr<std::vector<unsigned char>> nv12 =
-        framebytes::blank(size_t(size.width()) * size_t(size.height()) * 3 / 2);
+    // Straight into the x264 helper's frame slot where that helper alone takes the picture.
+    std::shared_ptr<PictureBytes> nv12 = framebytes::roomFor(size_t(size.width()) * size_t(size.height()) * 3 / 2);
     if (!m_directScale.take(from, m_width, m_height, size.width(), size.height(), *nv12))
         return false;
     texture->setDirectPicture(std::move(nv12));

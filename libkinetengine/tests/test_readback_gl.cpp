@@ -363,7 +363,7 @@ TEST_F(ReadbackGL, BytesComeWithTheStampOfTheirFrame)
     rbtest::drawMix(fbo, Mix::Black);
     download.setRequestStamp(stamped(2));
     ASSERT_TRUE(download.enqueue(&fbo, fbo.size(), 11));
-    const FrameBytes picture = std::make_shared<const std::vector<unsigned char>>(size_t(w) * h * 3 / 2, 77);
+    const FrameBytes picture = std::make_shared<const PictureBytes>(size_t(w) * h * 3 / 2, 77);
     download.setRequestStamp(stamped(3));
     ASSERT_TRUE(download.enqueuePicture(picture, QSize(w, h), 7));
 

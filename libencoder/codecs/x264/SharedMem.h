@@ -4,7 +4,8 @@
 //
 // The creator (the program) waits on key + "lockDst" and signals key + "lockSrc"; the attacher
 // (the helper) waits on key + "lockSrc" and signals key + "lockDst". A transfer larger than the
-// segment goes chunk by chunk from the segment's start, one round of signals per chunk.
+// segment (or than the part of it the transfers use, setTransferBytes) goes chunk by chunk from
+// the segment's start, one round of signals per chunk.
 //
 // On Linux the segment is a POSIX shared-memory object "/<key>" and the semaphores are POSIX
 // named semaphores "/<key>lockSrc", "/<key>lockDst"; a third one, "/<key>lock", is the
@@ -40,6 +41,9 @@ public:
     // channel: the peer waits for that answer before it writes again.
     const unsigned char* readInPlace(int size);
     bool writeHeader(const unsigned char* data, int size); // copy, signal, wait
+    // A message the creator has put in the segment already (a frame in its slot): signal, wait
+    // for the peer's answer, as write() does for one chunk.
+    bool send();
     void clear();                                      // signals both semaphores once
 
     // End of stream, creator side: wakes the attacher's read() in place of the next chunk; that
@@ -58,6 +62,13 @@ public:
 
     QString key() const { return m_key; }
     int size() const { return m_size; }
+    // The mapped segment and its descriptor (to map parts of it again), null and -1 when none.
+    unsigned char* data() const { return m_data; }
+    int fd() const { return m_fd; }
+    // The transfers go through the segment's first bytes only, chunk by chunk (0: the whole
+    // segment); both sides set the same.
+    void setTransferBytes(int bytes) { m_transferBytes = bytes; }
+    int chunkBytes() const { return m_transferBytes > 0 && m_transferBytes < m_size ? m_transferBytes : m_size; }
     bool isCreator() const { return m_creator; }
     bool isAttached() const { return m_data != nullptr; }
     // False once the creator removed the segment (seen from the attacher).
@@ -101,6 +112,7 @@ private:
     int m_fd = -1;
     unsigned char* m_data = nullptr;
     int m_size = 0;
+    int m_transferBytes = 0;
     int m_waitTimeoutMs = 10000;
     int m_sizeLimit = 0;
     std::function<bool()> m_alive;

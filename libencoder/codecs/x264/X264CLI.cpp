@@ -23,6 +23,10 @@ X264CLI::X264CLI(std::unique_ptr<IHelperProcess> process)
 
 X264CLI::~X264CLI()
 {
+    if (m_slotFrames.load() + m_copiedFrames.load() > 0)
+        qInfo("X264CLI: %lld frames reached the helper in its slots, %lld were copied to it", m_slotFrames.load(),
+              m_copiedFrames.load());
+    dropSlots();
     m_channel.abort();
     m_process->stop();
     m_channel.detach();
@@ -103,15 +107,27 @@ bool X264CLI::configure(const OutputSettings& settings)
         return false;
     }
 
+    dropSlots();
+    m_slotFrames.store(0);
+    m_copiedFrames.store(0);
     m_process->stop();
     m_channel.setWaitTimeout(m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : 10000);
     // A segment that holds a whole frame takes it in one round, and the helper encodes it where
-    // it lies; a system that refuses that size gives a smaller one, and the frames go in chunks.
+    // it lies, as it does the frames made in its slots after it; a system that refuses that size
+    // gives a smaller one, with fewer slots or none, and where a frame does not fit, the frames
+    // go in chunks.
     const int frameBytes = v.width * v.height * 3 / 2;
-    if (!m_channel.initialize(m_baseKey, true, std::max(kSegmentSize, frameBytes))) {
+    const int slotCount =
+        m_wantSlots >= 0 ? m_wantSlots : x264channel::slotsFor(frameBytes, settings.project.videoQueueSize);
+    const long long wanted = x264channel::layoutFor(frameBytes, slotCount, 1LL << 40).segmentBytes();
+    if (wanted > 0x7fffffffLL
+        || !m_channel.initialize(m_baseKey, true, std::max<int>(kSegmentSize, int(wanted)))) {
         m_error = QStringLiteral("cannot create the shared memory");
         return false;
     }
+    m_layout = x264channel::layoutFor(frameBytes, slotCount, m_channel.size());
+    m_channel.setTransferBytes(m_layout.exchangeBytes);
+    x264channel::ControlPage(m_channel.data(), m_channel.size()).publish(m_layout);
     IHelperProcess* process = m_process.get();
     m_channel.setLivenessCheck([process] { return process->isRunning(); });
 
@@ -134,15 +150,47 @@ bool X264CLI::configure(const OutputSettings& settings)
         m_channel.detach();
         return false;
     }
+    // An older helper does not say its version: it would read the frames where they are not.
+    const uint32_t version = x264channel::ControlPage(m_channel.data(), m_channel.size()).helperVersion();
+    if (version != x264channel::kVersion) {
+        m_process->stop();
+        m_error = QStringLiteral("the x264 helper %1 speaks channel version %2, this program version %3: "
+                                 "it is not the helper built with this program")
+                      .arg(program)
+                      .arg(version)
+                      .arg(x264channel::kVersion);
+        qWarning() << "X264CLI:" << m_error;
+        m_channel.detach();
+        return false;
+    }
+    if (m_layout.slotCount > 0) {
+        m_slots = FrameSlots::map(m_channel.fd(), m_channel.size(), m_layout, frameBytes);
+        if (m_slots) {
+            std::weak_ptr<FrameSlots> slotsOffered = m_slots;
+            framebytes::offerRoom(this, size_t(frameBytes), [slotsOffered](size_t size) {
+                const std::shared_ptr<FrameSlots> s = slotsOffered.lock();
+                return s ? s->take(size) : nullptr;
+            });
+        }
+    }
     // from now on every round trip is one frame, waited for by the bound of the helper's usual
     // answer time
     m_channel.setWaitTimeout(answerBoundMs());
     return true;
 }
 
+void X264CLI::dropSlots()
+{
+    framebytes::withdrawRoom(this);
+    if (m_slots)
+        m_slots->close();
+    m_slots.reset();
+}
+
 bool X264CLI::fail(const QString& why)
 {
     m_failed = true;
+    dropSlots();
     const bool running = m_process->isRunning();
     m_error = running ? why : QStringLiteral("%1 (x264 helper %2)").arg(why, m_process->errorString());
     qWarning() << "X264CLI:" << m_error;
@@ -242,7 +290,20 @@ bool X264CLI::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned 
     m_channel.setWaitTimeout(answerBoundMs());
     QElapsedTimer trip;
     trip.start();
-    if (!m_channel.write(in, int(inSize)))
+    x264channel::ControlPage control(m_channel.data(), m_channel.size());
+    // A frame made in a slot is named; any other is copied into the exchange area (slot 0).
+    const int slot = m_slots ? m_slots->slotOf(in, inSize) : 0;
+    control.setFrameSlot(slot);
+    bool taken;
+    if (slot > 0) {
+        m_slots->lend(slot);
+        taken = m_channel.send();
+        ++m_slotFrames;
+    } else {
+        taken = m_channel.write(in, int(inSize));
+        ++m_copiedFrames;
+    }
+    if (!taken)
         return failUnanswered("the helper did not take the frame", trip.elapsed());
     if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
         return failUnanswered("no packet header from the helper", trip.elapsed());

@@ -8,9 +8,16 @@
 // follows the time the helper usually takes to answer (HelperAnswers): an answer that comes late
 // (a burst of load held the helper up) is waited for and logged, and the frames that queued up
 // meanwhile follow; only a helper that answers nothing for seconds is given up.
+//
+// Frames go in the helper's frame slots where they can (HelperLayout, FrameSlots): the adapter
+// offers the slots as room for pictures of its frame size (framebytes::roomFor), and a frame
+// made in one reaches the helper by a message naming its slot; any other frame is copied into
+// the segment's exchange area first.
 
 #include "libencoder/codecs/IVideoCodec.h"
+#include "libencoder/codecs/x264/FrameSlots.h"
 #include "libencoder/codecs/x264/HelperAnswers.h"
+#include "libencoder/codecs/x264/HelperLayout.h"
 #include "libencoder/codecs/x264/IHelperProcess.h"
 #include "libencoder/codecs/x264/SharedMem.h"
 #include "libencoder/codecs/x264/VideoCodecFailure.h"
@@ -21,6 +28,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class X264CLI : public QObject, public IVideoCodec, public IVideoCodecFailure {
@@ -65,6 +73,15 @@ public:
     int answerBoundMs() const { return m_waitTimeoutMs >= 0 ? m_waitTimeoutMs : m_answers.boundMs(); }
     void setSegmentSizeLimit(int bytes) { m_channel.setSizeLimit(bytes); }
 
+    // The helper's frame slots (null: none, the frames are copied), and how many frames came in
+    // them and how many were copied since the helper started (any thread).
+    const std::shared_ptr<FrameSlots>& frameSlots() const { return m_slots; }
+    long long framesInSlots() const { return m_slotFrames.load(); }
+    long long framesCopied() const { return m_copiedFrames.load(); }
+    // Frame slots the next initialize() asks for (-1: as many as the picture's size gives,
+    // x264channel::slotsFor; 0: none).
+    void setFrameSlots(int count) { m_wantSlots = count; }
+
     QString channelKey() const { return m_channel.key(); }
     int channelSize() const { return m_channel.size(); }
     QStringList arguments() const { return m_arguments; }
@@ -83,6 +100,8 @@ private:
     // A round trip of ms: the usual answer time learns it, and a late one is logged.
     void noteAnswer(long long ms);
     QString usualText() const;
+    // The slots are no more offered nor used (a failure, a new start, the end).
+    void dropSlots();
     void takeConfiguration(unsigned char* out, unsigned& outSize);
     // The header in m_header answered: its packet into out. False with outSize 0 on "NONE".
     bool receivePacket(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts,
@@ -90,6 +109,11 @@ private:
 
     OutputSettings m_settings;
     SharedMem m_channel;
+    x264channel::Layout m_layout;
+    std::shared_ptr<FrameSlots> m_slots;
+    int m_wantSlots = -1;
+    std::atomic<long long> m_slotFrames{0};
+    std::atomic<long long> m_copiedFrames{0};
     unsigned char m_extra[128] = {};
     int m_extraSize = 0;
     unsigned char m_header[x264packet::kHeaderSize] = {};

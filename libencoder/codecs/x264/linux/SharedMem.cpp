@@ -236,6 +236,7 @@ void SharedMem::detach()
         munmap(m_data, size_t(m_size));
     m_data = nullptr;
     m_size = 0;
+    m_transferBytes = 0;
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -305,7 +306,7 @@ bool SharedMem::write(const unsigned char* data, int size)
     if (!m_data || size < 0 || (size > 0 && !data))
         return false;
     for (int off = 0; off < size;) {
-        const int n = std::min(m_size, size - off);
+        const int n = std::min(chunkBytes(), size - off);
         if (!lock())
             return false;
         std::memcpy(m_data, data + off, size_t(n));
@@ -330,7 +331,7 @@ bool SharedMem::read(unsigned char* data, int size)
             m_endRequested = true;
             return false;
         }
-        const int n = std::min(m_size, size - off);
+        const int n = std::min(chunkBytes(), size - off);
         if (!lock())
             return false;
         std::memcpy(data + off, m_data, size_t(n));
@@ -343,7 +344,7 @@ bool SharedMem::read(unsigned char* data, int size)
 
 const unsigned char* SharedMem::readInPlace(int size)
 {
-    if (!m_data || size < 0 || size > m_size)
+    if (!m_data || size < 0 || size > chunkBytes())
         return nullptr;
     if (size == 0)
         return m_data; // nothing to wait for, as read() of no bytes
@@ -370,7 +371,7 @@ bool SharedMem::readHeader(unsigned char* data, int size)
         return false;
     if (!lock())
         return false;
-    std::memcpy(data, m_data, size_t(std::min(size, m_size)));
+    std::memcpy(data, m_data, size_t(std::min(size, chunkBytes())));
     unlock();
     sem_post(m_signalSem);
     return true;
@@ -382,7 +383,19 @@ bool SharedMem::writeHeader(const unsigned char* data, int size)
         return false;
     if (!lock())
         return false;
-    std::memcpy(m_data, data, size_t(std::min(size, m_size)));
+    std::memcpy(m_data, data, size_t(std::min(size, chunkBytes())));
+    unlock();
+    sem_post(m_signalSem);
+    return wait(m_waitSem);
+}
+
+bool SharedMem::send()
+{
+    if (!m_data)
+        return false;
+    // as around a copy: what was put in the segment before is there before the signal
+    if (!lock())
+        return false;
     unlock();
     sem_post(m_signalSem);
     return wait(m_waitSem);
