@@ -2,6 +2,7 @@
 
 #include "libcommon/media/VideoQueue.h"
 #include "libcommon/presets/SecretMask.h"
+#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/decode/FrameHandover.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
@@ -52,6 +53,14 @@ constexpr double kFramesTimeJump = 2.0;
 constexpr double kMostLeftOut = 1.0;
 // Pieces in which sound is left out: an engine block, so each takes the passes of one.
 constexpr int kLeftOutPiece = 4096;
+// How fast (s a second of the frames' time) the steady lead of the frames over the sound may rise
+// between two stalls: the drift of the sound output's clock against the pulse, far below this.
+constexpr double kSteadyAheadRise = 0.01;
+// A lag that grows by more than this (s) between two audio calls is a new one: the sound output
+// lost that time meanwhile. Its calls come late by less.
+constexpr double kLagStep = 0.01;
+// The longest a lag is held for (in holds) while it keeps growing.
+constexpr int kMostHolds = 4;
 
 void addTo(std::atomic<double>& value, double delta)
 {
@@ -358,7 +367,7 @@ bool MpegDecoder::pauseForDemuxer(bool forSeek)
     return !m_cancelFlag.exchange(0);
 }
 
-bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames)
+bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames, qint64 frameMicros)
 {
     if (!m_videoDecoder || !m_demuxer || outputFps <= 0.0) {
         ++m_syncInfo.repeats;
@@ -368,6 +377,9 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     double step = std::max(1, frames) / outputFps;
     if (!m_demuxer->isPauseSeeking())
         step *= m_playSpeed;
+    // The frames' time keeps the frames' moments at the normal speed alone.
+    if (m_playSpeed != 1.0)
+        frameMicros = 0;
     addTo(m_video.videoTimer, step);
     const double fps = getFps();
     // The pictures due: up to the frames' time, once it is set from a picture shown; before,
@@ -380,6 +392,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         // stands for the frames' time from here on.
         if (std::fabs(m_framesTime - m_video.videoClock) > kFramesTimeJump)
             m_framesTime = m_video.videoClock + step;
+        m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
     }
     const double due = timed ? (m_framesTime - m_video.videoClock) * fps : m_video.videoTimer * fps - m_video.framesShown;
     if (due < -1.1) {
@@ -423,6 +436,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         // count is of no use after pictures decoded by frame).
         const double counted = std::clamp(m_video.videoTimer * fps - m_video.framesShown, -1.0, 1.0);
         m_framesTime = m_video.videoClock + counted / fps;
+        m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
         m_framesTimeSet = true;
     }
     m_syncInfo.decodeMs = static_cast<int>(m_decodeTimer.elapsed());
@@ -455,8 +469,21 @@ bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
 {
     if (!m_heldBySound || !m_videoDecoder || !m_demuxer)
         return false;
-    bool reached = false;
-    return decodeNext(queue, false, reached, true);
+    const double fps = getFps();
+    bool delivered = false;
+    // The held picture, then those the step owed while the sound lets them come, up to the
+    // frames' time: each one decoded into queue over the one before.
+    for (int owed = m_catchUpOwed;; --owed) {
+        bool reached = false;
+        if (!decodeNext(queue, false, reached, true))
+            break;
+        delivered = true;
+        if (owed <= 0 || fps <= 0.0 || !m_framesTimeSet || m_video.videoClock + 0.5 / fps >= m_framesTime)
+            break;
+        --m_catchUpOwed;
+        ++m_syncInfo.drops;
+    }
+    return delivered;
 }
 
 bool MpegDecoder::decodeNextPicture(VideoQueue* queue)
@@ -959,20 +986,76 @@ int MpegDecoder::takeSound(unsigned char* out, int length, int wantedRate, int& 
     return taken;
 }
 
-double MpegDecoder::soundBehind(double blockSeconds)
+double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
 {
     // Known once the frames play the pictures on and some sound came since the last seek (a
     // clip shown by a clock of its own reads its pictures ahead of it).
     if (!m_framesTimeSet || !m_audio.soundTimed || m_state != EnumType::Playing) {
         m_lagging = false;
+        m_stalled = false;
+        m_steadyAhead = std::nan("");
         return 0.0;
     }
-    // Each step moves the frames' time on to that of the frame that will show its picture, and
-    // the mix takes the sound a block at a time: while it keeps up, the sound comes within a
-    // block of that time now and then between two steps.
+    const double bound = blockSeconds + kBehindSlack;
+    // On the clock: how far the sound fell behind the frames since it kept time with them (the
+    // sound output took a stall as time passed unmixed), to the sample, whatever the frames'
+    // and the blocks' steps. The frames' time itself jumps by the frames the stall held only at
+    // the engine's next step, a period or two after the sound went on.
+    const double ahead = framesAheadAt(blockAt);
+    if (std::isnan(ahead)) {
+        m_stalled = false;
+        m_steadyAhead = ahead;
+    } else if (std::isnan(m_steadyAhead)) {
+        m_steadyAhead = ahead;
+        m_steadySince = blockAt;
+    } else {
+        const double now = blockAt;
+        const double lag = ahead - m_steadyAhead;
+        if (lag > bound) {
+            m_lagging = false;
+            if (!m_stalled) {
+                m_stalled = true;
+                m_stalledFirst = now;
+                m_stalledSince = now;
+                m_leastAhead = lag;
+                return 0.0;
+            }
+            if (lag > m_leastAhead + kLagStep) {
+                // Further behind than the calls before told (the output lost time since, as a
+                // silent output that starts its schedule again after a stall does a block
+                // later): what they told is past, and the hold goes on a little longer.
+                m_leastAhead = lag;
+                m_stalledSince = std::max(m_stalledSince, now - kBehindHold / 2);
+            }
+            m_leastAhead = std::min(m_leastAhead, lag);
+            if (now - m_stalledSince < kBehindHold && now - m_stalledFirst < kMostHolds * kBehindHold)
+                return 0.0;
+            // Left out once, by what it fell behind: the pictures go back to the frames' time
+            // in the same wake (the held picture's), and the two keep the offset they had.
+            m_stalled = false;
+            return std::min(m_leastAhead, kMostLeftOut);
+        }
+        m_stalled = false;
+        // Audio calls come late, never early: the least late one's is the steady lead.
+        m_steadyAhead = std::min(ahead, m_steadyAhead + kSteadyAheadRise * blockSeconds);
+        // The sound kept standing behind the frames by more than two blocks (from the play's
+        // start, or as the output's clock drifted): it is brought to within half a block, once.
+        // The lead is the least of every call's, whatever the frames' and the blocks' steps, so
+        // a steady sound never comes near that.
+        if (m_steadyAhead <= bound + blockSeconds || blockAt - m_steadySince < kBehindHold)
+            return 0.0;
+        const double leftOut = std::min(m_steadyAhead - blockSeconds / 2, kMostLeftOut);
+        m_steadyAhead -= leftOut;
+        return leftOut;
+    }
+    // Without the frames' moments, by the frames' time: each step moves it on to that of the
+    // frame that will show its picture, and the mix takes the sound a block at a time: while it
+    // keeps up, the sound comes within a block of that time now and then between two steps.
+    // Sound that stands behind it longer (from the play's start, or as the output's clock
+    // drifts) is brought within a block.
     const double frames = m_framesTime;
     const double behind = frames - m_audio.soundTime;
-    if (behind <= blockSeconds + kBehindSlack) {
+    if (behind <= bound) {
         m_lagging = false;
         return 0.0;
     }
@@ -989,7 +1072,12 @@ double MpegDecoder::soundBehind(double blockSeconds)
     return std::min(m_leastBehind, kMostLeftOut);
 }
 
-void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int)
+double MpegDecoder::framesAheadAt(double at) const
+{
+    return m_framesOrigin + at - m_audio.soundTime;
+}
+
+void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int, qint64 blockMicros)
 {
     QMutexLocker lock(&m_audioMutex);
     if (!m_audioDecoder || !m_demuxer || length <= 0 || m_stopping || !out)
@@ -998,7 +1086,8 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
     const double bytesPerSecond = double(kFrameBytes) * std::max(1, sampleRate);
     // The sound the frames' time has moved past is left out: the clip's sound keeps its time.
     int stop = 0;
-    const double behind = soundBehind(length / bytesPerSecond);
+    const qint64 at = blockMicros > 0 ? blockMicros : MonotonicClock::system().nowMicros();
+    const double behind = soundBehind(length / bytesPerSecond, at / 1e6);
     for (int left = int(behind * bytesPerSecond) / kFrameBytes * kFrameBytes; left > 0 && stop == 0;) {
         const int dropped = takeSound(nullptr, std::min(left, kLeftOutPiece), sampleRate, stop);
         if (dropped <= 0)

@@ -5,6 +5,7 @@
 #include "libcommon/media/VideoQueue.h"
 #include "libcommon/presets/SecretMask.h"
 #include "libcommon/threads/ThreadCallback.h"
+#include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/decode/FrameHandover.h"
 #include "libkinetengine/gpu/Deinterlace.h"
@@ -471,6 +472,9 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         const double rate = !live && engine > 0.0 ? engine : own;
         // A file plays on by the engine frames that passed, also those a busy engine skipped
         // or whose wake came while this thread decoded: it keeps real time.
+        // The moment before the frames: a frame adds its periods before it stores its moment, so
+        // the moment taken is never of a frame whose periods are not taken with it.
+        const qint64 frameMicros = m_frameMicros.load();
         const int due = m_framesDue.exchange(0);
         const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
         // A clip shown on time plays on by the engine's frames alone: a wake without any due
@@ -490,7 +494,7 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         else if (standing)
             got = !idle && player->decodeHeldPicture(&queue);
         else if (!idle)
-            got = player->decodeVideo(rate, &queue, ms, frames);
+            got = player->decodeVideo(rate, &queue, ms, frames, frameMicros);
         if (got && onTime) {
             // The clip plays on from a seek's picture still kept (handed over, the others let it
             // go too).
@@ -768,6 +772,7 @@ bool Movie::countFrame(const TimeStamp* stamp)
         return false;
     if (stamp->frameRate > 0.0)
         m_engineRate.store(stamp->frameRate);
+    const qint64 moment = frameMoment(*stamp);
     const std::shared_ptr<MpegDecoder> playing = player();
     const bool played = playing && playing->getStatus() == EnumType::Playing;
     bool counted = played;
@@ -792,10 +797,36 @@ bool Movie::countFrame(const TimeStamp* stamp)
             m_clipClock += m_clipLead;
         }
         if (played)
-            m_framesDue.fetch_add(periods);
+            m_framesDue.fetch_add(m_pulsesPassed >= 0 ? m_pulsesPassed : periods);
     }
+    // After the frames: a step that takes the moment takes this frame with it.
+    m_frameMicros = moment;
     wakeDecoding();
     return counted;
+}
+
+qint64 Movie::frameMoment(const TimeStamp& stamp)
+{
+    // A second frame drawn for one pulse (at once as a stall ends) is on program for no period:
+    // a paced clip plays on by the pulses, so its time stays on theirs.
+    m_pulsesPassed = -1;
+    if (stamp.pulse > 0 && m_lastPulse > 0 && stamp.frame == m_lastTick + 1 && stamp.pulse >= m_lastPulse)
+        m_pulsesPassed = int(std::min<qint64>(stamp.pulse - m_lastPulse, std::numeric_limits<int>::max()));
+    m_lastPulse = stamp.pulse;
+    m_lastTick = stamp.frame;
+    if (stamp.tickMicros <= 0)
+        return 0;
+    if (stamp.pulse <= 0 || stamp.frameRate <= 0.0)
+        return stamp.tickMicros;
+    // Pulse n's period begins n periods after pulse 0's, however late its tick woke.
+    const double period = 1e6 / stamp.frameRate;
+    const double origin = double(stamp.tickMicros) - double(stamp.pulse) * period;
+    // A pulse count begun anew (the engine's pulse made again) starts from its own first tick.
+    if (m_pulseRate != stamp.frameRate || origin < m_pulseOrigin || origin > m_pulseOrigin + 1e6) {
+        m_pulseOrigin = origin;
+        m_pulseRate = stamp.frameRate;
+    }
+    return std::llround(m_pulseOrigin + double(stamp.pulse) * period);
 }
 
 void Movie::wakeDecoding()
@@ -1096,7 +1127,7 @@ void Movie::decodeAudio(int length)
         return;
     length = std::clamp(length, 0, kAudioBytes);
     player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
-                        audioOutput()->bitsPerSample);
+                        audioOutput()->bitsPerSample, AudioMixer::mixingMicros());
     // The picture a decoding step held back for the sound may come now.
     if (player->heldPictureDue())
         wakeDecoding();

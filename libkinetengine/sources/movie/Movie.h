@@ -184,6 +184,9 @@ private:
     // The periods of the engine frame added to the frames due of a playing file, the decoding
     // woken; false when none were added.
     bool countFrame(const TimeStamp* stamp);
+    // The moment of the engine frame counted (for m_frameMicros), and the pulses since the one
+    // before (m_pulsesPassed).
+    qint64 frameMoment(const TimeStamp& stamp);
     // Waits up to ms for the decoding to catch up with the frames due.
     void waitCaughtUp(int ms);
     // A clip shown on time: the decoding pass that reads ahead of the frames' clock (true when
@@ -293,6 +296,17 @@ private:
     double m_decodedUpTo = -std::numeric_limits<double>::infinity();
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
+    // The moment (monotonic µs) of the last engine frame counted, by its pulse: the least late
+    // tick's moment against its pulse (m_pulseOrigin, the processing thread's, for the rate in
+    // m_pulseRate) and the pulses since; by its tick without a pulse; 0 when not known.
+    std::atomic<qint64> m_frameMicros{0};
+    double m_pulseOrigin = 0.0;
+    double m_pulseRate = 0.0;
+    // The pulse and the tick of the last engine frame counted, and the pulses since the frame
+    // before when that was the engine's tick before (the processing thread's; -1 when not known).
+    qint64 m_lastPulse = 0;
+    qint64 m_lastTick = -1;
+    int m_pulsesPassed = -1;
     // Wakes the decoding thread: an engine frame counted, a sound the held picture may wait
     // for, a stop. m_wakeAsked (under frameMutex) keeps a wake that came while the thread
     // decoded for its next wait.
