@@ -2,7 +2,6 @@
 
 #include "libcommon/media/VideoQueue.h"
 #include "libcommon/presets/SecretMask.h"
-#include "libcommon/timing/MonotonicClock.h"
 #include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/decode/FrameHandover.h"
 #include "libkinetengine/playback/demux/Demuxer.h"
@@ -39,28 +38,11 @@ constexpr double kTimeSlack = 1e-4;
 // a frame and the clip then pass over the next one to keep its time.
 constexpr double kSoundLeadFrames = 0.5;
 constexpr int kFrameBytes = 4; // stereo, 16 bit
-// The sound is left out to keep up with the frames once it has stood behind them while they
-// moved on this far (s of the frames' time): a late audio call that the next ones make up for
-// at once (a device that mixes the blocks it missed one after the other) loses no time.
-constexpr double kBehindHold = 0.1;
-// How far beyond a block the sound may stand behind the frames' time (s): audio calls a little
-// late, times of two clocks that differ in their last bits.
-constexpr double kBehindSlack = 0.005;
 // A picture this far (s) from the frames' time is one of a jump in the file's times: farther
 // than the second of frames a busy engine's step moves the time on by at most.
 constexpr double kFramesTimeJump = 2.0;
-// The most sound one audio call leaves out (s); the rest goes in the calls after it.
-constexpr double kMostLeftOut = 1.0;
 // Pieces in which sound is left out: an engine block, so each takes the passes of one.
 constexpr int kLeftOutPiece = 4096;
-// How fast (s a second of the frames' time) the steady lead of the frames over the sound may rise
-// between two stalls: the drift of the sound output's clock against the pulse, far below this.
-constexpr double kSteadyAheadRise = 0.01;
-// A lag that grows by more than this (s) between two audio calls is a new one: the sound output
-// lost that time meanwhile. Its calls come late by less.
-constexpr double kLagStep = 0.01;
-// The longest a lag is held for (in holds) while it keeps growing.
-constexpr int kMostHolds = 4;
 
 void addTo(std::atomic<double>& value, double delta)
 {
@@ -992,62 +974,19 @@ double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
     // clip shown by a clock of its own reads its pictures ahead of it).
     if (!m_framesTimeSet || !m_audio.soundTimed || m_state != EnumType::Playing) {
         m_lagging = false;
-        m_stalled = false;
-        m_steadyAhead = std::nan("");
+        m_lead.reset();
         return 0.0;
     }
-    const double bound = blockSeconds + kBehindSlack;
-    // On the clock: how far the sound fell behind the frames since it kept time with them (the
-    // sound output took a stall as time passed unmixed), to the sample, whatever the frames'
-    // and the blocks' steps. The frames' time itself jumps by the frames the stall held only at
-    // the engine's next step, a period or two after the sound went on.
+    // On the frames' and blocks' time: how far the sound fell behind the frames since it kept
+    // time with them (the sound output took a stall as time passed unmixed), to the sample,
+    // whatever the frames' and the blocks' steps. The frames' time itself jumps by the frames
+    // the stall held only at the engine's next step, a period or two after the sound went on.
     const double ahead = framesAheadAt(blockAt);
-    if (std::isnan(ahead)) {
-        m_stalled = false;
-        m_steadyAhead = ahead;
-    } else if (std::isnan(m_steadyAhead)) {
-        m_steadyAhead = ahead;
-        m_steadySince = blockAt;
-    } else {
-        const double now = blockAt;
-        const double lag = ahead - m_steadyAhead;
-        if (lag > bound) {
-            m_lagging = false;
-            if (!m_stalled) {
-                m_stalled = true;
-                m_stalledFirst = now;
-                m_stalledSince = now;
-                m_leastAhead = lag;
-                return 0.0;
-            }
-            if (lag > m_leastAhead + kLagStep) {
-                // Further behind than the calls before told (the output lost time since, as a
-                // silent output that starts its schedule again after a stall does a block
-                // later): what they told is past, and the hold goes on a little longer.
-                m_leastAhead = lag;
-                m_stalledSince = std::max(m_stalledSince, now - kBehindHold / 2);
-            }
-            m_leastAhead = std::min(m_leastAhead, lag);
-            if (now - m_stalledSince < kBehindHold && now - m_stalledFirst < kMostHolds * kBehindHold)
-                return 0.0;
-            // Left out once, by what it fell behind: the pictures go back to the frames' time
-            // in the same wake (the held picture's), and the two keep the offset they had.
-            m_stalled = false;
-            return std::min(m_leastAhead, kMostLeftOut);
-        }
-        m_stalled = false;
-        // Audio calls come late, never early: the least late one's is the steady lead.
-        m_steadyAhead = std::min(ahead, m_steadyAhead + kSteadyAheadRise * blockSeconds);
-        // The sound kept standing behind the frames by more than two blocks (from the play's
-        // start, or as the output's clock drifted): it is brought to within half a block, once.
-        // The lead is the least of every call's, whatever the frames' and the blocks' steps, so
-        // a steady sound never comes near that.
-        if (m_steadyAhead <= bound + blockSeconds || blockAt - m_steadySince < kBehindHold)
-            return 0.0;
-        const double leftOut = std::min(m_steadyAhead - blockSeconds / 2, kMostLeftOut);
-        m_steadyAhead -= leftOut;
-        return leftOut;
+    if (!std::isnan(ahead)) {
+        m_lagging = false;
+        return m_lead.leftOut(ahead, blockSeconds, blockAt);
     }
+    m_lead.reset();
     // Without the frames' moments, by the frames' time: each step moves it on to that of the
     // frame that will show its picture, and the mix takes the sound a block at a time: while it
     // keeps up, the sound comes within a block of that time now and then between two steps.
@@ -1055,7 +994,7 @@ double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
     // drifts) is brought within a block.
     const double frames = m_framesTime;
     const double behind = frames - m_audio.soundTime;
-    if (behind <= bound) {
+    if (behind <= blockSeconds + SoundLead::kSlack) {
         m_lagging = false;
         return 0.0;
     }
@@ -1066,10 +1005,10 @@ double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
         return 0.0;
     }
     m_leastBehind = std::min(m_leastBehind, behind);
-    if (frames - m_behindSince < kBehindHold)
+    if (frames - m_behindSince < SoundLead::kHold)
         return 0.0;
     m_lagging = false;
-    return std::min(m_leastBehind, kMostLeftOut);
+    return std::min(m_leastBehind, SoundLead::kMostLeftOut);
 }
 
 double MpegDecoder::framesAheadAt(double at) const
@@ -1086,8 +1025,7 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
     const double bytesPerSecond = double(kFrameBytes) * std::max(1, sampleRate);
     // The sound the frames' time has moved past is left out: the clip's sound keeps its time.
     int stop = 0;
-    const qint64 at = blockMicros > 0 ? blockMicros : MonotonicClock::system().nowMicros();
-    const double behind = soundBehind(length / bytesPerSecond, at / 1e6);
+    const double behind = soundBehind(length / bytesPerSecond, blockMicros > 0 ? blockMicros / 1e6 : std::nan(""));
     for (int left = int(behind * bytesPerSecond) / kFrameBytes * kFrameBytes; left > 0 && stop == 0;) {
         const int dropped = takeSound(nullptr, std::min(left, kLeftOutPiece), sampleRate, stop);
         if (dropped <= 0)

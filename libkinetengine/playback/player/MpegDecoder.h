@@ -35,6 +35,7 @@
 #include "libkinetengine/playback/demux/IDemuxerCallback.h"
 #include "libkinetengine/playback/demux/PacketData.h"
 #include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/player/SoundLead.h"
 #include "libkinetengine/playback/subtitles/ISubtitlePlayer.h"
 
 #include <QElapsedTimer>
@@ -148,9 +149,10 @@ public:
 
     // Paced playback: the frame due after frames more output frames of the engine (more than
     // one when the engine skipped some: the clip keeps real time). True when a frame was put
-    // into queue. frameMicros: the moment of the engine frame this step follows, on the system's
-    // monotonic clock, by its pulse (0: not known); with it the sound measures exactly how far it
-    // fell behind the frames in a stall.
+    // into queue. frameMicros: the moment of the engine frame this step follows on the engine's
+    // own time (by its pulse on the system's monotonic clock, or by the periods of frames given
+    // by hand; 0: not known); with it and the blocks' moments on the same time the sound measures
+    // exactly how far it fell behind the frames in a stall.
     bool decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames = 1, qint64 frameMicros = 0);
     // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
     bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
@@ -173,7 +175,8 @@ public:
     // far they go beyond the sound.
     bool decodeNextPicture(VideoQueue* queue);
     // length bytes of signed 16-bit interleaved stereo at sampleRate into out. blockMicros: the
-    // moment the block stands for on the system's monotonic clock (0: now).
+    // moment the block stands for, on the time of the frames' moments given to decodeVideo (0:
+    // not known; the sound then keeps to the frames' time by whole blocks).
     void decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int unused = 16,
                      qint64 blockMicros = 0);
 
@@ -305,11 +308,11 @@ private:
     int takeSound(unsigned char* out, int length, int wantedRate, int& stop);
     // The seconds of sound the frames' time has moved past the sound taken, which this call
     // leaves out; 0 while the sound keeps up. blockSeconds: the length of this call's block,
-    // blockAt its moment (s, monotonic).
+    // blockAt its moment (s, on the frames' moments' time; NaN: not known).
     double soundBehind(double blockSeconds, double blockAt);
-    // The frames' time less the sound's at the moment at (s, monotonic): steady while the two
-    // keep time, more by exactly what the sound stood behind the frames since (a stall the sound
-    // output took as time passed unmixed); NaN while the frames' moments are unknown.
+    // The frames' time less the sound's at the moment at (s, on the frames' moments' time):
+    // steady while the two keep time, more by exactly what the sound stood behind the frames
+    // since (a stall the sound output took as time passed unmixed); NaN while either is unknown.
     double framesAheadAt(double at) const;
     // The demuxer loops between the marks as they are now.
     void loopWindowChanged();
@@ -430,16 +433,9 @@ private:
     // time by each step that knew its frame's moment (NaN otherwise): steady while the frames
     // keep their pulse, so the frames' time at any moment is this plus the moment.
     std::atomic<double> m_framesOrigin{std::nan("")};
-    // framesAheadAt while the sound kept time (the least of it, the least late audio call's,
-    // let rise slowly for the two clocks' drift) and since which moment it is known; whether the
-    // sound has fallen behind that by more than a block, since which moment (s, monotonic; first
-    // and since it last grew), and by how much at least (the audio call, under the audio lock).
-    double m_steadyAhead = std::nan("");
-    double m_steadySince = 0.0;
-    bool m_stalled = false;
-    double m_stalledFirst = 0.0;
-    double m_stalledSince = 0.0;
-    double m_leastAhead = 0.0;
+    // What the audio calls leave out by the lead at their blocks' moments (the audio call's,
+    // under the audio lock).
+    SoundLead m_lead;
     std::atomic<double> m_soundLeftOut{0.0};
     std::function<void()> m_onHeldForSound;
 };

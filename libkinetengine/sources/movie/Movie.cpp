@@ -814,19 +814,56 @@ qint64 Movie::frameMoment(const TimeStamp& stamp)
         m_pulsesPassed = int(std::min<qint64>(stamp.pulse - m_lastPulse, std::numeric_limits<int>::max()));
     m_lastPulse = stamp.pulse;
     m_lastTick = stamp.frame;
-    if (stamp.tickMicros <= 0)
+    const bool byPulse = stamp.pulse > 0 && stamp.tickMicros > 0 && stamp.frameRate > 0.0;
+    const bool wasByPulse = m_framesByPulse.exchange(byPulse);
+    if (stamp.frameRate <= 0.0)
         return 0;
-    if (stamp.pulse <= 0 || stamp.frameRate <= 0.0)
-        return stamp.tickMicros;
-    // Pulse n's period begins n periods after pulse 0's, however late its tick woke.
     const double period = 1e6 / stamp.frameRate;
-    const double origin = double(stamp.tickMicros) - double(stamp.pulse) * period;
-    // A pulse count begun anew (the engine's pulse made again) starts from its own first tick.
-    if (m_pulseRate != stamp.frameRate || origin < m_pulseOrigin || origin > m_pulseOrigin + 1e6) {
-        m_pulseOrigin = origin;
-        m_pulseRate = stamp.frameRate;
+    if (!byPulse) {
+        // Frames given by hand: each stands its periods after the one before, however fast the
+        // hand gives them (the engine's time is theirs), from the first one's tick.
+        if (m_countMicros <= 0.0 || wasByPulse)
+            m_countMicros = stamp.tickMicros > 0 ? double(stamp.tickMicros) : 1e6;
+        else
+            m_countMicros += std::max(1, int(stamp.framesPassed)) * period;
+    } else {
+        m_countMicros = 0.0;
+        // Pulse n's period begins n periods after pulse 0's, however late its tick woke.
+        const double origin = double(stamp.tickMicros) - double(stamp.pulse) * period;
+        // A pulse count begun anew (the engine's pulse made again) starts from its own first tick.
+        if (m_pulseRate != stamp.frameRate || origin < m_pulseOrigin || origin > m_pulseOrigin + 1e6) {
+            m_pulseOrigin = origin;
+            m_pulseRate = stamp.frameRate;
+        }
     }
-    return std::llround(m_pulseOrigin + double(stamp.pulse) * period);
+    // The first frame on a time other than the one before has no moment: the sound's lead is
+    // measured anew from the next.
+    if (byPulse != wasByPulse)
+        return 0;
+    return std::llround(byPulse ? m_pulseOrigin + double(stamp.pulse) * period : m_countMicros);
+}
+
+qint64 Movie::blockMoment(int length)
+{
+    // The device's stamp and the pulse are on the one clock; blocks mixed by hand follow the
+    // frame given by hand before them, their sound after its moment. A block of one kind beside
+    // frames of the other has no moment on the frames' time.
+    const qint64 stamped = AudioMixer::mixingMicros();
+    const bool byPulse = m_framesByPulse.load();
+    if (stamped > 0 || byPulse)
+        return stamped > 0 && byPulse ? stamped : 0;
+    const qint64 frame = m_frameMicros.load();
+    if (frame <= 0)
+        return 0;
+    if (frame != m_blockFrame) {
+        m_blockFrame = frame;
+        m_soundSinceFrame = 0;
+    }
+    const int rate = std::max(1, audioOutput()->sampleRate);
+    const int frameBytes = std::max(1, audioOutput()->channels * audioOutput()->bitsPerSample / 8);
+    const qint64 at = frame + m_soundSinceFrame * 1000000 / rate;
+    m_soundSinceFrame += length / frameBytes;
+    return at;
 }
 
 void Movie::wakeDecoding()
@@ -1127,7 +1164,7 @@ void Movie::decodeAudio(int length)
         return;
     length = std::clamp(length, 0, kAudioBytes);
     player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
-                        audioOutput()->bitsPerSample, AudioMixer::mixingMicros());
+                        audioOutput()->bitsPerSample, blockMoment(length));
     // The picture a decoding step held back for the sound may come now.
     if (player->heldPictureDue())
         wakeDecoding();
