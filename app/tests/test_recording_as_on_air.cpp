@@ -32,8 +32,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +46,10 @@ constexpr int kFps = 25;
 // How far a beep's offset from its picture in a file may move against its offset on air from
 // the first beep's (a file's codec may hold its sound back by a constant delay of its own).
 constexpr double kAsOnAirMs = 5.0;
+// How far a beep's offset from its picture on air may move, through the stalls, from the offset
+// the clip's beeps had before them: the clip's sound and pictures leave out the same time after
+// a stall, so it stays; a picture late or passed over at a beep moves it by a frame.
+constexpr double kOnAirMs = 10.0;
 
 // The program's sound as the mixer hands it on, listened to for the beeps: the moments they
 // begin, as the outputs are told them. Adds nothing to the speakers.
@@ -197,7 +203,9 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
     ASSERT_TRUE(engine->startRecording());
     ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
 
-    // The engine held whole, half a second into one of the clip's seconds, five times.
+    // The engine held whole, just after one of the clip's beeps, five times: the stall and the
+    // part of the clip left out after it to catch up (as long as the stall, from a tenth of a
+    // second on) fall between two beeps, so each beep keeps its own picture.
     const auto number = [&] {
         const std::vector<Drawn> d = drawn->frames();
         return d.empty() ? -1LL : d.back().number;
@@ -207,14 +215,16 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
     // The recording holds 15 of the clip's seconds at least, two of them after the last stall:
     // beeps enough to judge, however few pictures the waits for the stalls' places took.
     const long long atLeast = last + 15 * kFps;
+    std::vector<long long> stalledAt; // the clip's picture on program as each stall began
     for (int ms : {300, 100, 500, 200, 400}) {
         const long long from = last + 2 * kFps;
         ASSERT_TRUE(apptest::waitUntil(
             [&] {
                 const long long n = number();
-                return n >= from && n % kFps >= 10 && n % kFps <= 13;
+                return n >= from && n % kFps >= 3 && n % kFps <= 5;
             },
             30000));
+        stalledAt.push_back(number());
         {
             QMutexLocker frame(engine->canvasChangeMutex());
             auto sound = engine->audioMixer()->lock();
@@ -247,6 +257,9 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         begins = std::min(begins, double(d.tick) - double(d.pulse) * period);
     const auto periodOf = [&](size_t i) { return begins + double(frames[i].pulse) * period; };
     std::map<int, double> onAir;
+    // the seconds whose first picture was not on program in its step: passed over, or the one
+    // before it standing for more than its period (a decoding that a slow machine held up)
+    std::set<int> notInStep;
     int first = -1;
     const std::vector<qint64> onsets = tap->onsets();
     for (size_t k = 0; k < onsets.size(); ++k) {
@@ -266,8 +279,43 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         for (size_t i = 0; i < frames.size(); ++i)
             if (frames[i].number >= (long long)second * kFps) {
                 onAir[second] = (double(onset) - periodOf(i)) / 1000.0;
+                if (i == 0 || frames[i].number != (long long)second * kFps
+                    || frames[i - 1].number != frames[i].number - 1 || frames[i].pulse != frames[i - 1].pulse + 1)
+                    notInStep.insert(second);
                 break;
             }
+    }
+    // On air each beep keeps the offset from its picture that the last one before the stalls
+    // had (the clip's start has settled by then): the clip's sound and pictures take each stall
+    // up at once and by the same time. A beep whose picture a slow machine showed late or passed
+    // over (the clip may skip a picture, never fall behind) is no measure of that.
+    {
+        QString seen, off;
+        size_t stall = 0;
+        int judged = 0;
+        const auto firstAfter = std::find_if(onAir.begin(), onAir.end(), [&](const auto& beep) {
+            return (long long)beep.first * kFps > stalledAt.front();
+        });
+        ASSERT_NE(firstAfter, onAir.begin()) << "a beep on air before the first stall";
+        const auto reference = std::prev(firstAfter);
+        for (auto beep = reference; beep != onAir.end(); ++beep) {
+            const auto& [second, offsetMs] = *beep;
+            for (; stall < stalledAt.size() && stalledAt[stall] < (long long)second * kFps; ++stall)
+                seen += " |";
+            const bool inStep = !notInStep.count(second);
+            seen += QString(" %1:%2%3").arg(second).arg(offsetMs, 0, 'f', 1).arg(inStep ? "" : "(late)");
+            if (!inStep)
+                continue;
+            ++judged;
+            if (std::abs(offsetMs - reference->second) > kOnAirMs)
+                off += QString(" %1").arg(second);
+        }
+        ASSERT_FALSE(notInStep.count(reference->first)) << "the last beep before the stalls with its picture in step";
+        EXPECT_GE(judged, 10) << "beeps on air with their pictures in step";
+        std::printf("  on air: beep offsets from their pictures (| a stall), ms:%s\n", qPrintable(seen));
+        EXPECT_TRUE(off.isEmpty()) << "beeps whose offset on air moved more than " << kOnAirMs
+                                   << " ms from the last one's before the stalls:" << off.toStdString()
+                                   << "; second:offset:" << seen.toStdString();
     }
     const auto decoded = decodedFiles(dir->path());
     ASSERT_EQ(decoded.size(), 2u) << "a file of each entry";

@@ -24,6 +24,9 @@ namespace {
 // The render-analysis slot that times one audio mix (the frame loop and read-back use 0 to 2).
 constexpr int kAnalysisAudioTimer = 3;
 
+// The moment of the piece the calling thread mixes (mixingMicros).
+thread_local qint64 t_mixingMicros = 0;
+
 void mixInto(unsigned char* destination, const unsigned char* source, int size, int volume)
 {
     if (!destination || !source || size <= 0)
@@ -40,6 +43,11 @@ int headphoneVolume(const AudioMonitor* monitor)
 }
 
 } // namespace
+
+qint64 AudioMixer::mixingMicros()
+{
+    return t_mixingMicros;
+}
 
 AudioMixer::AudioMixer() = default;
 AudioMixer::~AudioMixer() = default;
@@ -151,7 +159,10 @@ void AudioMixer::mix(unsigned char* stream, int size, qint64 blockMicros)
 {
     if (!stream || size <= 0)
         return;
-    if (blockMicros <= 0)
+    // A block mixed by hand, without the device's stamp, stands for now to the encoders; its
+    // sources are told no moment of it.
+    const bool stamped = blockMicros > 0;
+    if (!stamped)
         blockMicros = MonotonicClock::system().nowMicros();
     std::memset(stream, 0, size_t(size));
     if (!m_initialized.load(std::memory_order_acquire) || !m_frameMixed.load(std::memory_order_acquire))
@@ -177,10 +188,12 @@ void AudioMixer::mix(unsigned char* stream, int size, qint64 blockMicros)
         // a piece stands for the moment its first sample does
         const qint64 micros = blockMicros + qint64(double(offset / m_frameBytes) * 1e6 / m_sampleRate);
         m_pieceMicros = micros;
+        t_mixingMicros = stamped ? micros : 0;
         if (m_studioMode.load(std::memory_order_acquire))
             studioPiece(stream + offset, whole, micros);
         else
             mixPiece(stream + offset, whole, micros);
+        t_mixingMicros = 0;
     }
 }
 

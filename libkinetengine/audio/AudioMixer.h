@@ -87,6 +87,10 @@ public:
     const unsigned char* previewHeadphoneBuffer() const { return m_previewHeadphone.constData(); }
     // The moment the last piece mixed stands for (as the encoders are told it).
     qint64 pieceMicros() const { return m_pieceMicros; }
+    // On the thread that mixes: the moment the piece being mixed stands for by the device's
+    // stamp, while a source is asked for its sound; 0 for a block mixed without a stamp, on any
+    // other thread or outside a mix.
+    static qint64 mixingMicros();
 
     // Does the source qualify for decoding this block (plays or is live, audio on).
     static bool sourcePlays(Media* media);

@@ -38,18 +38,9 @@ constexpr double kTimeSlack = 1e-4;
 // a frame and the clip then pass over the next one to keep its time.
 constexpr double kSoundLeadFrames = 0.5;
 constexpr int kFrameBytes = 4; // stereo, 16 bit
-// The sound is left out to keep up with the frames once it has stood behind them while they
-// moved on this far (s of the frames' time): a late audio call that the next ones make up for
-// at once (a device that mixes the blocks it missed one after the other) loses no time.
-constexpr double kBehindHold = 0.1;
-// How far beyond a block the sound may stand behind the frames' time (s): audio calls a little
-// late, times of two clocks that differ in their last bits.
-constexpr double kBehindSlack = 0.005;
 // A picture this far (s) from the frames' time is one of a jump in the file's times: farther
 // than the second of frames a busy engine's step moves the time on by at most.
 constexpr double kFramesTimeJump = 2.0;
-// The most sound one audio call leaves out (s); the rest goes in the calls after it.
-constexpr double kMostLeftOut = 1.0;
 // Pieces in which sound is left out: an engine block, so each takes the passes of one.
 constexpr int kLeftOutPiece = 4096;
 
@@ -358,7 +349,7 @@ bool MpegDecoder::pauseForDemuxer(bool forSeek)
     return !m_cancelFlag.exchange(0);
 }
 
-bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames)
+bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames, qint64 frameMicros)
 {
     if (!m_videoDecoder || !m_demuxer || outputFps <= 0.0) {
         ++m_syncInfo.repeats;
@@ -368,6 +359,9 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     double step = std::max(1, frames) / outputFps;
     if (!m_demuxer->isPauseSeeking())
         step *= m_playSpeed;
+    // The frames' time keeps the frames' moments at the normal speed alone.
+    if (m_playSpeed != 1.0)
+        frameMicros = 0;
     addTo(m_video.videoTimer, step);
     const double fps = getFps();
     // The pictures due: up to the frames' time, once it is set from a picture shown; before,
@@ -380,6 +374,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         // stands for the frames' time from here on.
         if (std::fabs(m_framesTime - m_video.videoClock) > kFramesTimeJump)
             m_framesTime = m_video.videoClock + step;
+        m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
     }
     const double due = timed ? (m_framesTime - m_video.videoClock) * fps : m_video.videoTimer * fps - m_video.framesShown;
     if (due < -1.1) {
@@ -423,6 +418,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         // count is of no use after pictures decoded by frame).
         const double counted = std::clamp(m_video.videoTimer * fps - m_video.framesShown, -1.0, 1.0);
         m_framesTime = m_video.videoClock + counted / fps;
+        m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
         m_framesTimeSet = true;
     }
     m_syncInfo.decodeMs = static_cast<int>(m_decodeTimer.elapsed());
@@ -455,8 +451,21 @@ bool MpegDecoder::decodeHeldPicture(VideoQueue* queue)
 {
     if (!m_heldBySound || !m_videoDecoder || !m_demuxer)
         return false;
-    bool reached = false;
-    return decodeNext(queue, false, reached, true);
+    const double fps = getFps();
+    bool delivered = false;
+    // The held picture, then those the step owed while the sound lets them come, up to the
+    // frames' time: each one decoded into queue over the one before.
+    for (int owed = m_catchUpOwed;; --owed) {
+        bool reached = false;
+        if (!decodeNext(queue, false, reached, true))
+            break;
+        delivered = true;
+        if (owed <= 0 || fps <= 0.0 || !m_framesTimeSet || m_video.videoClock + 0.5 / fps >= m_framesTime)
+            break;
+        --m_catchUpOwed;
+        ++m_syncInfo.drops;
+    }
+    return delivered;
 }
 
 bool MpegDecoder::decodeNextPicture(VideoQueue* queue)
@@ -959,20 +968,33 @@ int MpegDecoder::takeSound(unsigned char* out, int length, int wantedRate, int& 
     return taken;
 }
 
-double MpegDecoder::soundBehind(double blockSeconds)
+double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
 {
     // Known once the frames play the pictures on and some sound came since the last seek (a
     // clip shown by a clock of its own reads its pictures ahead of it).
     if (!m_framesTimeSet || !m_audio.soundTimed || m_state != EnumType::Playing) {
         m_lagging = false;
+        m_lead.reset();
         return 0.0;
     }
-    // Each step moves the frames' time on to that of the frame that will show its picture, and
-    // the mix takes the sound a block at a time: while it keeps up, the sound comes within a
-    // block of that time now and then between two steps.
+    // On the frames' and blocks' time: how far the sound fell behind the frames since it kept
+    // time with them (the sound output took a stall as time passed unmixed), to the sample,
+    // whatever the frames' and the blocks' steps. The frames' time itself jumps by the frames
+    // the stall held only at the engine's next step, a period or two after the sound went on.
+    const double ahead = framesAheadAt(blockAt);
+    if (!std::isnan(ahead)) {
+        m_lagging = false;
+        return m_lead.leftOut(ahead, blockSeconds, blockAt);
+    }
+    m_lead.reset();
+    // Without the frames' moments, by the frames' time: each step moves it on to that of the
+    // frame that will show its picture, and the mix takes the sound a block at a time: while it
+    // keeps up, the sound comes within a block of that time now and then between two steps.
+    // Sound that stands behind it longer (from the play's start, or as the output's clock
+    // drifts) is brought within a block.
     const double frames = m_framesTime;
     const double behind = frames - m_audio.soundTime;
-    if (behind <= blockSeconds + kBehindSlack) {
+    if (behind <= blockSeconds + SoundLead::kSlack) {
         m_lagging = false;
         return 0.0;
     }
@@ -983,13 +1005,18 @@ double MpegDecoder::soundBehind(double blockSeconds)
         return 0.0;
     }
     m_leastBehind = std::min(m_leastBehind, behind);
-    if (frames - m_behindSince < kBehindHold)
+    if (frames - m_behindSince < SoundLead::kHold)
         return 0.0;
     m_lagging = false;
-    return std::min(m_leastBehind, kMostLeftOut);
+    return std::min(m_leastBehind, SoundLead::kMostLeftOut);
 }
 
-void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int)
+double MpegDecoder::framesAheadAt(double at) const
+{
+    return m_framesOrigin + at - m_audio.soundTime;
+}
+
+void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int, qint64 blockMicros)
 {
     QMutexLocker lock(&m_audioMutex);
     if (!m_audioDecoder || !m_demuxer || length <= 0 || m_stopping || !out)
@@ -998,7 +1025,7 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
     const double bytesPerSecond = double(kFrameBytes) * std::max(1, sampleRate);
     // The sound the frames' time has moved past is left out: the clip's sound keeps its time.
     int stop = 0;
-    const double behind = soundBehind(length / bytesPerSecond);
+    const double behind = soundBehind(length / bytesPerSecond, blockMicros > 0 ? blockMicros / 1e6 : std::nan(""));
     for (int left = int(behind * bytesPerSecond) / kFrameBytes * kFrameBytes; left > 0 && stop == 0;) {
         const int dropped = takeSound(nullptr, std::min(left, kLeftOutPiece), sampleRate, stop);
         if (dropped <= 0)

@@ -35,6 +35,7 @@
 #include "libkinetengine/playback/demux/IDemuxerCallback.h"
 #include "libkinetengine/playback/demux/PacketData.h"
 #include "libkinetengine/playback/player/MediaState.h"
+#include "libkinetengine/playback/player/SoundLead.h"
 #include "libkinetengine/playback/subtitles/ISubtitlePlayer.h"
 
 #include <QElapsedTimer>
@@ -46,6 +47,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -147,8 +149,11 @@ public:
 
     // Paced playback: the frame due after frames more output frames of the engine (more than
     // one when the engine skipped some: the clip keeps real time). True when a frame was put
-    // into queue.
-    bool decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames = 1);
+    // into queue. frameMicros: the moment of the engine frame this step follows on the engine's
+    // own time (by its pulse on the system's monotonic clock, or by the periods of frames given
+    // by hand; 0: not known); with it and the blocks' moments on the same time the sound measures
+    // exactly how far it fell behind the frames in a stall.
+    bool decodeVideo(double outputFps, VideoQueue* queue, int& ms, int frames = 1, qint64 frameMicros = 0);
     // Frame-accurate access (locked); consecutive frame numbers decode on without seeking.
     bool decodeVideo(int frame, double fps, VideoQueue* queue, int& ms, bool keepAudio);
     bool decodeVideo(int frame, double fps, VideoQueue* queue, bool keepAudio);
@@ -161,14 +166,19 @@ public:
     bool heldPictureDue() const;
     // Paced playback: the picture a step held back for the sound, into queue; false while it
     // is still held, or when none was. A frame that comes first asks for it and the one after
-    // it, and shows the later.
+    // it, and shows the later. The pictures the step was to catch up with and did not come with
+    // it as far as the sound has gone (passed over, the last one handed out): once the sound has
+    // left a stall out, the pictures leave it out in the same wake.
     bool decodeHeldPicture(VideoQueue* queue);
     // The next video frame, however far the sound has been decoded: for a user that shows the
     // pictures by a clock of its own (a clip on a take's time), whose reading ahead bounds how
     // far they go beyond the sound.
     bool decodeNextPicture(VideoQueue* queue);
-    // length bytes of signed 16-bit interleaved stereo at sampleRate into out.
-    void decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int unused = 16);
+    // length bytes of signed 16-bit interleaved stereo at sampleRate into out. blockMicros: the
+    // moment the block stands for, on the time of the frames' moments given to decodeVideo (0:
+    // not known; the sound then keeps to the frames' time by whole blocks).
+    void decodeAudio(unsigned char* out, int length, int channels, int sampleRate, int unused = 16,
+                     qint64 blockMicros = 0);
 
     void synchronizeVideo();
     int synchronizeAudio(short* samples, int bytes, double time);
@@ -297,8 +307,13 @@ private:
     // ended) stops it with its code in stop, else stop is 0.
     int takeSound(unsigned char* out, int length, int wantedRate, int& stop);
     // The seconds of sound the frames' time has moved past the sound taken, which this call
-    // leaves out; 0 while the sound keeps up. blockSeconds: the length of this call's block.
-    double soundBehind(double blockSeconds);
+    // leaves out; 0 while the sound keeps up. blockSeconds: the length of this call's block,
+    // blockAt its moment (s, on the frames' moments' time; NaN: not known).
+    double soundBehind(double blockSeconds, double blockAt);
+    // The frames' time less the sound's at the moment at (s, on the frames' moments' time):
+    // steady while the two keep time, more by exactly what the sound stood behind the frames
+    // since (a stall the sound output took as time passed unmixed); NaN while either is unknown.
+    double framesAheadAt(double at) const;
     // The demuxer loops between the marks as they are now.
     void loopWindowChanged();
     // The decoding thread's side of the passes: the state of an earlier seek goes; a packet of
@@ -414,6 +429,13 @@ private:
     bool m_lagging = false;
     double m_behindSince = 0.0;
     double m_leastBehind = 0.0;
+    // The frames' time less the moment (s) of the frame that stands for it, set with the frames'
+    // time by each step that knew its frame's moment (NaN otherwise): steady while the frames
+    // keep their pulse, so the frames' time at any moment is this plus the moment.
+    std::atomic<double> m_framesOrigin{std::nan("")};
+    // What the audio calls leave out by the lead at their blocks' moments (the audio call's,
+    // under the audio lock).
+    SoundLead m_lead;
     std::atomic<double> m_soundLeftOut{0.0};
     std::function<void()> m_onHeldForSound;
 };

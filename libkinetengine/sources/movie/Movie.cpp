@@ -5,6 +5,7 @@
 #include "libcommon/media/VideoQueue.h"
 #include "libcommon/presets/SecretMask.h"
 #include "libcommon/threads/ThreadCallback.h"
+#include "libkinetengine/audio/AudioMixer.h"
 #include "libkinetengine/playback/decode/Decoder.h"
 #include "libkinetengine/playback/decode/FrameHandover.h"
 #include "libkinetengine/gpu/Deinterlace.h"
@@ -471,6 +472,9 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         const double rate = !live && engine > 0.0 ? engine : own;
         // A file plays on by the engine frames that passed, also those a busy engine skipped
         // or whose wake came while this thread decoded: it keeps real time.
+        // The moment before the frames: a frame adds its periods before it stores its moment, so
+        // the moment taken is never of a frame whose periods are not taken with it.
+        const qint64 frameMicros = m_frameMicros.load();
         const int due = m_framesDue.exchange(0);
         const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
         // A clip shown on time plays on by the engine's frames alone: a wake without any due
@@ -490,7 +494,7 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         else if (standing)
             got = !idle && player->decodeHeldPicture(&queue);
         else if (!idle)
-            got = player->decodeVideo(rate, &queue, ms, frames);
+            got = player->decodeVideo(rate, &queue, ms, frames, frameMicros);
         if (got && onTime) {
             // The clip plays on from a seek's picture still kept (handed over, the others let it
             // go too).
@@ -768,6 +772,7 @@ bool Movie::countFrame(const TimeStamp* stamp)
         return false;
     if (stamp->frameRate > 0.0)
         m_engineRate.store(stamp->frameRate);
+    const qint64 moment = frameMoment(*stamp);
     const std::shared_ptr<MpegDecoder> playing = player();
     const bool played = playing && playing->getStatus() == EnumType::Playing;
     bool counted = played;
@@ -792,10 +797,73 @@ bool Movie::countFrame(const TimeStamp* stamp)
             m_clipClock += m_clipLead;
         }
         if (played)
-            m_framesDue.fetch_add(periods);
+            m_framesDue.fetch_add(m_pulsesPassed >= 0 ? m_pulsesPassed : periods);
     }
+    // After the frames: a step that takes the moment takes this frame with it.
+    m_frameMicros = moment;
     wakeDecoding();
     return counted;
+}
+
+qint64 Movie::frameMoment(const TimeStamp& stamp)
+{
+    // A second frame drawn for one pulse (at once as a stall ends) is on program for no period:
+    // a paced clip plays on by the pulses, so its time stays on theirs.
+    m_pulsesPassed = -1;
+    if (stamp.pulse > 0 && m_lastPulse > 0 && stamp.frame == m_lastTick + 1 && stamp.pulse >= m_lastPulse)
+        m_pulsesPassed = int(std::min<qint64>(stamp.pulse - m_lastPulse, std::numeric_limits<int>::max()));
+    m_lastPulse = stamp.pulse;
+    m_lastTick = stamp.frame;
+    const bool byPulse = stamp.pulse > 0 && stamp.tickMicros > 0 && stamp.frameRate > 0.0;
+    const bool wasByPulse = m_framesByPulse.exchange(byPulse);
+    if (stamp.frameRate <= 0.0)
+        return 0;
+    const double period = 1e6 / stamp.frameRate;
+    if (!byPulse) {
+        // Frames given by hand: each stands its periods after the one before, however fast the
+        // hand gives them (the engine's time is theirs), from the first one's tick.
+        if (m_countMicros <= 0.0 || wasByPulse)
+            m_countMicros = stamp.tickMicros > 0 ? double(stamp.tickMicros) : 1e6;
+        else
+            m_countMicros += std::max(1, int(stamp.framesPassed)) * period;
+    } else {
+        m_countMicros = 0.0;
+        // Pulse n's period begins n periods after pulse 0's, however late its tick woke.
+        const double origin = double(stamp.tickMicros) - double(stamp.pulse) * period;
+        // A pulse count begun anew (the engine's pulse made again) starts from its own first tick.
+        if (m_pulseRate != stamp.frameRate || origin < m_pulseOrigin || origin > m_pulseOrigin + 1e6) {
+            m_pulseOrigin = origin;
+            m_pulseRate = stamp.frameRate;
+        }
+    }
+    // The first frame on a time other than the one before has no moment: the sound's lead is
+    // measured anew from the next.
+    if (byPulse != wasByPulse)
+        return 0;
+    return std::llround(byPulse ? m_pulseOrigin + double(stamp.pulse) * period : m_countMicros);
+}
+
+qint64 Movie::blockMoment(int length)
+{
+    // The device's stamp and the pulse are on the one clock; blocks mixed by hand follow the
+    // frame given by hand before them, their sound after its moment. A block of one kind beside
+    // frames of the other has no moment on the frames' time.
+    const qint64 stamped = AudioMixer::mixingMicros();
+    const bool byPulse = m_framesByPulse.load();
+    if (stamped > 0 || byPulse)
+        return stamped > 0 && byPulse ? stamped : 0;
+    const qint64 frame = m_frameMicros.load();
+    if (frame <= 0)
+        return 0;
+    if (frame != m_blockFrame) {
+        m_blockFrame = frame;
+        m_soundSinceFrame = 0;
+    }
+    const int rate = std::max(1, audioOutput()->sampleRate);
+    const int frameBytes = std::max(1, audioOutput()->channels * audioOutput()->bitsPerSample / 8);
+    const qint64 at = frame + m_soundSinceFrame * 1000000 / rate;
+    m_soundSinceFrame += length / frameBytes;
+    return at;
 }
 
 void Movie::wakeDecoding()
@@ -1096,7 +1164,7 @@ void Movie::decodeAudio(int length)
         return;
     length = std::clamp(length, 0, kAudioBytes);
     player->decodeAudio(audioScratch, length, audioOutput()->channels, audioOutput()->sampleRate,
-                        audioOutput()->bitsPerSample);
+                        audioOutput()->bitsPerSample, blockMoment(length));
     // The picture a decoding step held back for the sound may come now.
     if (player->heldPictureDue())
         wakeDecoding();

@@ -184,6 +184,14 @@ private:
     // The periods of the engine frame added to the frames due of a playing file, the decoding
     // woken; false when none were added.
     bool countFrame(const TimeStamp* stamp);
+    // The moment of the engine frame counted (for m_frameMicros), and the pulses since the one
+    // before (m_pulsesPassed).
+    qint64 frameMoment(const TimeStamp& stamp);
+    // The moment on the frames' time that the block of length bytes now mixed stands for: the
+    // device's stamp while the frames keep the engine's pulse (both on the system's monotonic
+    // clock); for a block mixed by hand after frames given by hand, the last frame's moment and
+    // the sound taken since it (the audio call's); 0 otherwise (no moment known).
+    qint64 blockMoment(int length);
     // Waits up to ms for the decoding to catch up with the frames due.
     void waitCaughtUp(int ms);
     // A clip shown on time: the decoding pass that reads ahead of the frames' clock (true when
@@ -293,6 +301,26 @@ private:
     double m_decodedUpTo = -std::numeric_limits<double>::infinity();
     // The rate of the engine frames that wake the decoding, from their time stamps; 0 before.
     std::atomic<double> m_engineRate{0.0};
+    // The moment (µs) of the last engine frame counted, on the engine's own time: by its pulse
+    // (the least late tick's moment against its pulse, m_pulseOrigin, the processing thread's,
+    // for the rate in m_pulseRate) on the system's monotonic clock; for frames given by hand,
+    // without a pulse, by the periods they counted since the first (m_countMicros); 0 when not
+    // known, and for the first frame on the other time. m_framesByPulse: the last frame was by
+    // its pulse.
+    std::atomic<qint64> m_frameMicros{0};
+    std::atomic<bool> m_framesByPulse{false};
+    double m_pulseOrigin = 0.0;
+    double m_pulseRate = 0.0;
+    double m_countMicros = 0.0;
+    // The pulse and the tick of the last engine frame counted, and the pulses since the frame
+    // before when that was the engine's tick before (the processing thread's; -1 when not known).
+    qint64 m_lastPulse = 0;
+    qint64 m_lastTick = -1;
+    int m_pulsesPassed = -1;
+    // The frame moment the audio calls' blocks are placed after and the sample frames taken
+    // since it (blockMoment, under stateMutex).
+    qint64 m_blockFrame = 0;
+    qint64 m_soundSinceFrame = 0;
     // Wakes the decoding thread: an engine frame counted, a sound the held picture may wait
     // for, a stop. m_wakeAsked (under frameMutex) keeps a wake that came while the thread
     // decoded for its next wait.

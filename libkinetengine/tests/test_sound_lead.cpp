@@ -1,0 +1,158 @@
+// What a clip's audio calls leave out of its sound to keep the frames' time, judged by how far
+// the sound on air stands behind the pictures (the offset a beep shows) along a play of many
+// minutes: the frames by their exact periods, the sound output's blocks stamped late by a busy
+// machine's wake (up to 3 ms), its clock as fast as the frames', slower or faster by tens of
+// parts per million, stalls of the sound output of a tenth to half a second, a start behind.
+// A stall is taken up at once by exactly what it lasted; a drift a little at a time (no cut over
+// a millisecond, the offset never moving by more than a few milliseconds a minute and never
+// below where the play settled); a sound output that runs fast loses nothing; a steady one
+// loses nothing over ten minutes.
+
+#include "libkinetengine/playback/player/SoundLead.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kBlock = 0.02;   // s of sound a call
+constexpr double kJitter = 0.003; // s a call's stamp may be late
+constexpr double kFewMs = 0.004;  // s the offset may move in a minute
+
+struct Stall {
+    double at;     // s into the play
+    double length; // s the sound output lost
+};
+
+struct Case {
+    const char* name;
+    double startBehind; // s the sound starts behind the frames
+    double ppm;         // the sound output's clock slower (+) or faster (-) than the frames'
+    std::vector<Stall> stalls;
+    double minutes;
+};
+
+// One call's record: its moment (s) on the sound output's own time (the stalls' left out) and
+// on the frames', what it left out, the offset on air after it.
+struct Call {
+    double device;
+    double at;
+    double cut;
+    double offset;
+};
+
+std::vector<Call> play(const Case& c)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> late(0.0, kJitter);
+    SoundLead lead;
+    std::vector<Call> calls;
+    double sound = 0.0;   // the sound's time taken before the call
+    double lost = 0.0;    // the sound output's time lost in the stalls so far
+    size_t stall = 0;
+    const long blocks = long(c.minutes * 60.0 / kBlock);
+    for (long k = 0; k < blocks; ++k) {
+        const double device = double(k) * kBlock * (1.0 + c.ppm * 1e-6);
+        for (; stall < c.stalls.size() && c.stalls[stall].at <= device; ++stall)
+            lost += c.stalls[stall].length;
+        const double due = device + lost;    // when the block is played
+        const double at = due + late(random); // when its call says it is
+        // The frames' time at a moment is that moment and the start's lead.
+        const double cut = lead.leftOut(at + c.startBehind - sound, kBlock, at);
+        sound += cut;
+        calls.push_back(Call{device, due, cut, due + c.startBehind - sound});
+        sound += kBlock;
+    }
+    return calls;
+}
+
+class SoundLeadPlay : public ::testing::TestWithParam<Case> {
+};
+
+TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
+{
+    const Case& c = GetParam();
+    const std::vector<Call> calls = play(c);
+    // The offset the play settled at, past its start's hold and first window.
+    const double settled = 2.0 * SoundLead::kDriftWindow + 1.0;
+    size_t from = 0;
+    while (calls[from].at < settled)
+        ++from;
+    const double reference = calls[from].offset;
+    double total = 0.0;
+    int cuts = 0;
+    for (const Call& call : calls) {
+        total += call.cut;
+        cuts += call.cut > 0.0;
+    }
+    std::printf("  %s: %d cuts, %.2f ms left out; offset settled %.2f ms, last %.2f ms\n", c.name, cuts, total * 1000,
+                reference * 1000, calls.back().offset * 1000);
+    if (c.startBehind > 2 * kBlock + SoundLead::kSlack) {
+        EXPECT_LE(reference, kBlock / 2 + kJitter) << "a start behind brought within half a block";
+    }
+    // Each stall is left out once, within its holds, by what it lasted: the offset after it is
+    // the one before it.
+    double lostTime = 0.0;
+    for (const Stall& s : c.stalls) {
+        lostTime += s.length;
+        const auto cut = std::find_if(calls.begin(), calls.end(), [&](const Call& call) {
+            return call.device >= s.at && call.cut > SoundLead::kDriftStep + 1e-9;
+        });
+        ASSERT_NE(cut, calls.end()) << "the stall at " << s.at << " s left out";
+        EXPECT_NEAR(cut->cut, s.length, kJitter) << "the stall at " << s.at << " s left out by what it lasted";
+        EXPECT_LE(cut->device - s.at, 4 * SoundLead::kHold + kBlock) << "the stall at " << s.at << " s";
+    }
+    // Past the start and its stalls' holds, no cut is more than a drift's step and the offset
+    // stays within a few ms of where the play settled, never below it by more than the stamps'
+    // lateness, moving by no more than a few ms in any minute.
+    const auto inStall = [&](double device) {
+        for (const Stall& s : c.stalls)
+            if (device >= s.at && device < s.at + 4 * SoundLead::kHold + kBlock)
+                return true;
+        return false;
+    };
+    size_t minuteBefore = from;
+    for (size_t i = from; i < calls.size(); ++i) {
+        const Call& call = calls[i];
+        if (inStall(call.device))
+            continue;
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(call.at) + " s");
+        ASSERT_LE(call.cut, SoundLead::kDriftStep + 1e-12) << "a drift taken up a little at a time";
+        if (c.ppm >= 0.0) {
+            ASSERT_GE(call.offset, reference - kJitter * double(1 + c.stalls.size())) << "no overshoot";
+            ASSERT_LE(call.offset, reference + SoundLead::kDriftSlack + SoundLead::kDriftStep + kJitter)
+                << "the drift taken up";
+        }
+        while (calls[minuteBefore].at < call.at - 60.0)
+            ++minuteBefore;
+        if (!inStall(calls[minuteBefore].device) && call.at - calls[from].at >= 60.0) {
+            ASSERT_LE(std::fabs(call.offset - calls[minuteBefore].offset), kFewMs) << "a minute's move";
+        }
+    }
+    // A drift's time is left out as it came; an output that runs fast or keeps time loses none.
+    const double minutes = calls.back().device / 60.0;
+    const double drifted = std::max(0.0, c.ppm) * 1e-6 * minutes * 60.0;
+    const double startCut = c.startBehind > 2 * kBlock + SoundLead::kSlack ? c.startBehind - kBlock / 2 : 0.0;
+    EXPECT_NEAR(total, drifted + lostTime + startCut,
+                SoundLead::kDriftSlack + SoundLead::kDriftStep + kJitter * double(1 + c.stalls.size()));
+    if (c.ppm <= 0.0 && c.stalls.empty() && startCut == 0.0) {
+        EXPECT_EQ(cuts, 0) << "a sound output that keeps up loses nothing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clips, SoundLeadPlay,
+    ::testing::Values(Case{"Steady", 0.01, 0.0, {}, 10.0}, Case{"Slower50ppm", 0.01, 50.0, {}, 20.0},
+                      Case{"Slower200ppm", 0.01, 200.0, {}, 10.0}, Case{"Faster50ppm", 0.01, -50.0, {}, 10.0},
+                      Case{"Stalls", 0.01, 0.0, {{10.0, 0.3}, {20.0, 0.1}, {30.0, 0.5}, {40.0, 0.2}, {50.0, 0.4}}, 2.0},
+                      Case{"StallsSlower50ppm", 0.01, 50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
+                      Case{"StartBehind", 0.1, 0.0, {}, 2.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
