@@ -9,6 +9,9 @@
 // pictures of the stall, and once the sound has left out the time it stood (the frames' time
 // moved on without it), each frame shows the picture of its own time again at once, not the
 // pictures a frame behind the sound and the clock, caught up one a frame.
+// Both from the clip's first play on program, and from a play again after the clip was paused and
+// rewound to its first picture (as a take after the last one gives it): the frames' time starts
+// from the picture the play's first step hands over either way.
 
 #include "libcommon/tests/FakeTimingClock.h"
 #include "libkinetengine/gpu/GLTexture.h"
@@ -74,6 +77,7 @@ private:
 struct Case {
     const char* name;
     bool sound;
+    bool rewound; // played a while, paused, rewound to its first picture and played again
 };
 
 class ClipCatchUp : public MovieThroughEngine, public ::testing::WithParamInterface<Case> {
@@ -100,7 +104,32 @@ protected:
         if (GetParam().sound)
             args << "-f" << "lavfi" << "-i" << "sine=f=440:d=10:sample_rate=48000" << "-c:a" << "aac";
         args << "-c:v" << "libx264" << "-g" << "1" << "-bf" << "0" << "-pix_fmt" << "yuv420p" << path;
-        return tqtest::ffmpeg(args) ? playMovie(path) : nullptr;
+        movie = tqtest::ffmpeg(args) ? playMovie(path) : nullptr;
+        if (movie && GetParam().rewound && !playAgainFromItsStart(*movie))
+            return nullptr;
+        return movie;
+    }
+
+    // The clip (movie) played for a few frames, paused, rewound to its first picture by frame
+    // (the queued pictures cleared), that picture shown, and played again; false when it did not
+    // come.
+    bool playAgainFromItsStart(Movie& played)
+    {
+        const auto next = [&] {
+            clock.advanceMicros(kPeriodMicros);
+            return frame();
+        };
+        for (int i = 0; i < 6; ++i) {
+            next();
+            if (!waitForDecoding(played))
+                return false;
+        }
+        played.pause();
+        played.setSeekFrame(0, true, true);
+        if (!waitFor([&] { return played.pendingSeekFrames() == 0 && next() == 0; }, 20000))
+            return false;
+        played.play(false);
+        return true;
     }
 
     Movie* movie = nullptr;
@@ -208,7 +237,9 @@ TEST_P(ClipCatchUp, AClipThroughAStallOfTheEngineShowsThePictureOfEachFrameOnceI
     movie = nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, ClipCatchUp, ::testing::Values(Case{"Silent", false}, Case{"WithSound", true}),
+INSTANTIATE_TEST_SUITE_P(Clips, ClipCatchUp,
+                         ::testing::Values(Case{"Silent", false, false}, Case{"WithSound", true, false},
+                                           Case{"SilentRewound", false, true}, Case{"WithSoundRewound", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

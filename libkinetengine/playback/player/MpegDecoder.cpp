@@ -630,7 +630,13 @@ bool MpegDecoder::decodeVideo(int frame, double fps, VideoQueue* queue, int& ms,
     QElapsedTimer timer;
     timer.start();
     const bool delivered = decodeAccurate(frame, fps, queue, keepAudio);
+    // Counted as a frame that stood on it, its period with it: a paced play that goes on from a
+    // picture sought by frame (a rewind to the clip's first picture) sets the frames' time from
+    // the picture its first step hands over, as a play from the clip's first picture does,
+    // not a frame before it.
     addTo(m_video.framesShown, 1.0);
+    if (const double own = getFps(); own > 0.0)
+        addTo(m_video.videoTimer, 1.0 / own);
     m_syncInfo.frames += 1.0;
     m_syncInfo.decodeMs = static_cast<int>(timer.elapsed());
     if (delivered)
