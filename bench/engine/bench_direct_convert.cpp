@@ -122,7 +122,7 @@ void BM_DirectTake(benchmark::State& state)
     Bytes unused;
     const CpuConvert::Yuv420 from = laid(planar, w, h, false, unused);
     DirectScale scale;
-    Bytes out;
+    PictureBytes out;
     for (auto _ : state) {
         if (!scale.take(from, w, h, kW, kH, out)) {
             state.SkipWithError("no scaler");
