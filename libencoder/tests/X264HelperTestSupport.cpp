@@ -55,7 +55,12 @@ bool FakeHelper::start(const QString&, const QStringList& arguments)
                 x264channel::acceptChannel(channel, 0, layout, error);
             if (m_ready)
                 channel.unlock();
-            m_script(channel, m_stop);
+            if (m_script) {
+                m_script(channel, m_stop);
+            } else {
+                std::unique_lock<std::mutex> lock(m_stopMutex);
+                m_stopped.wait(lock, [this] { return m_stop.load(); });
+            }
         }
         m_running = false;
     });
@@ -64,7 +69,11 @@ bool FakeHelper::start(const QString&, const QStringList& arguments)
 
 void FakeHelper::stop()
 {
-    m_stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
     if (m_thread.joinable())
         m_thread.join();
     m_running = false;

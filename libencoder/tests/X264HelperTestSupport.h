@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,11 +25,12 @@ QString uniqueKey(const char* tag);
 QStringList systemNames(const QString& prefix);
 
 // A stand-in helper. start() reads "--key" from the arguments, attaches to the channel on a
-// thread and runs the script with it; the script returns when it is done.
+// thread and runs the script with it; the script returns when it is done. With no script it
+// stays running, doing nothing, until stop().
 class FakeHelper : public IHelperProcess {
 public:
     using Script = std::function<void(SharedMem& channel, const std::atomic<bool>& stop)>;
-    explicit FakeHelper(Script script, bool becomeReady = true);
+    explicit FakeHelper(Script script = nullptr, bool becomeReady = true);
     ~FakeHelper() override;
 
     bool start(const QString& program, const QStringList& arguments) override;
@@ -50,6 +53,8 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_stop{false};
+    std::mutex m_stopMutex; // with m_stopped, wakes a stand-in with no script at stop()
+    std::condition_variable m_stopped;
     std::atomic<bool> m_crash{false};
 };
 

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <chrono>
 #include <thread>
 
 extern "C" {
@@ -221,10 +220,8 @@ TEST(X264HelperSlots, HelperAndProgramOfAnotherVersionAreRefused)
 {
     {
         SCOPED_TRACE("an older helper");
-        auto* fake = new x264test::FakeHelper([](SharedMem&, const std::atomic<bool>& stop) {
-            while (!stop.load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        });
+        // running until the program stops it, as an older helper waits for its first frame
+        auto* fake = new x264test::FakeHelper();
         fake->actAsOlderHelper();
         X264CLI codec{std::unique_ptr<IHelperProcess>(fake)};
         codec.setBaseKey(x264test::uniqueKey("older"));
