@@ -35,7 +35,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <set>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -185,6 +185,74 @@ protected:
             QSize(64, 36));
     }
 
+    // A beep heard on air: its offset from its picture, in ms, and whether that picture was on
+    // program in its step (the clip's picture of the beep's moment, the one before it on program
+    // for the period just before); a picture passed over, or one before it standing for more
+    // than its period (a decoding a slow machine held up), moves the offset by a frame.
+    struct HeardBeep {
+        double ms;
+        bool inStep;
+    };
+
+    // On air: each beep heard from the moment soundFrom on (by the clip's second) less the
+    // moment the period began that its picture was on program for. The first frame drawn for a
+    // pulse was on program for that pulse's period (a second one for the same pulse, drawn at
+    // once as a stall ends, for none), and pulse n's period begins n periods after pulse 0's,
+    // however late a tick came by its wake. Where pulse 0's period lies on the sound's clock,
+    // the least late of the ticks against their pulses, is a constant that judging the offsets
+    // against each other leaves out. A beep's picture is the first one at or after its frame
+    // drawn from the moment framesFrom on: a play's first picture is on program from the frame
+    // the play begins with, however long it stood there before.
+    static std::map<int, HeardBeep> heardBeeps(const std::vector<Drawn>& drawn, const std::vector<qint64>& onsets,
+                                               qint64 framesFrom = 0, qint64 soundFrom = 0)
+    {
+        std::map<int, HeardBeep> onAir;
+        std::vector<Drawn> frames;
+        for (const Drawn& d : drawn) {
+            if (d.pulse <= 0) {
+                ADD_FAILURE() << "every frame drawn for a pulse of the engine's own";
+                return onAir;
+            }
+            if (frames.empty() || d.pulse > frames.back().pulse)
+                frames.push_back(d);
+        }
+        if (frames.empty())
+            return onAir;
+        const double period = 1e6 / kFps;
+        double begins = double(frames.front().tick) - double(frames.front().pulse) * period;
+        for (const Drawn& d : frames)
+            begins = std::min(begins, double(d.tick) - double(d.pulse) * period);
+        const auto periodOf = [&](size_t i) { return begins + double(frames[i].pulse) * period; };
+        int first = -1;
+        int heard = 0;
+        for (const qint64 onset : onsets) {
+            if (onset < soundFrom)
+                continue;
+            // the clip's second whose beep this is: the first one's of the picture on program as
+            // it sounded (or the play's first, for a beep that sounded before it), each after it
+            // the next second's
+            if (first < 0) {
+                long long shown = -1;
+                for (const Drawn& d : frames)
+                    if (d.tick >= framesFrom && d.number >= 0 && (shown < 0 || d.tick <= onset))
+                        shown = d.number;
+                if (shown < 0)
+                    continue;
+                first = int(std::lround(double(shown) / kFps));
+            }
+            const int second = first + heard++;
+            for (size_t i = 0; i < frames.size(); ++i)
+                if (frames[i].tick >= framesFrom && frames[i].number >= (long long)second * kFps) {
+                    const bool inStep = i > 0 && frames[i].number == (long long)second * kFps
+                                        && frames[i - 1].number == frames[i].number - 1
+                                        && frames[i].pulse == frames[i - 1].pulse + 1;
+                    onAir[second] = {(double(onset) - periodOf(i)) / 1000.0, inStep};
+                    break;
+                }
+        }
+        return onAir;
+    }
+
     Media* movie = nullptr;
     std::unique_ptr<BeepsOnAir> tap;
 };
@@ -238,53 +306,7 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
     drawn->stop();
     engine->removeAudioRender(tap.get());
 
-    // On air: each beep's sound less the moment the period began that its picture was on
-    // program for. The first frame drawn for a pulse was on program for that pulse's period (a
-    // second one for the same pulse, drawn at once as a stall ends, for none), and pulse n's
-    // period begins n periods after pulse 0's, however late a tick came by its wake. Where pulse
-    // 0's period lies on the sound's clock, the least late of the ticks against their pulses, is
-    // a constant that judging each offset against the first one's leaves out.
-    std::vector<Drawn> frames;
-    for (const Drawn& d : drawn->frames()) {
-        ASSERT_GT(d.pulse, 0) << "every frame drawn for a pulse of the engine's own";
-        if (frames.empty() || d.pulse > frames.back().pulse)
-            frames.push_back(d);
-    }
-    ASSERT_FALSE(frames.empty());
-    const double period = 1e6 / kFps;
-    double begins = double(frames.front().tick) - double(frames.front().pulse) * period;
-    for (const Drawn& d : frames)
-        begins = std::min(begins, double(d.tick) - double(d.pulse) * period);
-    const auto periodOf = [&](size_t i) { return begins + double(frames[i].pulse) * period; };
-    std::map<int, double> onAir;
-    // the seconds whose first picture was not on program in its step: passed over, or the one
-    // before it standing for more than its period (a decoding that a slow machine held up)
-    std::set<int> notInStep;
-    int first = -1;
-    const std::vector<qint64> onsets = tap->onsets();
-    for (size_t k = 0; k < onsets.size(); ++k) {
-        const qint64 onset = onsets[k];
-        // the clip's second whose beep this is: the first one's of the picture on program as it
-        // sounded, each after it the next second's
-        if (first < 0) {
-            long long shown = -1;
-            for (const Drawn& d : frames)
-                if (d.tick <= onset && d.number >= 0)
-                    shown = d.number;
-            if (shown < 0)
-                continue;
-            first = int(std::lround(double(shown) / kFps)) - int(k);
-        }
-        const int second = first + int(k);
-        for (size_t i = 0; i < frames.size(); ++i)
-            if (frames[i].number >= (long long)second * kFps) {
-                onAir[second] = (double(onset) - periodOf(i)) / 1000.0;
-                if (i == 0 || frames[i].number != (long long)second * kFps
-                    || frames[i - 1].number != frames[i].number - 1 || frames[i].pulse != frames[i - 1].pulse + 1)
-                    notInStep.insert(second);
-                break;
-            }
-    }
+    const std::map<int, HeardBeep> onAir = heardBeeps(drawn->frames(), tap->onsets());
     // On air each beep keeps the offset from its picture that the last one before the stalls
     // had (the clip's start has settled by then): the clip's sound and pictures take each stall
     // up at once and by the same time. A beep whose picture a slow machine showed late or passed
@@ -299,18 +321,17 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         ASSERT_NE(firstAfter, onAir.begin()) << "a beep on air before the first stall";
         const auto reference = std::prev(firstAfter);
         for (auto beep = reference; beep != onAir.end(); ++beep) {
-            const auto& [second, offsetMs] = *beep;
+            const auto& [second, heard] = *beep;
             for (; stall < stalledAt.size() && stalledAt[stall] < (long long)second * kFps; ++stall)
                 seen += " |";
-            const bool inStep = !notInStep.count(second);
-            seen += QString(" %1:%2%3").arg(second).arg(offsetMs, 0, 'f', 1).arg(inStep ? "" : "(late)");
-            if (!inStep)
+            seen += QString(" %1:%2%3").arg(second).arg(heard.ms, 0, 'f', 1).arg(heard.inStep ? "" : "(late)");
+            if (!heard.inStep)
                 continue;
             ++judged;
-            if (std::abs(offsetMs - reference->second) > kOnAirMs)
+            if (std::abs(heard.ms - reference->second.ms) > kOnAirMs)
                 off += QString(" %1").arg(second);
         }
-        ASSERT_FALSE(notInStep.count(reference->first)) << "the last beep before the stalls with its picture in step";
+        ASSERT_TRUE(reference->second.inStep) << "the last beep before the stalls with its picture in step";
         EXPECT_GE(judged, 10) << "beeps on air with their pictures in step";
         std::printf("  on air: beep offsets from their pictures (| a stall), ms:%s\n", qPrintable(seen));
         EXPECT_TRUE(off.isEmpty()) << "beeps whose offset on air moved more than " << kOnAirMs
@@ -330,10 +351,10 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
             const auto air = onAir.find(o.second);
             if (o.pictureAt < 0 || air == onAir.end())
                 continue;
-            const double apart = o.offsetMs - air->second;
+            const double apart = o.offsetMs - air->second.ms;
             if (judged++ == 0)
                 first = apart;
-            seen += QString(" %1:%2(%3)").arg(o.second).arg(o.offsetMs, 0, 'f', 1).arg(air->second, 0, 'f', 1);
+            seen += QString(" %1:%2(%3)").arg(o.second).arg(o.offsetMs, 0, 'f', 1).arg(air->second.ms, 0, 'f', 1);
             if (std::abs(apart - first) > within)
                 off += QString(" %1").arg(o.second);
         }
@@ -344,6 +365,105 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
                                    << "; second:file(on air):" << seen.toStdString();
     }
 }
+
+// How far a beep's offset from its picture on air may stand from the clip's steady offset, that
+// of the beeps after its start, at its first beep after a start (a block of the sound output
+// is 21 ms at most, a period of the frames 40 ms: within both, the first beep is at its place).
+constexpr double kStartOnAirMs = 10.0;
+
+enum class ClipStart {
+    Take,              // the cued clip taken to program with its play
+    PlayedAgainFromItsStart, // played a while, paused, rewound to its first picture on program, played
+};
+
+struct ClipStartCase {
+    const char* name;
+    ClipStart start;
+};
+
+class ClipStartOnAir : public RecordingAsOnAir, public ::testing::WithParamInterface<ClipStartCase> {};
+
+TEST_P(ClipStartOnAir, TheFirstBeepHasTheOffsetFromItsPictureOfTheBeepsAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram("start.tqprj", kFps));
+    auto dir = tqtest::scratchDir();
+    const QString clip = dir->path() + "/beeps.mp4";
+    ASSERT_TRUE(tqtest::makeBeepClip(clip, 10, 320, 180, kFps));
+    // The program's fade-in over: the first beep sounds at its full level.
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 10 && !engine->isFading() && engine->programOpacity() >= 1.0; },
+        20000));
+    tap = std::make_unique<BeepsOnAir>(engine->audioMixer());
+    engine->addAudioRender(tap.get());
+    const auto drawn = watchProgram();
+    const auto number = [&] {
+        const std::vector<Drawn> d = drawn->frames();
+        return d.empty() ? -1LL : d.back().number;
+    };
+    // The moment the play judged begins: its frames are those drawn for the periods from it on.
+    // Its beeps are those heard since the clip was silent before it: all of them for a take
+    // (nothing sounds on program before the clip), those after the pause for a play again. A
+    // block of sound stands for the device's stamp, which may come before the moment it was
+    // mixed, so the take's first beep may stand a little before the moment the clip was taken.
+    qint64 from = MonotonicClock::system().nowMicros();
+    qint64 silent = 0;
+    movie = clipOnProgram(clip);
+    ASSERT_TRUE(movie && cameraSlot()->media() == movie) << "the clip did not open";
+    if (GetParam().start == ClipStart::PlayedAgainFromItsStart) {
+        ASSERT_TRUE(apptest::waitUntil([&] { return number() >= 2 * kFps + 10; }, 30000));
+        movie->pause();
+        silent = MonotonicClock::system().nowMicros();
+        movie->setSeekFrame(0, true, true);
+        ASSERT_TRUE(apptest::waitUntil([&] { return number() == 0; }, 30000)) << "the first picture on program";
+        from = MonotonicClock::system().nowMicros();
+        movie->play(false);
+    }
+    // Half a second into the play the frames are held for three periods (a frame as late as a
+    // loaded machine makes one), the sound going on: the clip catches up with the frames' clock
+    // at the frame after, passing pictures over, as from any start.
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            const std::vector<Drawn> d = drawn->frames();
+            return !d.empty() && d.back().tick > from && d.back().number >= kFps / 2;
+        },
+        30000));
+    {
+        QMutexLocker frame(engine->canvasChangeMutex());
+        QThread::msleep(3 * 1000 / kFps);
+    }
+    // Five beeps after the start's.
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] {
+            const std::vector<Drawn> d = drawn->frames();
+            return !d.empty() && d.back().tick > from && d.back().number >= 5 * kFps + 10;
+        },
+        30000));
+    drawn->stop();
+    engine->removeAudioRender(tap.get());
+
+    const std::map<int, HeardBeep> onAir = heardBeeps(drawn->frames(), tap->onsets(), from, silent);
+    QString seen;
+    for (const auto& [second, heard] : onAir)
+        seen += QString(" %1:%2%3").arg(second).arg(heard.ms, 0, 'f', 1).arg(heard.inStep ? "" : "(late)");
+    std::printf("  beep offsets on air from the start, ms:%s\n", qPrintable(seen));
+    ASSERT_TRUE(onAir.count(0) && onAir.count(5)) << "the start's beep and five after it heard with their pictures:"
+                                                  << seen.toStdString();
+    // The steady offset: the middle one of the beeps after the start's.
+    std::vector<double> after;
+    for (const auto& [second, heard] : onAir)
+        if (second > 0)
+            after.push_back(heard.ms);
+    std::nth_element(after.begin(), after.begin() + after.size() / 2, after.end());
+    const double steady = after[after.size() / 2];
+    for (const auto& [second, heard] : onAir)
+        EXPECT_NEAR(heard.ms, steady, kStartOnAirMs) << "the beep of second " << second << " against the steady offset;"
+                                                     << " second:offset on air:" << seen.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipStartOnAir,
+                         ::testing::Values(ClipStartCase{"Take", ClipStart::Take},
+                                           ClipStartCase{"PlayedAgainFromItsStart", ClipStart::PlayedAgainFromItsStart}),
+                         [](const ::testing::TestParamInfo<ClipStartCase>& info) { return std::string(info.param.name); });
 
 class RecordingStop : public RecordingAsOnAir {};
 

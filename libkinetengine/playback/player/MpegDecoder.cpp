@@ -43,6 +43,9 @@ constexpr int kFrameBytes = 4; // stereo, 16 bit
 constexpr double kFramesTimeJump = 2.0;
 // Pieces in which sound is left out: an engine block, so each takes the passes of one.
 constexpr int kLeftOutPiece = 4096;
+// The longest a play's frames' time waits for its first sound (s): a sound later than that
+// after the first picture is not the start's, and the sound is brought up to the frames instead.
+constexpr double kMostStartWait = 0.25;
 
 void addTo(std::atomic<double>& value, double delta)
 {
@@ -359,9 +362,12 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     double step = std::max(1, frames) / outputFps;
     if (!m_demuxer->isPauseSeeking())
         step *= m_playSpeed;
-    // The frames' time keeps the frames' moments at the normal speed alone.
-    if (m_playSpeed != 1.0)
+    // The frames' time keeps the frames' moments at the normal speed alone (and is not set from
+    // the sound's start at another).
+    if (m_playSpeed != 1.0) {
         frameMicros = 0;
+        m_soundStarted = false;
+    }
     addTo(m_video.videoTimer, step);
     const double fps = getFps();
     // The pictures due: up to the frames' time, once it is set from a picture shown; before,
@@ -374,6 +380,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         // stands for the frames' time from here on.
         if (std::fabs(m_framesTime - m_video.videoClock) > kFramesTimeJump)
             m_framesTime = m_video.videoClock + step;
+        startWithTheSound(frameMicros, 1.0 / outputFps);
         m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
     }
     const double due = timed ? (m_framesTime - m_video.videoClock) * fps : m_video.videoTimer * fps - m_video.framesShown;
@@ -418,6 +425,7 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         // count is of no use after pictures decoded by frame).
         const double counted = std::clamp(m_video.videoTimer * fps - m_video.framesShown, -1.0, 1.0);
         m_framesTime = m_video.videoClock + counted / fps;
+        startWithTheSound(frameMicros, 1.0 / outputFps);
         m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
         m_framesTimeSet = true;
     }
@@ -426,6 +434,23 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         ms = m_syncInfo.decodeMs;
     synchronizeVideo();
     return delivered;
+}
+
+void MpegDecoder::startWithTheSound(qint64 frameMicros, double period)
+{
+    // The play's sound began at a block after the frames' time was set from the first picture
+    // (the mix takes a new clip's sound at its next call, a busy machine later): the frames'
+    // time goes back to where the sound stands as the picture this step hands out goes on
+    // program (at the engine's next frame, a period after this one's moment), so the first
+    // picture and the first sound stand where every later picture and its sound will. Never
+    // forward: a file whose sound begins after its first picture keeps its pictures from the
+    // start.
+    if (frameMicros <= 0 || !m_soundStarted.exchange(false))
+        return;
+    const double withSound = m_soundStartOrigin.load() + frameMicros / 1e6 + period;
+    const double wait = m_framesTime - withSound;
+    if (wait > 0.0 && wait <= kMostStartWait)
+        m_framesTime = withSound;
 }
 
 bool MpegDecoder::framesTime(double& seconds) const
@@ -990,6 +1015,12 @@ double MpegDecoder::soundBehind(double blockSeconds, double blockAt)
     const double ahead = framesAheadAt(blockAt);
     if (!std::isnan(ahead)) {
         m_lagging = false;
+        // The play's first sound is judged once the frames' time has been set from it (the
+        // decoding's next step).
+        if (m_soundStarted) {
+            m_lead.reset();
+            return 0.0;
+        }
         return m_lead.leftOut(ahead, blockSeconds, blockAt);
     }
     m_lead.reset();
@@ -1048,6 +1079,14 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
             m_audio.soundTime = taken;
         m_audio.soundTimed = true;
     }
+    if (!m_soundStartTaken && m_audio.soundTimed && written > 0 && blockMicros > 0 && m_videoDecoder
+        && m_state == EnumType::Playing) {
+        // The play's first sound at a known moment, from the start of this block: the frames'
+        // time is set from it at the decoding's next step.
+        m_soundStartTaken = true;
+        m_soundStartOrigin = m_audio.soundTime - written / bytesPerSecond - blockMicros / 1e6;
+        m_soundStarted = true;
+    }
     if (stop == -3) {
         // The pass ended with the repeat turned off: a clip's pictures end its play at the same
         // point, a sound file's sound does.
@@ -1088,6 +1127,7 @@ void MpegDecoder::seekingCallback()
         m_audio.bufferTime = 0.0;
         m_audio.soundTime = 0.0;
         m_audio.soundTimed = false;
+        m_soundStartTaken = false;
     }
     m_audio.flushAudio = true;
     m_video.videoClock = 0.0;
@@ -1097,6 +1137,7 @@ void MpegDecoder::seekingCallback()
     m_heldBySound = false;
     m_pictureSinceSeek = false;
     m_framesTimeSet = false;
+    m_soundStarted = false;
     m_subtitle.subtitleTime = 0.0;
     m_afterSeek = true;
     m_syncInfo = SyncInfo();

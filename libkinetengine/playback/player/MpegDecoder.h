@@ -314,6 +314,11 @@ private:
     // steady while the two keep time, more by exactly what the sound stood behind the frames
     // since (a stall the sound output took as time passed unmixed); NaN while either is unknown.
     double framesAheadAt(double at) const;
+    // The frames' time of a play set back to its sound's as the picture of the step of the
+    // moment frameMicros (on the frames' moments' time) goes on program, a period of the
+    // engine's frames later, at the first step after the play's first sound came, when the
+    // sound began behind it; otherwise left as it is.
+    void startWithTheSound(qint64 frameMicros, double period);
     // The demuxer loops between the marks as they are now.
     void loopWindowChanged();
     // The decoding thread's side of the passes: the state of an earlier seek goes; a packet of
@@ -433,6 +438,13 @@ private:
     // time by each step that knew its frame's moment (NaN otherwise): steady while the frames
     // keep their pulse, so the frames' time at any moment is this plus the moment.
     std::atomic<double> m_framesOrigin{std::nan("")};
+    // The play's first sound since a seek came (the audio call raises it, the decoding's next
+    // step that moves the frames' time takes it): its time less the moment of its block, so
+    // the sound's time at any moment is this plus the moment.
+    std::atomic<bool> m_soundStarted{false};
+    std::atomic<double> m_soundStartOrigin{0.0};
+    // The start was taken from this play's sound (the audio call's, under the audio lock).
+    bool m_soundStartTaken = false;
     // What the audio calls leave out by the lead at their blocks' moments (the audio call's,
     // under the audio lock).
     SoundLead m_lead;

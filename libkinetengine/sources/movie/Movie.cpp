@@ -812,6 +812,8 @@ qint64 Movie::frameMoment(const TimeStamp& stamp)
     m_pulsesPassed = -1;
     if (stamp.pulse > 0 && m_lastPulse > 0 && stamp.frame == m_lastTick + 1 && stamp.pulse >= m_lastPulse)
         m_pulsesPassed = int(std::min<qint64>(stamp.pulse - m_lastPulse, std::numeric_limits<int>::max()));
+    // The clip's first frame has no other time before it: its moment is known.
+    const bool firstFrame = m_lastTick < 0;
     m_lastPulse = stamp.pulse;
     m_lastTick = stamp.frame;
     const bool byPulse = stamp.pulse > 0 && stamp.tickMicros > 0 && stamp.frameRate > 0.0;
@@ -838,7 +840,7 @@ qint64 Movie::frameMoment(const TimeStamp& stamp)
     }
     // The first frame on a time other than the one before has no moment: the sound's lead is
     // measured anew from the next.
-    if (byPulse != wasByPulse)
+    if (byPulse != wasByPulse && !firstFrame)
         return 0;
     return std::llround(byPulse ? m_pulseOrigin + double(stamp.pulse) * period : m_countMicros);
 }

@@ -305,8 +305,8 @@ private:
     // (the least late tick's moment against its pulse, m_pulseOrigin, the processing thread's,
     // for the rate in m_pulseRate) on the system's monotonic clock; for frames given by hand,
     // without a pulse, by the periods they counted since the first (m_countMicros); 0 when not
-    // known, and for the first frame on the other time. m_framesByPulse: the last frame was by
-    // its pulse.
+    // known, and for the first frame on the other time than the frame before it. m_framesByPulse:
+    // the last frame was by its pulse.
     std::atomic<qint64> m_frameMicros{0};
     std::atomic<bool> m_framesByPulse{false};
     double m_pulseOrigin = 0.0;
