@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QMutexLocker>
@@ -990,6 +991,9 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
     ASSERT_TRUE(load->held);
     const QString recorded = record(
         [&] {
+            // The takes are judged on the two busy cores; the recording of their frames, which
+            // fell behind there, is finished on the whole machine, also after a take that failed.
+            const auto letGo = qScopeGuard([&] { load.reset(); });
             ASSERT_TRUE(apptest::waitUntil([&] { return engine->isRecording(); }, 20000));
             for (int take = 0; take < kTakes; ++take) {
                 ASSERT_NO_FATAL_FAILURE(waitForNextTake([&] { return program.count(); }, effect, button, take));
@@ -1000,9 +1004,6 @@ TEST_F(StingerTest, StingerTakesAt1080OnTwoBusyCoresPlayTheClipAtTheTakesPace)
             const size_t after = program.count();
             EXPECT_TRUE(apptest::waitUntil([&] { return program.count() >= after + 8; }, 20000));
             program.stop();
-            // The takes are judged on the two busy cores; the recording of their frames, which
-            // fell behind there, is finished on the whole machine.
-            load.reset();
         },
         m_size);
     load.reset();

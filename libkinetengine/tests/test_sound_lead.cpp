@@ -3,10 +3,11 @@
 // minutes: the frames by their exact periods, the sound output's blocks stamped late by a busy
 // machine's wake (up to 3 ms), its clock as fast as the frames', slower or faster by tens of
 // parts per million, stalls of the sound output of a tenth to half a second, a start behind.
-// A stall is taken up at once by exactly what it lasted; a drift a little at a time (no cut over
-// a millisecond, the offset never moving by more than a few milliseconds a minute and never
-// below where the play settled); a sound output that runs fast loses nothing; a steady one
-// loses nothing over ten minutes.
+// A stall is taken up at once by exactly what it lasted; a drift either way a little at a time
+// (no cut or sound played again over a millisecond, the offset never moving by more than a few
+// milliseconds a minute and never past where the play settled): a sound output that runs slow
+// has its sound's time left out as it drifts and plays nothing again, one that runs fast plays
+// that time again and loses nothing; a steady one does neither over ten minutes.
 
 #include "libkinetengine/playback/player/SoundLead.h"
 
@@ -87,12 +88,14 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
     const double reference = calls[from].offset;
     double total = 0.0;
     int cuts = 0;
+    int replays = 0;
     for (const Call& call : calls) {
         total += call.cut;
         cuts += call.cut > 0.0;
+        replays += call.cut < 0.0;
     }
-    std::printf("  %s: %d cuts, %.2f ms left out; offset settled %.2f ms, last %.2f ms\n", c.name, cuts, total * 1000,
-                reference * 1000, calls.back().offset * 1000);
+    std::printf("  %s: %d cuts, %d played again, %.2f ms left out; offset settled %.2f ms, last %.2f ms\n", c.name,
+                cuts, replays, total * 1000, reference * 1000, calls.back().offset * 1000);
     if (c.startBehind > 2 * kBlock + SoundLead::kSlack) {
         EXPECT_LE(reference, kBlock / 2 + kJitter) << "a start behind brought within half a block";
     }
@@ -123,11 +126,15 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
         if (inStall(call.device))
             continue;
         SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(call.at) + " s");
-        ASSERT_LE(call.cut, SoundLead::kDriftStep + 1e-12) << "a drift taken up a little at a time";
+        ASSERT_LE(std::fabs(call.cut), SoundLead::kDriftStep + 1e-12) << "a drift taken up a little at a time";
+        const double overshoot = kJitter * double(1 + c.stalls.size());
+        const double drift = SoundLead::kDriftSlack + SoundLead::kDriftStep + kJitter;
         if (c.ppm >= 0.0) {
-            ASSERT_GE(call.offset, reference - kJitter * double(1 + c.stalls.size())) << "no overshoot";
-            ASSERT_LE(call.offset, reference + SoundLead::kDriftSlack + SoundLead::kDriftStep + kJitter)
-                << "the drift taken up";
+            ASSERT_GE(call.offset, reference - overshoot) << "no overshoot";
+            ASSERT_LE(call.offset, reference + drift) << "the drift taken up";
+        } else {
+            ASSERT_LE(call.offset, reference + overshoot) << "no overshoot";
+            ASSERT_GE(call.offset, reference - drift) << "the drift taken up";
         }
         while (calls[minuteBefore].at < call.at - 60.0)
             ++minuteBefore;
@@ -135,14 +142,18 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
             ASSERT_LE(std::fabs(call.offset - calls[minuteBefore].offset), kFewMs) << "a minute's move";
         }
     }
-    // A drift's time is left out as it came; an output that runs fast or keeps time loses none.
+    // A drift's time is left out (played again) as it came; an output that runs fast or keeps
+    // time loses none, one that runs slow or keeps time plays nothing again.
     const double minutes = calls.back().device / 60.0;
-    const double drifted = std::max(0.0, c.ppm) * 1e-6 * minutes * 60.0;
+    const double drifted = c.ppm * 1e-6 * minutes * 60.0;
     const double startCut = c.startBehind > 2 * kBlock + SoundLead::kSlack ? c.startBehind - kBlock / 2 : 0.0;
     EXPECT_NEAR(total, drifted + lostTime + startCut,
                 SoundLead::kDriftSlack + SoundLead::kDriftStep + kJitter * double(1 + c.stalls.size()));
     if (c.ppm <= 0.0 && c.stalls.empty() && startCut == 0.0) {
         EXPECT_EQ(cuts, 0) << "a sound output that keeps up loses nothing";
+    }
+    if (c.ppm >= 0.0) {
+        EXPECT_EQ(replays, 0) << "a sound output that does not run fast plays nothing again";
     }
 }
 
@@ -150,8 +161,10 @@ INSTANTIATE_TEST_SUITE_P(
     Clips, SoundLeadPlay,
     ::testing::Values(Case{"Steady", 0.01, 0.0, {}, 10.0}, Case{"Slower50ppm", 0.01, 50.0, {}, 20.0},
                       Case{"Slower200ppm", 0.01, 200.0, {}, 10.0}, Case{"Faster50ppm", 0.01, -50.0, {}, 10.0},
+                      Case{"Faster200ppm", 0.01, -200.0, {}, 10.0},
                       Case{"Stalls", 0.01, 0.0, {{10.0, 0.3}, {20.0, 0.1}, {30.0, 0.5}, {40.0, 0.2}, {50.0, 0.4}}, 2.0},
                       Case{"StallsSlower50ppm", 0.01, 50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
+                      Case{"StallsFaster50ppm", 0.01, -50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
                       Case{"StartBehind", 0.1, 0.0, {}, 2.0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1061,8 +1061,13 @@ void MpegDecoder::decodeAudio(unsigned char* out, int length, int channels, int 
     (void)channels; // the output is always stereo
     const double bytesPerSecond = double(kFrameBytes) * std::max(1, sampleRate);
     // The sound the frames' time has moved past is left out: the clip's sound keeps its time.
+    // Sound that ran ahead of it (a sound output whose clock runs fast) plays the end of what it
+    // last took again, as far as the buffer holds it.
     int stop = 0;
     const double behind = soundBehind(length / bytesPerSecond, blockMicros > 0 ? blockMicros / 1e6 : std::nan(""));
+    if (behind < 0.0)
+        m_audio.audioBufferIndex -=
+            std::min(int(-behind * bytesPerSecond) / kFrameBytes * kFrameBytes, m_audio.audioBufferIndex);
     for (int left = int(behind * bytesPerSecond) / kFrameBytes * kFrameBytes; left > 0 && stop == 0;) {
         const int dropped = takeSound(nullptr, std::min(left, kLeftOutPiece), sampleRate, stop);
         if (dropped <= 0)

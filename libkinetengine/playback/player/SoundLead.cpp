@@ -88,12 +88,12 @@ double SoundLead::drift(double ahead, double at)
         m_aim = least;
         return 0.0;
     }
-    // Never below the lead the play settled at: the sound of an output whose clock runs fast is
-    // not made up.
+    // Back to the lead the play settled at: the sound of an output whose clock runs slow is
+    // left out, that of one whose clock runs fast played again, a step a window either way.
     const double risen = least - m_aim;
-    if (risen <= kDriftSlack)
+    if (std::fabs(risen) <= kDriftSlack)
         return 0.0;
-    const double cut = std::min(risen, kDriftStep);
+    const double cut = std::clamp(risen, -kDriftStep, kDriftStep);
     m_steady -= cut;
     return cut;
 }

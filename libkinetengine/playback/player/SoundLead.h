@@ -3,10 +3,11 @@
 // frames' and the blocks' moments are given on: the frames' time at the block's moment less the
 // sound's (the lead). Steady while the two keep time; a stall the sound output took as time
 // passed unmixed raises it by exactly the stall, at once; the sound output's clock drifting
-// against the frames' raises it slowly. What the call leaves out of the sound to keep its time:
-// a stall's lag once, by what it was (the pictures leave out the same); a drift a little at a
-// time, never below the lead the play settled at; a start more than two blocks behind brought
-// within half a block, once.
+// against the frames' raises or lowers it slowly. What the call leaves out of the sound to keep
+// its time: a stall's lag once, by what it was (the pictures leave out the same); a drift a
+// little at a time, back to the lead the play settled at, either way (a sound output whose clock
+// runs slow has sound left out, one whose clock runs fast has a little of its sound played
+// again); a start more than two blocks behind brought within half a block, once.
 
 #include <cmath>
 
@@ -24,13 +25,14 @@ public:
     // A drift is judged by the least lead of each window of this many seconds (the least late
     // audio call's), against the first window's after the start ...
     static constexpr double kDriftWindow = 2.0;
-    // ... and taken up once that rose by more than this (s), by at most kDriftStep a window: a
-    // beep moves by no more than that at once, and by the drift alone between two.
+    // ... and taken up once that rose or fell by more than this (s), by at most kDriftStep a
+    // window: a beep moves by no more than that at once, and by the drift alone between two.
     static constexpr double kDriftSlack = 0.002;
     static constexpr double kDriftStep = 0.001;
 
-    // The seconds of sound the audio call leaves out: ahead the lead at its block's moment at
-    // (s), blockSeconds its block's length.
+    // The seconds of sound the audio call leaves out (below 0: the seconds of the sound last
+    // taken it plays again; where less was taken, the next windows find the rest): ahead the
+    // lead at its block's moment at (s), blockSeconds its block's length.
     double leftOut(double ahead, double blockSeconds, double at);
     // Forgets what it knew (a seek, a play stopped, the moments unknown).
     void reset();
