@@ -763,6 +763,9 @@ TEST_F(ViewPaceLive, TheMonitorsDrawTheLoneClipAtTheirSizeAndAWholeReaderGetsThe
     const QSize monitor = monitorSize();
     EXPECT_LT(monitor.width(), 1920 * 3 / 4);
     EXPECT_GE(monitor.width(), tiles->programRect().width()) << "at least the program monitor's size";
+    // The monitors' tiles have the clip's shape to within a pixel: the picture is taken at their
+    // very size, which they draw pixel for pixel.
+    EXPECT_EQ(monitor, tiles->programRect().size()) << "the program monitor's own size";
     const qint64 direct = engine->framesDirect(), rendered = engine->framesRendered();
 
     // Both tiles of one composed picture show one picture of the clip, the current one: between

@@ -156,6 +156,14 @@ void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std:
             rowToRgba<2>(y, u, v, width / 2, k, out);
         else
             rowToRgba<1>(y, u, v, width / 2, k, out);
+        if (width % 2 != 0) {
+            // an odd width's last pixel, its chroma sample alone
+            const std::ptrdiff_t last = std::ptrdiff_t(width / 2) * from.chromaStep;
+            const int cb = int(u[last]) - 128, cr = int(v[last]) - 128;
+            const int l = (int(y[width - 1]) - 16) * k.cy;
+            out[width - 1] =
+                rgbaWord(l + k.crR * cr + kHalf, l + k.cbG * cb + k.crG * cr + kHalf, l + k.cbB * cb + kHalf);
+        }
     }
 }
 

@@ -25,7 +25,8 @@ struct Yuv420 {
 };
 
 // Bytes R, G, B, A: what a texture stored R, G, B, A takes without the driver reordering each
-// pixel on upload.
+// pixel on upload. Odd sides too: the chroma then has ceil(width / 2) x ceil(height / 2)
+// samples, the last column's and row's serving the pixels their blocks hold.
 void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* rgba, int rgbaStride);
 
 // Even width and height; chroma is the mean of each 2x2 block. The chroma plane follows the

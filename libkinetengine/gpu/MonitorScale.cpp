@@ -8,11 +8,12 @@
 #include <iterator>
 
 namespace {
-// The output sample's centre on the source's axis of length from, for an axis of length to,
-// as a left (upper) sample and the next one's weight of 256.
-void place(int index, int from, int to, int& first, unsigned& weight)
+// The output sample's centre on the source's axis of length from, for an axis of length to
+// (half the picture's side for chroma, which is not whole for an odd side), as a left (upper)
+// sample and the next one's weight of 256.
+void place(int index, int from, double to, int& first, unsigned& weight)
 {
-    const double centre = (index + 0.5) * double(from) / double(to) - 0.5;
+    const double centre = (index + 0.5) * double(from) / to - 0.5;
     const double clamped = std::min(std::max(centre, 0.0), double(from - 1));
     first = int(std::floor(clamped));
     weight = unsigned(std::lround((clamped - first) * 256.0));
@@ -53,8 +54,14 @@ QSize MonitorScale::sizeFor(const QSize& full, const QSize& bound)
     if (full.isEmpty() || bound.isEmpty())
         return QSize();
     const double scale = std::max(double(bound.width()) / full.width(), double(bound.height()) / full.height());
-    const int width = (int(std::ceil(full.width() * scale)) + 1) & ~1;
-    const int height = (int(std::ceil(full.height() * scale)) + 1) & ~1;
+    // A bound of the picture's shape to within a pixel (a monitor tile laid out at it) is taken
+    // as it is, so the tile draws the picture pixel for pixel, where the software renderer
+    // samples a picture a row larger bilinearly again at every pixel (about a third of what it
+    // spends on the views of a lone clip). Else the picture's shape at the scale, even sides.
+    const bool tile = std::abs(full.width() * scale - bound.width()) < 1.0
+        && std::abs(full.height() * scale - bound.height()) < 1.0;
+    const int width = tile ? bound.width() : (int(std::ceil(full.width() * scale)) + 1) & ~1;
+    const int height = tile ? bound.height() : (int(std::ceil(full.height() * scale)) + 1) & ~1;
     // Below three quarters of the picture's sides the saving outweighs a conversion of its own.
     if (width * 4 > full.width() * 3 || height * 4 > full.height() * 3 || width < 2 || height < 2)
         return QSize();
@@ -64,7 +71,7 @@ QSize MonitorScale::sizeFor(const QSize& full, const QSize& bound)
 void MonitorScale::take(const CpuConvert::Yuv420& from, int width, int height, int outWidth, int outHeight,
                         CpuConvert::Matrix matrix, std::uint8_t* rgba)
 {
-    const int chromaWidth = outWidth / 2, chromaHeight = outHeight / 2;
+    const int chromaWidth = (outWidth + 1) / 2, chromaHeight = (outHeight + 1) / 2;
     const size_t lumaBytes = size_t(outWidth) * size_t(outHeight);
     const size_t chromaBytes = size_t(chromaWidth) * size_t(chromaHeight);
     m_planes.resize(lumaBytes + 2 * chromaBytes);
@@ -73,30 +80,34 @@ void MonitorScale::take(const CpuConvert::Yuv420& from, int width, int height, i
     std::uint8_t* v = u + chromaBytes;
 
     const Plane luma{from.y, from.yStride, 1, width, height};
-    sample(luma, {y}, outWidth, outHeight);
+    sample(luma, {y}, outWidth, outHeight, outWidth, outHeight);
+    // Each chroma sample at the centre of its 2x2 block of the output's pixels (an odd side's
+    // last sample serves one pixel's row or column, its centre past the picture's edge).
+    const double across = outWidth / 2.0, down = outHeight / 2.0;
     if (from.chromaStep == 2 && from.v == from.u + 1) {
         // interleaved chroma (NV12): both from one pass over its rows
         const Plane chroma{from.u, from.chromaStride, 2, width / 2, height / 2};
-        sample(chroma, {u, v}, chromaWidth, chromaHeight);
+        sample(chroma, {u, v}, chromaWidth, chromaHeight, across, down);
     } else {
         const Plane blue{from.u, from.chromaStride, from.chromaStep, width / 2, height / 2};
         const Plane red{from.v, from.chromaStride, from.chromaStep, width / 2, height / 2};
-        sample(blue, {u}, chromaWidth, chromaHeight);
-        sample(red, {v}, chromaWidth, chromaHeight);
+        sample(blue, {u}, chromaWidth, chromaHeight, across, down);
+        sample(red, {v}, chromaWidth, chromaHeight, across, down);
     }
 
     const CpuConvert::Yuv420 sampled{y, outWidth, u, v, chromaWidth, 1};
     CpuConvert::yuv420ToRgba(sampled, outWidth, outHeight, matrix, rgba, outWidth * 4);
 }
 
-void MonitorScale::sample(const Plane& in, std::initializer_list<std::uint8_t*> channels, int w, int h)
+void MonitorScale::sample(const Plane& in, std::initializer_list<std::uint8_t*> channels, int w, int h, double spanW,
+                          double spanH)
 {
     m_columns.resize(size_t(w));
     m_weights.resize(size_t(w));
     for (int x = 0; x < w; ++x) {
         int left = 0;
         unsigned weight = 0;
-        place(x, in.width, w, left, weight);
+        place(x, in.width, spanW, left, weight);
         m_columns[size_t(x)] = left * in.step;
         // the right sample's weight; at the last column the right sample is the left one
         m_weights[size_t(x)] = std::uint16_t(left + 1 < in.width ? weight : 0u);
@@ -108,7 +119,7 @@ void MonitorScale::sample(const Plane& in, std::initializer_list<std::uint8_t*> 
     for (int row = 0; row < h; ++row) {
         int top = 0;
         unsigned down = 0;
-        place(row, in.height, h, top, down);
+        place(row, in.height, spanH, top, down);
         const int bottom = std::min(top + 1, in.height - 1);
         blendRows(in.samples + size_t(top) * size_t(in.stride), in.samples + size_t(bottom) * size_t(in.stride),
                   down, span, m_rows.data());

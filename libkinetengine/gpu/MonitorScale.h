@@ -18,11 +18,12 @@ class MonitorScale {
 public:
     // The size of the monitors' picture of a picture of size full for views that draw it at
     // most at bound (device pixels): the picture's shape, large enough to give the larger side
-    // of bound a sample per pixel, even sides; empty where that would not be well below full
-    // (the whole picture serves then).
+    // of bound a sample per pixel, even sides, or bound itself where it has the picture's shape
+    // to within a pixel (a tile drawn pixel for pixel, odd sides too); empty where that would
+    // not be well below full (the whole picture serves then).
     static QSize sizeFor(const QSize& full, const QSize& bound);
 
-    // The picture of width x height sampled at outWidth x outHeight (even sides) into rgba
+    // The picture of width x height (even sides) sampled at outWidth x outHeight into rgba
     // (outWidth x outHeight x 4 bytes: R, G, B, A), converted with matrix as the whole picture's
     // upload converts it.
     void take(const CpuConvert::Yuv420& from, int width, int height, int outWidth, int outHeight,
@@ -35,9 +36,11 @@ private:
         const std::uint8_t* samples;
         int stride, step, width, height;
     };
-    // in sampled at w x h into each of outs, one plane per channel of an interleaved source: each
-    // output row from the two source rows blended across the whole row, then at its columns.
-    void sample(const Plane& in, std::initializer_list<std::uint8_t*> outs, int w, int h);
+    // in sampled at w x h into each of outs, one plane per channel of an interleaved source, the
+    // samples placed as on an output of spanW x spanH: each output row from the two source rows
+    // blended across the whole row, then at its columns.
+    void sample(const Plane& in, std::initializer_list<std::uint8_t*> outs, int w, int h, double spanW,
+                double spanH);
 
     std::vector<std::uint8_t> m_planes;   // the sampled planar 4:2:0 picture
     std::vector<int> m_columns;           // each output column's left source sample, as an offset in the row

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
 #include <QtDebug>
 
 #include <algorithm>
@@ -119,6 +120,19 @@ bool useProgram(float opacity)
     if (opacity < 1.0f)
         program->setUniformValue("opacity", opacity);
     return true;
+}
+
+// Whether source's texels land each on one whole device pixel: the target placed by world on
+// whole pixels at the source's size (the rows may be turned over), no turn or shear.
+bool oneToOne(const QTransform& world, const QRectF& target, const QRectF& source)
+{
+    if (world.type() > QTransform::TxScale)
+        return false;
+    const QRectF placed = world.mapRect(target);
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
+    return std::abs(placed.width() - std::abs(source.width())) < 1e-3
+        && std::abs(placed.height() - std::abs(source.height())) < 1e-3 && whole(placed.left()) && whole(placed.top())
+        && whole(source.left()) && whole(source.top()) && whole(source.width()) && whole(source.height());
 }
 
 void releaseProgram(bool program)
@@ -239,8 +253,11 @@ bool draw(QPainter* painter, const QRectF& target, GLuint texture, const QSize& 
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Pixel for pixel, bilinear sampling gives each texel as it is: nearest gives the same with
+    // one texel read a pixel.
+    const GLint filter = oneToOne(painter->combinedTransform(), target, source) ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     const bool program = useProgram(opacity);
 
     const float s0 = float(source.left() / textureSize.width());

@@ -62,12 +62,14 @@ TEST(CpuConvert, Yuv420ToRgbaMatchesTheStandardsFormulas)
         int w, h;
         bool nv12, bt709;
     };
-    const Case cases[] = {{64, 36, false, false}, {64, 36, false, true}, {162, 94, true, true}, {18, 6, true, false}};
+    // Odd sides too: the last column's and row's chroma samples serve the pixels their blocks hold.
+    const Case cases[] = {{64, 36, false, false}, {64, 36, false, true}, {162, 94, true, true},
+                          {18, 6, true, false},   {17, 9, false, true},  {33, 7, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.nv12 ? " NV12" : " planar")
                                         << (c.bt709 ? " BT.709" : " BT.601"));
-        const int cw = c.w / 2, ch = c.h / 2;
-        Bytes y(size_t(c.w * c.h)), u(size_t(cw * ch)), v(size_t(cw * ch)), uv(size_t(c.w * ch));
+        const int cw = (c.w + 1) / 2, ch = (c.h + 1) / 2;
+        Bytes y(size_t(c.w * c.h)), u(size_t(cw * ch)), v(size_t(cw * ch)), uv(size_t(2 * cw * ch));
         for (int row = 0; row < c.h; ++row)
             for (int x = 0; x < c.w; ++x)
                 y[size_t(row * c.w + x)] = uint8_t(row < c.h / 4 && x < c.w / 4 ? 235 : 16 + (x * 219) / c.w);
@@ -75,8 +77,8 @@ TEST(CpuConvert, Yuv420ToRgbaMatchesTheStandardsFormulas)
             for (int x = 0; x < cw; ++x) {
                 u[size_t(row * cw + x)] = uint8_t(16 + (x * 224) / cw);
                 v[size_t(row * cw + x)] = uint8_t(240 - (row * 224) / ch);
-                uv[size_t(row * c.w + 2 * x)] = u[size_t(row * cw + x)];
-                uv[size_t(row * c.w + 2 * x + 1)] = v[size_t(row * cw + x)];
+                uv[size_t(row * 2 * cw + 2 * x)] = u[size_t(row * cw + x)];
+                uv[size_t(row * 2 * cw + 2 * x + 1)] = v[size_t(row * cw + x)];
             }
         Bytes want(size_t(c.w * c.h * 4)), got(want.size());
         const double kr = c.bt709 ? 0.2126 : 0.299, kb = c.bt709 ? 0.0722 : 0.114, kg = 1.0 - kr - kb;
@@ -93,7 +95,7 @@ TEST(CpuConvert, Yuv420ToRgbaMatchesTheStandardsFormulas)
                 px[3] = 255;
             }
         const CpuConvert::Yuv420 from{y.data(), c.w, c.nv12 ? uv.data() : u.data(),
-                                      c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? c.w : cw, c.nv12 ? 2 : 1};
+                                      c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? 2 * cw : cw, c.nv12 ? 2 : 1};
         // The pixels come R, G, B, A (the texture's own order); the reference is B, G, R, A.
         CpuConvert::yuv420ToRgba(from, c.w, c.h, c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
                                  got.data(), c.w * 4);
@@ -171,11 +173,11 @@ TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
         }
         for (int row = 0; row < ch; ++row)
             for (int x = 0; x < cw; ++x) {
-                uv[size_t(row * c.w + 2 * x)] = u[size_t(row * cw + x)];
-                uv[size_t(row * c.w + 2 * x + 1)] = v[size_t(row * cw + x)];
+                uv[size_t(row * 2 * cw + 2 * x)] = u[size_t(row * cw + x)];
+                uv[size_t(row * 2 * cw + 2 * x + 1)] = v[size_t(row * cw + x)];
             }
         const CpuConvert::Yuv420 from{y.data(), c.w, c.nv12 ? uv.data() : u.data(),
-                                      c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? c.w : cw, c.nv12 ? 2 : 1};
+                                      c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? 2 * cw : cw, c.nv12 ? 2 : 1};
         Bytes rgba(size_t(c.w * c.h * 4));
         CpuConvert::yuv420ToRgba(from, c.w, c.h, matrix, rgba.data(), c.w * 4);
         for (size_t i = 0; i < rgba.size(); i += 4)
@@ -429,9 +431,12 @@ TEST(MonitorScale, TakesThePictureAtTheViewsSizeSampledBilinearlyAndUpright)
         QSize full, bound, made;
     };
     const Case cases[] = {
-        {{1920, 1080}, {660, 371}, {660, 372}}, // the main window's monitors: the picture's shape, even sides
-        {{1920, 1080}, {60, 33}, {60, 34}},     // a source tile alone
-        {{1280, 720}, {660, 371}, {660, 372}},
+        {{1920, 1080}, {660, 371}, {660, 371}}, // the main window's monitors: the tile itself, pixel for pixel
+        {{1920, 1080}, {60, 33}, {60, 33}},     // a source tile alone
+        {{1280, 720}, {660, 371}, {660, 371}},
+        {{1920, 1080}, {661, 372}, {661, 372}}, // odd sides as the tile has them
+        {{1920, 1080}, {660, 400}, {712, 400}}, // tiles of other shapes: the picture's shape, even sides
+        {{1920, 1080}, {701, 371}, {702, 396}},
         {{1920, 1080}, {1600, 900}, {}},        // near the picture's own size: the whole picture
         {{1920, 1080}, {0, 0}, {}},             // nothing drawn
         {{1920, 1080}, {300, 900}, {}},         // a tall tile needing near the picture's height
@@ -487,4 +492,28 @@ TEST(MonitorScale, TakesThePictureAtTheViewsSizeSampledBilinearlyAndUpright)
     std::vector<uint8_t> planarRgba(rgba.size());
     scale.take(fromPlanar, w, h, ow, oh, CpuConvert::Matrix::Bt709, planarRgba.data());
     EXPECT_EQ(planarRgba, rgba);
+
+    // Odd sides: every pixel written, the last column and row too, and nothing past them; the
+    // corners' colours where they are, and the ramp across as at the even size.
+    constexpr int odd = 33, oddRows = 19;
+    std::vector<uint8_t> oddRgba(size_t(odd * oddRows * 4) + 64, 0x5a);
+    scale.take(from, w, h, odd, oddRows, CpuConvert::Matrix::Bt709, oddRgba.data());
+    auto at = [&](int x, int y) { return &oddRgba[size_t((y * odd + x) * 4)]; };
+    for (int y = 0; y < oddRows; ++y)
+        for (int x = 0; x < odd; ++x)
+            EXPECT_EQ(at(x, y)[3], 255) << x << "," << y;
+    for (size_t i = size_t(odd * oddRows * 4); i < oddRgba.size(); ++i)
+        EXPECT_EQ(oddRgba[i], 0x5a) << "written past the picture at " << i;
+    EXPECT_GE(at(0, 0)[0], 240);
+    EXPECT_LE(at(0, 0)[2], 15);
+    EXPECT_LE(at(odd - 1, oddRows - 1)[0], 15);
+    EXPECT_GE(at(odd - 1, oddRows - 1)[2], 240);
+    for (int x = 0; x < odd; ++x) {
+        SCOPED_TRACE(x);
+        const double centre = std::clamp((x + 0.5) * w / odd - 0.5, 0.0, double(w - 1));
+        const double grey = 2.0 * centre * 255.0 / 219.0;
+        const uint8_t* p = at(x, oddRows / 2);
+        EXPECT_NEAR(p[0], grey, 1.5);
+        EXPECT_NEAR(p[2], grey, 1.5);
+    }
 }

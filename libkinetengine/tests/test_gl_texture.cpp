@@ -227,6 +227,55 @@ TEST_F(GLTextureTest, ABgraCompositionKeepsColoursAndRowsDrawnAndPresented)
     EXPECT_FALSE(storeAsBgra(rectangle)) << "only 2D frame-buffers of 8-bit RGBA";
 }
 
+// A picture drawn pixel for pixel at whole pixels (a monitor tile the monitors' picture was
+// made for), upright or with its rows in their order, is its texels exactly; half a pixel off it
+// is sampled bilinearly, each pixel between two texels.
+TEST_F(GLTextureTest, DrawerGivesATexturePixelForPixelAsItIsAndBlendsOffTheGrid)
+{
+    constexpr int W = 16, H = 9, FW = 24, FH = 14, OX = 3, OY = 2;
+    std::vector<unsigned char> pixels(size_t(W * H * 4));
+    QImage picture(W, H, QImage::Format_ARGB32); // the texture as a view shows it upright
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            unsigned char* p = &pixels[size_t((y * W + x) * 4)];
+            p[0] = (x & 1) ? 255 : 0;
+            p[1] = (unsigned char)((y * 37 + x * 11) & 255);
+            p[2] = (unsigned char)((x * y * 7 + 5) & 255);
+            p[3] = 255;
+            picture.setPixel(x, y, qRgba(p[0], p[1], p[2], p[3]));
+        }
+    GLTexture texture;
+    ASSERT_TRUE(texture.createFbo(W, H, pixels.data(), GL_RGBA, GL_RGBA));
+    const GLuint name = texture.textureFbo()->texture();
+    for (const bool upright : {true, false}) {
+        SCOPED_TRACE(upright ? "upright" : "rows in their order");
+        const QRectF source = upright ? QRectF(0, H, W, -H) : QRectF(0, 0, W, H);
+        const QImage read = paint(
+            texture,
+            [&](QPainter& p) { EXPECT_TRUE(TextureDrawer::draw(&p, QRectF(OX, OY, W, H), name, QSize(W, H), source)); },
+            FW, FH);
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (read.pixel(OX + x, OY + y) != picture.pixel(x, upright ? y : H - 1 - y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "of " << W * H << " pixels";
+    }
+    // Half a pixel to the right: the red of each pixel inside between its two texels' 0 and 255.
+    const QImage shifted = paint(
+        texture,
+        [&](QPainter& p) {
+            EXPECT_TRUE(TextureDrawer::draw(&p, QRectF(OX + 0.5, OY, W, H), name, QSize(W, H), QRectF(0, H, W, -H)));
+        },
+        FW, FH);
+    for (int x = 1; x < W - 1; ++x) {
+        SCOPED_TRACE(x);
+        const int red = qRed(shifted.pixel(OX + x, OY + H / 2));
+        EXPECT_GT(red, 64);
+        EXPECT_LT(red, 192);
+    }
+}
+
 TEST_F(GLTextureTest, DrawerRefusesPaintersThatAreNotOpenGL)
 {
     GLTexture texture;
