@@ -8,8 +8,12 @@
 // with the mix copied at the project's size. ScaleMixToFrame is the engine's side of a copy
 // scaled to the frame's size before it is read (the mix's frame buffer blitted, filtered, into
 // one of the frame's size), which OverOpaqueMix needs and OverOpaqueMixAtItsSize does not;
-// ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. SpreadTitle and
-// SpreadTitleFromItsCopy: a title spread over most of the frame over the mix. Each iteration is one picture
+// ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. HandOverAtItsSize,
+// HandOverScaledToFrame and HandOverScaledAsTaken: the whole hand-over of a picture, read at its
+// size, scaled by the engine's driver before the read, or read at its size and sampled down on
+// the window's side as it is taken. SpreadTitle and
+// SpreadTitleFromItsCopy: a title spread over most of the frame over the mix (SpreadTitleFromItsCopyOverTheFramedMix
+// over the mix taken at the frame's size, drawn texel for pixel). Each iteration is one picture
 // with the driver's work finished (glFinish), the process's CPU time measured, so that the
 // software rasteriser's threads are counted. Needs a GL display (xvfb-run).
 #include "bench/studio/GuiBenchMain.h"
@@ -225,15 +229,30 @@ void BM_SpreadTitle(benchmark::State& state)
     });
 }
 
-void BM_SpreadTitleFromItsCopy(benchmark::State& state)
+void spreadTitleFromItsCopy(benchmark::State& state, bool mixAtFrameSize)
 {
-    paintEach(state, [](const Scene& scene, QPainter* painter) {
-        KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), scene.mix(),
-                                     KStudio::TextureLayer());
+    paintEach(state, [mixAtFrameSize](const Scene& scene, QPainter* painter) {
+        KStudio::TextureLayer mix = scene.mix();
+        if (mixAtFrameSize) {
+            mix = scene.frameMix();
+            mix.sharp = true;
+        }
+        KStudio::drawLayersInPainter(painter, kFrame, kMargin, KStudio::TextureLayer(), mix, KStudio::TextureLayer());
         const QSizeF size = kFrame.size();
         KStudio::drawTexturePartsInPainter(painter, kFrame, scene.framedTexture, size.toSize(),
                                            QRectF(QPointF(0, 0), size), scene.framedParts);
     });
+}
+
+void BM_SpreadTitleFromItsCopy(benchmark::State& state)
+{
+    spreadTitleFromItsCopy(state, false);
+}
+
+// The same over the mix taken at the frame's size, drawn texel for pixel.
+void BM_SpreadTitleFromItsCopyOverTheFramedMix(benchmark::State& state)
+{
+    spreadTitleFromItsCopy(state, true);
 }
 
 // The engine's side of a copy scaled to the frame's size before it is read: the mix's frame
@@ -311,7 +330,7 @@ void BM_ReadIntoMemory(benchmark::State& state)
 // of its frame buffer (scaled to the frame's size first, or at its own size), the driver done and
 // the read published, and the window's upload of it into its texture with the look for what it
 // holds. Both sides in one context here (they are two in the program, sharing nothing).
-void handOver(benchmark::State& state, const QSize& scaledTo)
+void handOver(benchmark::State& state, const QSize& scaledTo, const QSize& takenAt = QSize())
 {
     Scene scene;
     if (!scene.ok) {
@@ -335,7 +354,7 @@ void handOver(benchmark::State& state, const QSize& scaledTo)
         }
         scene.context.functions()->glFinish();
         exchange.collect();
-        KStudio::PictureExchange::Taken taken = exchange.take();
+        KStudio::PictureExchange::Taken taken = exchange.take(takenAt);
         if (taken.isNull() || taken.serial() != serial || !taken.opaque()) {
             state.SkipWithError("the picture read was not taken");
             break;
@@ -355,6 +374,12 @@ void BM_HandOverScaledToFrame(benchmark::State& state)
     handOver(state, kFrame.size().toSize());
 }
 
+// Read at its own size and sampled down to the frame's on the window's side as it is taken.
+void BM_HandOverScaledAsTaken(benchmark::State& state)
+{
+    handOver(state, QSize(), kFrame.size().toSize());
+}
+
 
 void BM_Monitor(benchmark::State& state)
 {
@@ -369,11 +394,16 @@ BENCHMARK(BM_OverOpaqueMix)->Unit(benchmark::kMillisecond)->UseRealTime()->Measu
 BENCHMARK(BM_OverOpaqueMixAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SpreadTitle)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_SpreadTitleFromItsCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_SpreadTitleFromItsCopyOverTheFramedMix)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_ScaleMixToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadIntoPixelBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_HandOverAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_HandOverScaledToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_HandOverScaledAsTaken)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)

@@ -151,7 +151,7 @@ PictureExchange::Taken::~Taken()
 
 PictureExchange::Taken::Taken(Taken&& other) noexcept
     : m_exchange(other.m_exchange), m_slot(other.m_slot), m_texture(other.m_texture), m_size(other.m_size),
-      m_serial(other.m_serial), m_drawn(other.m_drawn), m_opaque(other.m_opaque)
+      m_publishedSize(other.m_publishedSize), m_serial(other.m_serial), m_drawn(other.m_drawn), m_opaque(other.m_opaque)
 {
     other.m_exchange = nullptr;
     other.m_slot = -1;
@@ -166,6 +166,7 @@ PictureExchange::Taken& PictureExchange::Taken::operator=(Taken&& other) noexcep
         m_slot = other.m_slot;
         m_texture = other.m_texture;
         m_size = other.m_size;
+        m_publishedSize = other.m_publishedSize;
         m_serial = other.m_serial;
         m_drawn = other.m_drawn;
         m_opaque = other.m_opaque;
@@ -407,15 +408,16 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     return true;
 }
 
-int PictureExchange::shownFor(QOpenGLContext* context, quint64 serial) const
+int PictureExchange::shownFor(QOpenGLContext* context, quint64 serial, const QSize& size) const
 {
     for (int i = 0; i < Copies; ++i)
-        if (m_shown[i].texture && m_shown[i].serial == serial && sharing(m_shown[i].madeIn, context))
+        if (m_shown[i].texture && m_shown[i].serial == serial && m_shown[i].size == size &&
+            sharing(m_shown[i].madeIn, context))
             return i;
     return -1;
 }
 
-PictureExchange::Taken PictureExchange::take()
+PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
 {
     Taken taken;
     QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -425,6 +427,7 @@ PictureExchange::Taken PictureExchange::take()
     int readSlot = -1;
     int slot = -1;
     const void* pixels = nullptr;
+    QSize published;
     QSize size;
     quint64 serial = 0;
     {
@@ -433,7 +436,13 @@ PictureExchange::Taken PictureExchange::take()
             return taken;
         Read& read = m_reads[m_published];
         serial = read.serial;
-        slot = shownFor(context, serial);
+        published = read.size;
+        // Scaled down only, as an offer is.
+        size = !scaledTo.isEmpty() && scaledTo.width() <= published.width() &&
+                       scaledTo.height() <= published.height()
+                   ? scaledTo
+                   : published;
+        slot = shownFor(context, serial, size);
         if (slot < 0) {
             // A texture no paint holds, one of this context's first.
             for (int i = 0; i < Copies && slot < 0; ++i)
@@ -446,7 +455,6 @@ PictureExchange::Taken PictureExchange::take()
                 readSlot = m_published;
                 ++read.uploads;
                 pixels = read.mapped;
-                size = read.size;
             } else {
                 // Every texture held (paints inside paints): the newest of them again.
                 for (int i = 0; i < Copies; ++i)
@@ -459,6 +467,14 @@ PictureExchange::Taken PictureExchange::take()
         ++m_shown[slot].holds;
     }
     Shown& shown = m_shown[slot];
+    if (readSlot >= 0 && size != published) {
+        // Sampled from the engine's mapped memory, which it does not read into again before
+        // the upload has been let go of; uploaded from the window's own memory.
+        m_scaledPixels.resize(size_t(size.width()) * size_t(size.height()));
+        m_scale.scale(static_cast<const std::uint8_t*>(pixels), published, size,
+                      reinterpret_cast<std::uint8_t*>(m_scaledPixels.data()));
+        pixels = m_scaledPixels.data();
+    }
     if (readSlot >= 0) {
         // Uploaded into a texture of the window's context from the engine's mapped memory,
         // which the engine does not read into again before the upload has been let go of.
@@ -502,6 +518,7 @@ PictureExchange::Taken PictureExchange::take()
         QMutexLocker lock(&m_mutex);
         --m_reads[readSlot].uploads;
         shown.size = size;
+        shown.publishedSize = published;
         shown.serial = serial;
         shown.drawn = drawn;
         shown.opaque = opaque;
@@ -511,6 +528,7 @@ PictureExchange::Taken PictureExchange::take()
     taken.m_slot = slot;
     taken.m_texture = shown.texture;
     taken.m_size = shown.size;
+    taken.m_publishedSize = shown.publishedSize;
     taken.m_serial = shown.serial;
     taken.m_drawn = shown.drawn;
     taken.m_opaque = shown.opaque;

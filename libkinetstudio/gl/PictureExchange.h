@@ -10,7 +10,8 @@
 // publishes it. A reader that wants it sooner has collect() called as soon as the driver is
 // done, between two frames (the scene player's copy: KinetEngine::publishReadWhenDone). The
 // window takes the newest published picture for one paint: it uploads that memory into a
-// texture of its own context, made and deleted there, and draws that. A buffer
+// texture of its own context, made and deleted there, and draws that (sampled down on the
+// window's thread first where the reader shows it smaller: PictureScale). A buffer
 // published or being uploaded is not read into again; a frame that finds every buffer busy
 // leaves its picture for a later frame, and the window shows the one it has.
 //
@@ -27,12 +28,15 @@
 // or go with that context.
 
 #include "libkinetengine/gpu/FboRetirement.h"
+#include "libkinetstudio/gl/PictureScale.h"
 
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
+
+#include <vector>
 
 class QOpenGLContext;
 
@@ -55,6 +59,9 @@ public:
         // A texture of the window's context, its rows as the engine's frame buffer's.
         unsigned int texture() const { return m_texture; }
         QSize size() const { return m_size; }
+        // The size the engine published the picture at (larger than size() where take() scaled
+        // it down).
+        QSize publishedSize() const { return m_publishedSize; }
         // The serial the engine offered the picture with.
         quint64 serial() const { return m_serial; }
         // The part of the picture that holds anything (in its pixels, top row first): where a
@@ -72,6 +79,7 @@ public:
         int m_slot = -1;
         unsigned int m_texture = 0;
         QSize m_size;
+        QSize m_publishedSize;
         quint64 m_serial = 0;
         QRect m_drawn;
         bool m_opaque = false;
@@ -97,8 +105,11 @@ public:
     // The newest published picture in a texture of the current context's, held by the
     // returned Taken (the part of it that holds anything, and whether it is opaque all over,
     // found as it is uploaded); a null Taken
-    // when there is none.
-    Taken take();
+    // when there is none. With a size smaller than the picture's given as scaledTo, the picture
+    // is sampled down to it on the CPU before it is uploaded (PictureScale), and the texture
+    // has that size: a reader that draws it at that size then draws it pixel for pixel, and
+    // uploads and looks through no more than it shows.
+    Taken take(const QSize& scaledTo = QSize());
     // The newest published picture copied into an image (rows as the engine's: its top row
     // first), with no GL call; a null image when there is none. serial, when given, is set to
     // the picture's serial.
@@ -144,6 +155,7 @@ private:
         unsigned int texture = 0;
         QPointer<QOpenGLContext> madeIn;
         QSize size;
+        QSize publishedSize;
         quint64 serial = 0;
         QRect drawn;
         bool opaque = false;
@@ -153,7 +165,7 @@ private:
     void giveBack(int slot);
     void retire(Read& read);
     int freeRead() const;
-    int shownFor(QOpenGLContext* context, quint64 serial) const;
+    int shownFor(QOpenGLContext* context, quint64 serial, const QSize& size) const;
 
     // Guards the states of the reads and textures (never held across a GL call).
     mutable QMutex m_mutex;
@@ -169,6 +181,9 @@ private:
     int m_skipped = 0;
     int m_publishedCount = 0;
     int m_uploaded = 0;
+    // The window's picture scaled down for take() (the window's thread alone).
+    PictureScale m_scale;
+    std::vector<quint32> m_scaledPixels;
 };
 
 } // namespace KStudio

@@ -4,8 +4,8 @@
 // back). A copy the window holds stays the picture it was taken with however many frames the
 // engine draws meanwhile, the engine goes on drawing and publishing while the window holds one,
 // a picture already published is not read again (but for a smaller size asked for), the
-// pictures keep their rows, scaled down too, and the engine's buffers go back to the context
-// that made them.
+// pictures keep their rows, scaled down too (by the engine, or by the window as it takes them),
+// and the engine's buffers go back to the context that made them.
 
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetstudio/gl/PictureExchange.h"
@@ -23,7 +23,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -370,6 +372,125 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
         EXPECT_EQ(taken.drawn(), c.drawn);
         EXPECT_EQ(taken.opaque(), c.opaque);
     }
+}
+
+// A reader that shows a picture smaller than the engine published it (the canvas, on the
+// software rasteriser) has it sampled down on the window's side as it takes it: each pixel the
+// bilinear sample of the published picture at its centre (within one step of a byte), its rows
+// kept, the part drawn and the opacity found in what was uploaded, the published size told
+// beside the texture's; the same picture asked for at another size is uploaded again at that
+// size, and a size no smaller than the picture's, or asked for by no one, gives it as it is.
+TEST_F(PictureExchangeTest, APictureAskedForSmallerIsSampledDownAsItIsTaken)
+{
+    PictureExchange exchange;
+    // Premultiplied pixels, every channel moving along both axes, clear along the left
+    // and along the top where the case asks for it.
+    const auto pixelsOf = [](const QSize& size, bool clearEdges) {
+        std::vector<unsigned char> bytes(size_t(size.width()) * size.height() * 4);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                unsigned char* p = bytes.data() + (size_t(y) * size.width() + x) * 4;
+                const bool clear = clearEdges && (x < size.width() / 4 || y < size.height() / 4);
+                const int alpha = clear ? 0 : 255 - (x + y) % 64;
+                p[0] = (unsigned char)(((x * 7 + y * 3) % 256) * alpha / 255);
+                p[1] = (unsigned char)(((x * 2 + y * 11) % 256) * alpha / 255);
+                p[2] = (unsigned char)((((x ^ y) * 5) % 256) * alpha / 255);
+                p[3] = (unsigned char)alpha;
+            }
+        return bytes;
+    };
+    // The bilinear sample of channel c at output pixel (x, y) of a picture of size sampled at to.
+    const auto expected = [](const std::vector<unsigned char>& in, const QSize& size, const QSize& to, int x, int y,
+                             int c) {
+        const auto axis = [](int i, int from, int into, int& first, double& weight) {
+            const double centre = std::min(std::max((i + 0.5) * from / into - 0.5, 0.0), double(from - 1));
+            first = int(centre);
+            weight = centre - first;
+        };
+        int left = 0, top = 0;
+        double across = 0, down = 0;
+        axis(x, size.width(), to.width(), left, across);
+        axis(y, size.height(), to.height(), top, down);
+        const int right = std::min(left + 1, size.width() - 1), bottom = std::min(top + 1, size.height() - 1);
+        const auto at = [&](int u, int v) { return double(in[(size_t(v) * size.width() + u) * 4 + c]); };
+        return (at(left, top) * (1 - across) + at(right, top) * across) * (1 - down) +
+               (at(left, bottom) * (1 - across) + at(right, bottom) * across) * down;
+    };
+    const struct {
+        quint64 serial;
+        QSize size;
+        QSize asked;
+        QSize shown;
+        bool clearEdges;
+    } cases[] = {
+        {1, QSize(kWide, kHigh), QSize(kWide / 2, kHigh / 2), QSize(kWide / 2, kHigh / 2), false},
+        {1, QSize(kWide, kHigh), QSize(37, 21), QSize(37, 21), false}, // the same picture at another size
+        {2, QSize(kWide, kHigh), QSize(kWide, kHigh), QSize(kWide, kHigh), false},
+        {3, QSize(kWide, kHigh), QSize(kWide * 2, kHigh), QSize(kWide, kHigh), false}, // no larger
+        {4, QSize(kWide, kHigh), QSize(), QSize(kWide, kHigh), true},
+        {5, QSize(1920, 1080), QSize(1134, 638), QSize(1134, 638), false},
+        {6, QSize(1920, 1080), QSize(1133, 637), QSize(1133, 637), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        SCOPED_TRACE(c.asked.width());
+        const std::vector<unsigned char> in = pixelsOf(c.size, c.clearEdges);
+        GLFramebufferObject picture(c.size, QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+        glBindTexture(GL_TEXTURE_2D, picture.texture());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, c.size.width(), c.size.height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                        in.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (exchange.publishedSerial() != c.serial) {
+            ASSERT_TRUE(exchange.offer(&picture, c.serial));
+            ASSERT_TRUE(waitFor([&] {
+                exchange.collect();
+                return exchange.publishedSerial() == c.serial;
+            }));
+        }
+        const int uploads = exchange.uploaded();
+        const PictureExchange::Taken taken = exchange.take(c.asked);
+        ASSERT_FALSE(taken.isNull());
+        EXPECT_EQ(exchange.uploaded(), uploads + 1);
+        ASSERT_EQ(taken.size(), c.shown);
+        EXPECT_EQ(taken.publishedSize(), c.size);
+        EXPECT_FALSE(taken.opaque());
+        const QSize size = taken.size();
+        std::vector<unsigned char> out(size_t(size.width()) * size.height() * 4);
+        glBindTexture(GL_TEXTURE_2D, taken.texture());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        int worst = 0;
+        QRect drawn;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const unsigned char* p = out.data() + (size_t(y) * size.width() + x) * 4;
+                for (int k = 0; k < 4; ++k)
+                    worst = std::max(worst, int(std::abs(p[k] - expected(in, c.size, size, x, y, k)) + 0.5));
+                if (p[0] || p[1] || p[2] || p[3])
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        EXPECT_LE(worst, 1);
+        EXPECT_EQ(taken.drawn(), drawn);
+        if (c.clearEdges) {
+            EXPECT_NE(drawn, QRect(QPoint(0, 0), size));
+        }
+    }
+    // Opaque all over stays so when sampled down.
+    GLFramebufferObject opaque(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    opaque.bind();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    opaque.release();
+    ASSERT_TRUE(exchange.offer(&opaque, 100));
+    ASSERT_TRUE(waitFor([&] {
+        exchange.collect();
+        return exchange.publishedSerial() == 100;
+    }));
+    const PictureExchange::Taken taken = exchange.take(QSize(21, 13));
+    ASSERT_EQ(taken.size(), QSize(21, 13));
+    EXPECT_TRUE(taken.opaque());
+    EXPECT_EQ(taken.drawn(), QRect(0, 0, 21, 13));
 }
 
 // The buffers the pictures are read into are the engine's context's: an exchange dropped on the

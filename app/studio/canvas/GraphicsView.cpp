@@ -575,7 +575,9 @@ void GraphicsView::mixing()
     // project copies and uploads no more than it shows. A software rasteriser scales by drawing
     // the picture on the CPU, filtered: that costs it more than the read and upload of the whole
     // picture do and the canvas's draw then saves, so there the mix is copied at its own size and
-    // the canvas scales it as it draws its frame, as a monitor of that size draws the mix.
+    // the window samples it down to the canvas's size on its own thread as it takes it
+    // (PictureExchange::take): two passes over memory that cost less than the filtered draw of
+    // the whole picture they spare the software rasteriser at every paint.
     GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr;
     if (!mix)
         return;
@@ -759,15 +761,18 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
                      true, QRectF()};
     }
     if (m_paintLiveMix && !m_paintLiveMix->isNull()) {
-        // The mix keeps its top row in row 0, as the scene picture does.
+        // The mix keeps its top row in row 0, as the scene picture does. Taken at the frame's
+        // size in pixels, its texels are drawn whole: each lands on its pixel, but for the
+        // fraction of a pixel the frame's edge may lie off the pixels' grid, and the software
+        // rasteriser reads the nearest texel for a fraction of what a filtered read costs it.
         const QSize size = m_paintLiveMix->size();
         if (m_paintedLiveMix != m_paintLiveMix->serial())
             m_mixShown.start();
         m_paintedLiveMix = m_paintLiveMix->serial();
-        m_paintedLiveMixSize = size;
+        m_paintedLiveMixSize = m_paintLiveMix->publishedSize();
         if (!m_paintLiveMix->drawn().isEmpty())
-            layers[1] = {m_paintLiveMix->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)), false,
-                         QRectF(m_paintLiveMix->drawn())};
+            layers[1] = {m_paintLiveMix->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)),
+                         size == framePixels(), QRectF(m_paintLiveMix->drawn())};
     }
     // The scene picture fills the frame (its size is the frame's); read only where it holds
     // anything (a title often covers little of it). Over a live mix it is drawn after the mix,
@@ -1018,8 +1023,11 @@ void GraphicsView::paintEvent(QPaintEvent* event)
             const QSize shown = framePixels();
             m_liveMixSize.store(quint64(std::max(shown.width(), 1)) << 32 | quint64(std::max(shown.height(), 1)));
         }
+        // The mix at the size the frame is shown at (sampled down on the CPU where the engine
+        // did not scale it first): drawn pixel for pixel then.
         KStudio::PictureExchange::Taken liveMix =
-            m_liveMixIndex.load() >= 0 ? m_liveMix.take() : KStudio::PictureExchange::Taken();
+            m_liveMixIndex.load() >= 0 ? m_liveMix.take(m_scene && m_viewportWidget ? framePixels() : QSize())
+                                       : KStudio::PictureExchange::Taken();
         m_paintScenePicture = &scenePicture;
         m_paintLiveMix = &liveMix;
         // Over a live mix the scene picture is shown from its copy at the frame's size, brought

@@ -347,13 +347,14 @@ private:
     std::atomic<int> m_liveMixIndex{-1};
     // The size in pixels the canvas shows the frame at (its width in the high half, its height
     // in the low), which the mix is scaled down to before it is copied on a GPU (a software
-    // rasteriser copies it at its own size): named at each paint.
+    // rasteriser copies it at its own size, and the window samples it down to that size as it
+    // takes it): named at each paint.
     std::atomic<quint64> m_liveMixSize{0};
     // Whether the engine is to copy the next new picture of the mix: set when the canvas shows
     // the newest copy and its pace lets the next picture go within a frame, so that no copy is
     // made that no paint shows.
     std::atomic<bool> m_liveMixWanted{true};
-    // The stamp of the live mix's drawing the canvas painted last and the size of its copy,
+    // The stamp of the live mix's drawing the canvas painted last and the size the engine copied it at,
     // when a paint showed a new one, and the wait for the next paint of the mix.
     quint64 m_paintedLiveMix = 0;
     QSize m_paintedLiveMixSize;
