@@ -1,5 +1,6 @@
 #include "libkinetengine/gpu/MonitorScale.h"
 
+#include "libkinetengine/gpu/BilinearPlace.h"
 #include "libkinetengine/gpu/VectorClones.h"
 
 #include <algorithm>
@@ -8,21 +9,6 @@
 #include <iterator>
 
 namespace {
-// The output sample's centre on the source's axis of length from, for an axis of length to
-// (half the picture's side for chroma, which is not whole for an odd side), as a left (upper)
-// sample and the next one's weight of 256.
-void place(int index, int from, double to, int& first, unsigned& weight)
-{
-    const double centre = (index + 0.5) * double(from) / to - 0.5;
-    const double clamped = std::min(std::max(centre, 0.0), double(from - 1));
-    first = int(std::floor(clamped));
-    weight = unsigned(std::lround((clamped - first) * 256.0));
-    if (weight == 256u) {
-        ++first;
-        weight = 0u;
-    }
-}
-
 // Two source rows weighed down (of 256) from upper to lower, as 16-bit sums of weight 256.
 TQ_VECTOR_CLONES void blendRows(const std::uint8_t* upper, const std::uint8_t* lower, unsigned down, size_t count,
                                 std::uint16_t* out)
@@ -107,7 +93,7 @@ void MonitorScale::sample(const Plane& in, std::initializer_list<std::uint8_t*> 
     for (int x = 0; x < w; ++x) {
         int left = 0;
         unsigned weight = 0;
-        place(x, in.width, spanW, left, weight);
+        Bilinear::place(x, in.width, spanW, left, weight);
         m_columns[size_t(x)] = left * in.step;
         // the right sample's weight; at the last column the right sample is the left one
         m_weights[size_t(x)] = std::uint16_t(left + 1 < in.width ? weight : 0u);
@@ -119,7 +105,7 @@ void MonitorScale::sample(const Plane& in, std::initializer_list<std::uint8_t*> 
     for (int row = 0; row < h; ++row) {
         int top = 0;
         unsigned down = 0;
-        place(row, in.height, spanH, top, down);
+        Bilinear::place(row, in.height, spanH, top, down);
         const int bottom = std::min(top + 1, in.height - 1);
         blendRows(in.samples + size_t(top) * size_t(in.stride), in.samples + size_t(bottom) * size_t(in.stride),
                   down, span, m_rows.data());

@@ -1,5 +1,6 @@
 #include "libkinetstudio/gl/PictureScale.h"
 
+#include "libkinetengine/gpu/BilinearPlace.h"
 #include "libkinetengine/gpu/VectorClones.h"
 
 #include <algorithm>
@@ -15,20 +16,6 @@ namespace KStudio {
 namespace {
 
 constexpr int Channels = 4;
-
-// The output sample's centre on the source's axis of length from, for an axis of length to,
-// as a left (upper) sample and the next one's weight of 256.
-void place(int index, int from, int to, int& first, unsigned& weight)
-{
-    const double centre = (index + 0.5) * double(from) / double(to) - 0.5;
-    const double clamped = std::min(std::max(centre, 0.0), double(from - 1));
-    first = int(std::floor(clamped));
-    weight = unsigned(std::lround((clamped - first) * 256.0));
-    if (weight == 256u) {
-        ++first;
-        weight = 0u;
-    }
-}
 
 // Two source rows weighed down (of 256) from upper to lower, as 16-bit sums of weight 128 (the
 // weight 256 halved, rounded), so that the column pass multiplies them as signed words.
@@ -89,7 +76,7 @@ void PictureScale::scale(const std::uint8_t* from, const QSize& size, const QSiz
         for (int x = 0; x < w; ++x) {
             int left = 0;
             unsigned weight = 0;
-            place(x, size.width(), w, left, weight);
+            Bilinear::place(x, size.width(), w, left, weight);
             m_columns[size_t(x)] = left * Channels;
             // the right pixel's weight; at the last column the right pixel is the left one
             m_weights[size_t(x)] = std::uint16_t(left + 1 < size.width() ? weight : 0u);
@@ -101,7 +88,7 @@ void PictureScale::scale(const std::uint8_t* from, const QSize& size, const QSiz
     for (int y = 0; y < h; ++y) {
         int top = 0;
         unsigned down = 0;
-        place(y, size.height(), h, top, down);
+        Bilinear::place(y, size.height(), h, top, down);
         const int bottom = std::min(top + 1, size.height() - 1);
         blendRows(from + size_t(top) * rowBytes, from + size_t(bottom) * rowBytes, down, rowBytes, m_row.data());
         blendColumns(m_row.data(), m_columns.data(), m_weights.data(), w, out + size_t(y) * size_t(w) * Channels);
