@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -34,6 +36,7 @@ struct Opened {
     Demuxer demuxer;
     std::unique_ptr<Decoder> video;
     std::unique_ptr<Decoder> audio;
+    int videoThreads = 4; // 0: the decoder's own count
 
     bool open(const QString& path, EnumType::DecoderUsage usage = EnumType::DecoderSoftware,
               HardwareDevice::Factory factory = HardwareDevice::defaultFactory())
@@ -42,7 +45,8 @@ struct Opened {
             return false;
         if (AVStream* s = demuxer.getStream(demuxer.videoStream())) {
             video = std::make_unique<Decoder>(nullptr, usage, factory);
-            video->setThreadCount(4);
+            if (videoThreads > 0)
+                video->setThreadCount(videoThreads);
             if (!video->open(s, false))
                 return false;
         }
@@ -156,6 +160,44 @@ INSTANTIATE_TEST_SUITE_P(Formats, DecodeContainers,
                          [](const ::testing::TestParamInfo<DecodeCase>& info) {
                              return QString(info.param.name).replace('.', '_').toStdString();
                          });
+
+// A clip decodes with one frame thread for each processor the program may run on, not each the
+// machine has: a decoder made on a thread told to run on one, two or all of the processors
+// takes as many threads, and every picture of the clip still comes out once, in order.
+TEST(Decoder, TakesAFrameThreadForEachProcessorItMayRunOn)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = dir->filePath("threads.mp4");
+    ASSERT_TRUE(playtest::makeClip(path, 1.0, true, false, {"-c:v", "libx264", "-bf", "2"}));
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            processors.push_back(cpu);
+    ASSERT_FALSE(processors.empty());
+    for (int count : {1, 2, int(processors.size())}) {
+        if (count > int(processors.size()))
+            continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int i = 0; i < count; ++i)
+            CPU_SET(processors[size_t(i)], &some);
+        Opened in;
+        in.videoThreads = 0;
+        // the test thread's processors alone, while the decoder is made on it
+        ASSERT_EQ(sched_setaffinity(0, sizeof(some), &some), 0);
+        const bool opened = in.open(path);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(in.video->threadCount(), std::min(count, 16)) << count << " processors";
+        const QList<Picture> pictures = decodeAllVideo(in);
+        ASSERT_EQ(pictures.size(), 25) << count << " processors";
+        for (int i = 0; i < pictures.size(); ++i)
+            EXPECT_NEAR(pictures[i].pts, i / 25.0, 0.002) << count << " processors, picture " << i;
+    }
+}
 
 TEST(Decoder, SeekThenDecodeUpToTheTargetShowsThatFrame)
 {

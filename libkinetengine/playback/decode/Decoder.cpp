@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include <QMutexLocker>
-#include <QThread>
 #include <QtDebug>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/cpu.h>
 #include <libavutil/intreadwrite.h>
 #include <libavformat/avformat.h>
 #include <libavutil/hwcontext.h>
@@ -45,7 +45,10 @@ Decoder::Decoder(Media* owner, EnumType::DecoderUsage usage, HardwareDevice::Fac
     : m_owner(owner)
     , m_usage(usage)
     , m_deviceFactory(std::move(deviceFactory))
-    , m_threadCount(DecoderRules::threadCount(QThread::idealThreadCount()))
+    // One frame thread for each processor the program may run on (libavutil counts the ones its
+    // affinity allows, as the ffmpeg tool does), not each the machine has: threads beyond them
+    // only take turns, each holding a picture of its own in flight.
+    , m_threadCount(DecoderRules::threadCount(av_cpu_count()))
 {
 }
 

@@ -22,9 +22,9 @@ AVPixelFormat conversionTarget(AVPixelFormat source)
     }
 }
 
-int threadCount(int idealThreadCount)
+int threadCount(int processors)
 {
-    return std::clamp(idealThreadCount, 1, 16);
+    return std::clamp(processors, 1, 16);
 }
 
 AVSampleFormat requestedSampleFormat(AVSampleFormat codecFormat)
