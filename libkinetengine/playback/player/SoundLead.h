@@ -5,8 +5,8 @@
 // passed unmixed raises it by exactly the stall, at once; the sound output's clock drifting
 // against the frames' raises it slowly. What the call leaves out of the sound to keep its time:
 // a stall's lag once, by what it was (the pictures leave out the same); a drift a little at a
-// time, never below the lead the play settled at; a start more than two blocks behind brought
-// within half a block, once.
+// time, never below the lead the play settled at; a start more than two blocks behind the lead
+// it should have brought within half a block of it, once.
 
 #include <cmath>
 
@@ -32,8 +32,12 @@ public:
     // The seconds of sound the audio call leaves out: ahead the lead at its block's moment at
     // (s), blockSeconds its block's length.
     double leftOut(double ahead, double blockSeconds, double at);
-    // Forgets what it knew (a seek, a play stopped, the moments unknown).
+    // Forgets what it knew (a seek, a play stopped, the moments unknown); the lead expected
+    // stays.
     void reset();
+    // The lead a play's sound keeps from its start on when it keeps time (s): the engine's
+    // period, as each picture goes on air a period after the step that handed it out.
+    void expectLead(double seconds) { m_expected = seconds; }
 
 private:
     double drift(double ahead, double at);
@@ -53,4 +57,5 @@ private:
     double m_aim = std::nan("");
     double m_windowStart = std::nan("");
     double m_windowLeast = INFINITY;
+    double m_expected = 0.0;
 };
