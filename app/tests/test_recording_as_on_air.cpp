@@ -503,6 +503,10 @@ protected:
             long long passes = 0;
             long long before = -1;
             for (Drawn& f : d) {
+                // The play's pictures from its first second on: a picture of the clip before
+                // (the read-back's last of it) is none of them.
+                if (before < 0 && f.number > kFps)
+                    f.number = -1;
                 if (f.tick < from || f.number < 0)
                     continue;
                 if (f.number + pass * passes < before - pass / 2)
@@ -587,6 +591,7 @@ TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStart
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipSoundStartOnAir,
                          ::testing::Values(SoundStartCase{"Mp4SoundLater", "mp4", 0.2},
+                                           SoundStartCase{"Mp4SoundEarlier", "mp4", -0.2},
                                            SoundStartCase{"MkvSoundLater", "mkv", 0.2},
                                            SoundStartCase{"MkvSoundEarlier", "mkv", -0.2}),
                          [](const ::testing::TestParamInfo<SoundStartCase>& info) { return std::string(info.param.name); });
