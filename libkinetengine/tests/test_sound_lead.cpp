@@ -2,7 +2,8 @@
 // the sound on air stands behind the pictures (the offset a beep shows) along a play of many
 // minutes: the frames by their exact periods, the sound output's blocks stamped late by a busy
 // machine's wake (up to 3 ms), its clock as fast as the frames', slower or faster by tens of
-// parts per million, stalls of the sound output of a tenth to half a second, a start behind.
+// parts per million, stalls of the sound output of a tenth to half a second, a start behind (the
+// frames a period of the engine ahead of the sound, at a low frame rate too).
 // A stall is taken up at once by exactly what it lasted; a drift either way a little at a time
 // (no cut or sound played again over a millisecond, the offset never moving by more than a few
 // milliseconds a minute and never past where the play settled): a sound output that runs slow
@@ -37,6 +38,7 @@ struct Case {
     double ppm;         // the sound output's clock slower (+) or faster (-) than the frames'
     std::vector<Stall> stalls;
     double minutes;
+    double period = 0.0; // s of the engine's frame: the lead a start that keeps time has
 };
 
 // One call's record: its moment (s) on the sound output's own time (the stalls' left out) and
@@ -53,6 +55,7 @@ std::vector<Call> play(const Case& c)
     std::mt19937 random(7);
     std::uniform_real_distribution<double> late(0.0, kJitter);
     SoundLead lead;
+    lead.expectLead(c.period);
     std::vector<Call> calls;
     double sound = 0.0;   // the sound's time taken before the call
     double lost = 0.0;    // the sound output's time lost in the stalls so far
@@ -96,8 +99,10 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
     }
     std::printf("  %s: %d cuts, %d played again, %.2f ms left out; offset settled %.2f ms, last %.2f ms\n", c.name,
                 cuts, replays, total * 1000, reference * 1000, calls.back().offset * 1000);
-    if (c.startBehind > 2 * kBlock + SoundLead::kSlack) {
-        EXPECT_LE(reference, kBlock / 2 + kJitter) << "a start behind brought within half a block";
+    // How far the start stands behind the lead it should have.
+    const double behind = c.startBehind - c.period;
+    if (behind > 2 * kBlock + SoundLead::kSlack) {
+        EXPECT_LE(reference, c.period + kBlock / 2 + kJitter) << "a start behind brought within half a block";
     }
     // Each stall is left out once, within its holds, by what it lasted: the offset after it is
     // the one before it.
@@ -146,7 +151,7 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
     // time loses none, one that runs slow or keeps time plays nothing again.
     const double minutes = calls.back().device / 60.0;
     const double drifted = c.ppm * 1e-6 * minutes * 60.0;
-    const double startCut = c.startBehind > 2 * kBlock + SoundLead::kSlack ? c.startBehind - kBlock / 2 : 0.0;
+    const double startCut = behind > 2 * kBlock + SoundLead::kSlack ? behind - kBlock / 2 : 0.0;
     EXPECT_NEAR(total, drifted + lostTime + startCut,
                 SoundLead::kDriftSlack + SoundLead::kDriftStep + kJitter * double(1 + c.stalls.size()));
     if (c.ppm <= 0.0 && c.stalls.empty() && startCut == 0.0) {
@@ -165,7 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Stalls", 0.01, 0.0, {{10.0, 0.3}, {20.0, 0.1}, {30.0, 0.5}, {40.0, 0.2}, {50.0, 0.4}}, 2.0},
                       Case{"StallsSlower50ppm", 0.01, 50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
                       Case{"StallsFaster50ppm", 0.01, -50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
-                      Case{"StartBehind", 0.1, 0.0, {}, 2.0}),
+                      Case{"StartBehind", 0.1, 0.0, {}, 2.0},
+                      // a frame of 15 fps: the lead a start that keeps time has, nothing cut
+                      Case{"StartAFrameAt15fps", 1.0 / 15 + 0.002, 0.0, {}, 2.0, 1.0 / 15},
+                      Case{"StartBehindAt15fps", 0.2, 0.0, {}, 2.0, 1.0 / 15}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

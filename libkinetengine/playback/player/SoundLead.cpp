@@ -18,7 +18,9 @@ constexpr int kMostHolds = 4;
 
 void SoundLead::reset()
 {
+    const double expected = m_expected;
     *this = SoundLead();
+    m_expected = expected;
 }
 
 double SoundLead::leftOut(double ahead, double blockSeconds, double at)
@@ -63,13 +65,14 @@ double SoundLead::leftOut(double ahead, double blockSeconds, double at)
     if (at - m_steadySince < kHold)
         return 0.0;
     if (std::isnan(m_windowStart)) {
-        // The play's start: a sound that stands more than two blocks behind the frames is
-        // brought to within half a block, once.
+        // The play's start: a sound that stands more than two blocks behind the lead it should
+        // have is brought to within half a block of it, once.
         m_windowStart = at;
         m_windowLeast = INFINITY;
-        if (m_steady <= bound + blockSeconds)
+        const double behind = m_steady - m_expected;
+        if (behind <= bound + blockSeconds)
             return 0.0;
-        const double cut = std::min(m_steady - blockSeconds / 2, kMostLeftOut);
+        const double cut = std::min(behind - blockSeconds / 2, kMostLeftOut);
         m_steady -= cut;
         return cut;
     }

@@ -7,7 +7,8 @@
 // its time: a stall's lag once, by what it was (the pictures leave out the same); a drift a
 // little at a time, back to the lead the play settled at, either way (a sound output whose clock
 // runs slow has sound left out, one whose clock runs fast has a little of its sound played
-// again); a start more than two blocks behind brought within half a block, once.
+// again); a start more than two blocks behind the lead it should have brought within half a
+// block of it, once.
 
 #include <cmath>
 
@@ -34,8 +35,12 @@ public:
     // taken it plays again; where less was taken, the next windows find the rest): ahead the
     // lead at its block's moment at (s), blockSeconds its block's length.
     double leftOut(double ahead, double blockSeconds, double at);
-    // Forgets what it knew (a seek, a play stopped, the moments unknown).
+    // Forgets what it knew (a seek, a play stopped, the moments unknown); the lead expected
+    // stays.
     void reset();
+    // The lead a play's sound keeps from its start on when it keeps time (s): the engine's
+    // period, as each picture goes on air a period after the step that handed it out.
+    void expectLead(double seconds) { m_expected = seconds; }
 
 private:
     double drift(double ahead, double at);
@@ -55,4 +60,5 @@ private:
     double m_aim = std::nan("");
     double m_windowStart = std::nan("");
     double m_windowLeast = INFINITY;
+    double m_expected = 0.0;
 };
