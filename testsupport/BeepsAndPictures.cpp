@@ -53,21 +53,47 @@ int upperGrey(long long n)
     return 16 + 8 * int(n / kDigitLevels % kDigitLevels);
 }
 
+namespace {
+
+QString numberedPictures(double seconds, int width, int height, int fps)
+{
+    return QString("color=black:s=%1x%2:r=%3:d=%4,format=gray,"
+                   "geq=lum='if(lt(X,W/2),16+8*mod(N,%5),16+8*mod(floor(N/%5),%5))'")
+        .arg(width)
+        .arg(height)
+        .arg(fps)
+        .arg(seconds)
+        .arg(kDigitLevels);
+}
+
+// A beep in the first tenth of each second of the pictures' time, for sound whose own time t
+// begins soundFrom s after the first picture.
+QString beeps(double soundFrom)
+{
+    const QString beep = QString("if(lt(mod(t+%1,1),0.1),0.5*sin(2*PI*1000*t),0)").arg(soundFrom + 10.0, 0, 'f', 6);
+    return beep + "|" + beep;
+}
+
+} // namespace
+
 bool makeBeepClip(const QString& path, double seconds, int width, int height, int fps)
 {
     const QString beep = "if(lt(mod(t,1),0.1),0.5*sin(2*PI*1000*t),0)";
-    return ffmpeg({"-v", "error", "-f", "lavfi", "-i",
-                   QString("color=black:s=%1x%2:r=%3:d=%4,format=gray,"
-                           "geq=lum='if(lt(X,W/2),16+8*mod(N,%5),16+8*mod(floor(N/%5),%5))'")
-                       .arg(width)
-                       .arg(height)
-                       .arg(fps)
-                       .arg(seconds)
-                       .arg(kDigitLevels),
-                   "-f", "lavfi", "-i",
-                   QString("aevalsrc='%1|%1':s=%2:d=%3").arg(beep).arg(kSampleRate).arg(seconds), "-c:v", "libx264",
-                   "-crf", "4", "-g", QString::number(fps), "-pix_fmt", "yuv420p", "-color_range", "tv", "-c:a",
-                   "aac", "-b:a", "192k", path},
+    return ffmpeg({"-v", "error", "-f", "lavfi", "-i", numberedPictures(seconds, width, height, fps), "-f", "lavfi",
+                   "-i", QString("aevalsrc='%1|%1':s=%2:d=%3").arg(beep).arg(kSampleRate).arg(seconds), "-c:v",
+                   "libx264", "-crf", "4", "-g", QString::number(fps), "-pix_fmt", "yuv420p", "-color_range", "tv",
+                   "-c:a", "aac", "-b:a", "192k", path},
+                  kHungToolMs);
+}
+
+bool makeBeepClip(const QString& path, double seconds, int width, int height, int fps, double soundFrom)
+{
+    return ffmpeg({"-v", "error", "-f", "lavfi", "-i", numberedPictures(seconds, width, height, fps), "-itsoffset",
+                   QString::number(soundFrom, 'f', 6), "-f", "lavfi", "-i",
+                   QString("aevalsrc='%1':s=%2:d=%3").arg(beeps(soundFrom)).arg(kSampleRate).arg(seconds - soundFrom),
+                   "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-bf", "3", "-crf", "4", "-g",
+                   QString::number(fps), "-pix_fmt", "yuv420p", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k",
+                   path},
                   kHungToolMs);
 }
 

@@ -22,6 +22,11 @@ int upperGrey(long long n);
 // A clip of seconds at fps, w x h, H.264 with AAC (48 kHz stereo) sound: the numbered pictures
 // and the beeps, in path. True when made.
 bool makeBeepClip(const QString& path, double seconds, int width, int height, int fps);
+// The same clip (H.264 with B-frames, in the container path's name ends with) with its sound's
+// first sample soundFrom s after its first picture by the file's own times (before it when
+// negative: the sound's part before the first picture is in the file); each beep lies at its
+// picture's time all the same.
+bool makeBeepClip(const QString& path, double seconds, int width, int height, int fps, double soundFrom);
 
 struct DecodedRecording {
     std::vector<long long> numbers; // per picture in order, followed on past kNumbers; -1 unreadable

@@ -202,9 +202,12 @@ protected:
     // the least late of the ticks against their pulses, is a constant that judging the offsets
     // against each other leaves out. A beep's picture is the first one at or after its frame
     // drawn from the moment framesFrom on: a play's first picture is on program from the frame
-    // the play begins with, however long it stood there before.
+    // the play begins with, however long it stood there before. eachByItsPicture: every beep's
+    // second is that of the picture on program as it sounded (a clip whose sound leaves some
+    // of its seconds' beeps out), not the next after the one before.
     static std::map<int, HeardBeep> heardBeeps(const std::vector<Drawn>& drawn, const std::vector<qint64>& onsets,
-                                               qint64 framesFrom = 0, qint64 soundFrom = 0)
+                                               qint64 framesFrom = 0, qint64 soundFrom = 0,
+                                               bool eachByItsPicture = false)
     {
         std::map<int, HeardBeep> onAir;
         std::vector<Drawn> frames;
@@ -231,7 +234,7 @@ protected:
             // the clip's second whose beep this is: the first one's of the picture on program as
             // it sounded (or the play's first, for a beep that sounded before it), each after it
             // the next second's
-            if (first < 0) {
+            if (first < 0 || eachByItsPicture) {
                 long long shown = -1;
                 for (const Drawn& d : frames)
                     if (d.tick >= framesFrom && d.number >= 0 && (shown < 0 || d.tick <= onset))
@@ -239,6 +242,7 @@ protected:
                 if (shown < 0)
                     continue;
                 first = int(std::lround(double(shown) / kFps));
+                heard = 0;
             }
             const int second = first + heard++;
             for (size_t i = 0; i < frames.size(); ++i)
@@ -464,6 +468,140 @@ INSTANTIATE_TEST_SUITE_P(Clips, ClipStartOnAir,
                          ::testing::Values(ClipStartCase{"Take", ClipStart::Take},
                                            ClipStartCase{"PlayedAgainFromItsStart", ClipStart::PlayedAgainFromItsStart}),
                          [](const ::testing::TestParamInfo<ClipStartCase>& info) { return std::string(info.param.name); });
+
+// A file's sound that starts at another time than its pictures by the file's own times: later
+// (silence until then) or earlier (its part before the first picture in the file).
+struct SoundStartCase {
+    const char* name;
+    const char* container;
+    double soundFrom; // s from the first picture to the sound's first sample
+};
+
+// How far the offset of one take's beeps from their pictures on air may stand from another
+// take's in the same run: where a take's first sound block falls against the engine's frame
+// (a block and a period of the frames at most) sets its level.
+constexpr double kTakeLevelMs = 1000.0 * (1024.0 / 48000 + 1.0 / kFps);
+
+class ClipSoundStartOnAir : public RecordingAsOnAir, public ::testing::WithParamInterface<SoundStartCase> {
+protected:
+    // The clip taken to program (on repeat as asked) and played until its picture of second
+    // `until` of the play (a pass's pictures followed on by the next's): the beeps heard from
+    // the take on, by the play's second.
+    std::map<int, HeardBeep> played(const QString& clip, double seconds, bool repeat, int until)
+    {
+        const auto drawn = watchProgram();
+        const qint64 from = MonotonicClock::system().nowMicros();
+        movie = clipOnProgram(clip);
+        if (!movie || cameraSlot()->media() != movie) {
+            ADD_FAILURE() << "the clip did not open";
+            return {};
+        }
+        movie->setRepeat(repeat);
+        const long long pass = std::lround(seconds * kFps);
+        const auto followedOn = [&] {
+            std::vector<Drawn> d = drawn->frames();
+            long long passes = 0;
+            long long before = -1;
+            for (Drawn& f : d) {
+                // The play's pictures from its first second on: a picture of the clip before
+                // (the read-back's last of it) is none of them.
+                if (before < 0 && f.number > kFps)
+                    f.number = -1;
+                if (f.tick < from || f.number < 0)
+                    continue;
+                if (f.number + pass * passes < before - pass / 2)
+                    ++passes;
+                f.number += pass * passes;
+                before = f.number;
+            }
+            return d;
+        };
+        const bool reached = apptest::waitUntil(
+            [&] {
+                const std::vector<Drawn> d = followedOn();
+                return !d.empty() && d.back().tick > from && d.back().number >= (long long)until * kFps + 10;
+            },
+            60000);
+        drawn->stop();
+        takeOff(movie);
+        EXPECT_TRUE(reached) << "the clip played to its second " << until;
+        // A block of sound stands for the device's stamp, which may come before the moment it
+        // was mixed: the take's first beep may stand a little before the moment of the take, so
+        // the beeps are counted from the end of the play before (whose last second holds none).
+        const qint64 quietFrom = m_quietFrom;
+        m_quietFrom = MonotonicClock::system().nowMicros();
+        return heardBeeps(followedOn(), tap->onsets(), from, quietFrom, true);
+    }
+
+    static QString shown(const std::map<int, HeardBeep>& beeps)
+    {
+        QString seen;
+        for (const auto& [second, heard] : beeps)
+            seen += QString(" %1:%2%3").arg(second).arg(heard.ms, 0, 'f', 1).arg(heard.inStep ? "" : "(late)");
+        return seen;
+    }
+
+    // Where the last play was taken off (nothing before the first).
+    qint64 m_quietFrom = 0;
+};
+
+TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStartsWithIt)
+{
+    const SoundStartCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startProgram("soundstart.tqprj", kFps));
+    auto dir = tqtest::scratchDir();
+    const QString together = dir->path() + "/together." + c.container;
+    const QString apart = dir->path() + "/apart." + c.container;
+    constexpr double kSeconds = 4.0;
+    ASSERT_TRUE(tqtest::makeBeepClip(together, kSeconds, 320, 180, kFps, 0.0));
+    ASSERT_TRUE(tqtest::makeBeepClip(apart, kSeconds, 320, 180, kFps, c.soundFrom));
+    ASSERT_TRUE(apptest::waitUntil(
+        [&] { return engine->framesRendered() > 10 && !engine->isFading() && engine->programOpacity() >= 1.0; },
+        20000));
+    tap = std::make_unique<BeepsOnAir>(engine->audioMixer());
+    engine->addAudioRender(tap.get());
+
+    // Where a beep stands against its picture on air in this run: the clip whose sound starts
+    // with its pictures, past its start.
+    const std::map<int, HeardBeep> reference = played(together, kSeconds, false, 3);
+    std::vector<double> after;
+    for (const auto& [second, heard] : reference)
+        if (second > 0)
+            after.push_back(heard.ms);
+    std::printf("  sound with the pictures, ms:%s\n", qPrintable(shown(reference)));
+    ASSERT_GE(after.size(), 2u) << "beeps heard with their pictures:" << shown(reference).toStdString();
+    std::nth_element(after.begin(), after.begin() + after.size() / 2, after.end());
+    const double steady = after[after.size() / 2];
+
+    // The other clip on repeat, through its start, its second pass and on: its beeps where the
+    // first clip's stood, and each beep, the first and the pass's first included, where the
+    // others of its take stand.
+    const std::map<int, HeardBeep> onAir = played(apart, kSeconds, true, 6);
+    std::printf("  sound from %+.1f s, ms:%s\n", c.soundFrom, qPrintable(shown(onAir)));
+    // (a sound that begins after its first picture has no beep at a pass's first second)
+    for (int second = 0; second <= 6; ++second)
+        if (second % int(kSeconds) >= c.soundFrom) {
+            EXPECT_TRUE(onAir.count(second)) << "the beep of second " << second << " heard:" << shown(onAir).toStdString();
+        }
+    std::vector<double> all;
+    for (const auto& [second, heard] : onAir)
+        all.push_back(heard.ms);
+    ASSERT_FALSE(all.empty());
+    std::nth_element(all.begin(), all.begin() + all.size() / 2, all.end());
+    const double level = all[all.size() / 2];
+    EXPECT_NEAR(level, steady, kTakeLevelMs) << "the clip's beeps against the first clip's; second:offset on air:"
+                                             << shown(onAir).toStdString();
+    for (const auto& [second, heard] : onAir)
+        EXPECT_NEAR(heard.ms, level, kOnAirMs)
+            << "the beep of second " << second << " against the clip's others; second:offset on air:"
+            << shown(onAir).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, ClipSoundStartOnAir,
+                         ::testing::Values(SoundStartCase{"Mp4SoundLater", "mp4", 0.2},
+                                           SoundStartCase{"MkvSoundLater", "mkv", 0.2},
+                                           SoundStartCase{"MkvSoundEarlier", "mkv", -0.2}),
+                         [](const ::testing::TestParamInfo<SoundStartCase>& info) { return std::string(info.param.name); });
 
 class RecordingStop : public RecordingAsOnAir {};
 

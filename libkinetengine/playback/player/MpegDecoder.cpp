@@ -140,6 +140,8 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
                 m_video.displayWidth = sar.num * m_video.width / sar.den;
             m_markIn = 0.0;
             m_markOut = m_demuxer->getDuration();
+            if (stream->start_time != AV_NOPTS_VALUE)
+                m_videoStart = std::max(0.0, stream->start_time * av_q2d(stream->time_base) - m_demuxer->startTime());
             continue;
         }
         if (type == AVMEDIA_TYPE_AUDIO && !m_audioDecoder && withAudio) {
@@ -178,6 +180,10 @@ bool MpegDecoder::open(const QString& path, EnumType::DecoderUsage usage, bool w
         m_markOut = m_demuxer->getDuration();
     const double fps = getFps();
     m_soundLead = fps > 0.0 ? kSoundLeadFrames / fps : kTimeSlack;
+    // A clip's sound is heard from its first picture on: what a file holds before it is left
+    // out (a sound that begins after it comes after silence, from wherever the play begins).
+    if (m_videoDecoder && m_audioDecoder && m_videoStart > kTimeSlack)
+        m_audioSeekTarget = playFrom();
     loopWindowChanged();
     m_demuxer->setLoop(m_repeat);
     m_opened = true;
@@ -199,7 +205,7 @@ void MpegDecoder::markOut(double seconds)
 void MpegDecoder::loopWindowChanged()
 {
     if (m_demuxer)
-        m_demuxer->setLoopWindow(m_markIn, m_markOut);
+        m_demuxer->setLoopWindow(playFrom(), m_markOut);
 }
 
 void MpegDecoder::setRepeat(bool on)
@@ -234,15 +240,15 @@ void MpegDecoder::seekToMarkIn()
         // (it had looked for a pending seek just before): the seek it performs then puts the
         // play back.
         m_playAfterSeek = true;
-        seek(m_markIn);
+        seek(playFrom());
         return;
     }
     m_videoExhausted = false;
-    m_audioSeekTarget = m_markIn.load();
-    m_videoSeekTarget = m_markIn.load();
+    m_audioSeekTarget = playFrom();
+    m_videoSeekTarget = playFrom();
     // A file just opened reads from its first packet: no seek to its start is needed.
     if (m_markIn > 0.0 || m_performedSeeks > 0)
-        m_demuxer->seek(m_markIn, true);
+        m_demuxer->seek(playFrom(), true);
     seekingCallback();
 }
 
@@ -849,8 +855,25 @@ int MpegDecoder::decodeAudioChunk(int wantedRate)
     }
     const int bytes = m_converter.convert(frame, m_audio.audioBuffer.data(), AudioData::kBufferSize);
     if (looping)
-        return trimToLoop(pts, from, std::max(0, bytes), wantedRate);
-    return std::max(0, bytes);
+        return silenceBefore(pts, from, trimToLoop(pts, from, std::max(0, bytes), wantedRate), wantedRate);
+    return silenceBefore(pts, from, std::max(0, bytes), wantedRate);
+}
+
+int MpegDecoder::silenceBefore(double pts, double from, int bytes, int wantedRate)
+{
+    // from on the codec's times, which keep the file's own (the demuxer's begin at its start).
+    const double start = from + m_demuxer->startTime();
+    if (from < 0.0 || wantedRate <= 0 || bytes <= 0 || pts <= start + kTimeSlack)
+        return bytes;
+    const int gap = std::min(int(std::llround((pts - start) * wantedRate)) * kFrameBytes,
+                             (AudioData::kBufferSize - bytes) / kFrameBytes * kFrameBytes);
+    if (gap <= 0)
+        return bytes;
+    unsigned char* buffer = m_audio.audioBuffer.data();
+    std::memmove(buffer + gap, buffer, size_t(bytes));
+    std::memset(buffer, 0, size_t(gap));
+    m_audio.audioClock = m_audio.audioClock - double(gap / kFrameBytes) / wantedRate;
+    return bytes + gap;
 }
 
 bool MpegDecoder::audioPassTaken(const PacketData& packet)
@@ -870,7 +893,7 @@ bool MpegDecoder::audioPassTaken(const PacketData& packet)
     }
     m_audioPass = Pass{packet.pass, packet.passOffset};
     m_audioDecoder->restartClock();
-    m_audioSeekTarget = m_markIn.load();
+    m_audioSeekTarget = playFrom();
     m_inputEnded = false;
     m_endTold = false;
     // A codec handed the input's end (the loop was asked for after the end had been read)
@@ -935,7 +958,7 @@ MpegDecoder::PictureUse MpegDecoder::placePicture(double pts, bool endsAtPass)
         if (endsAtPass || !m_repeat)
             return PictureUse::PassEnd;
         // The pictures from the key frame before the mark-in on are decoded, not shown.
-        m_videoSeekTarget = m_markIn.load();
+        m_videoSeekTarget = playFrom();
     }
     m_lastPictureTime = pts;
     m_pictureOffset = m_videoPasses.front().offset;

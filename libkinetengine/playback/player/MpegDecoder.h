@@ -338,6 +338,13 @@ private:
     // decoded sound within the marks of a looping clip (bytes at wantedRate, stereo 16 bit).
     bool audioPassTaken(const PacketData& packet);
     int trimToLoop(double pts, double from, int bytes, int wantedRate);
+    // The sound of a play's or a pass's first chunk (bytes in the buffer, from pts on) put after
+    // the silence from its start from up to pts, where the file's sound begins after that: the
+    // bytes now held.
+    int silenceBefore(double pts, double from, int bytes, int wantedRate);
+    // Where a play from the mark-in point and each pass of a loop begin: the mark-in point, not
+    // before the file's first picture (a file's sound may begin before its pictures).
+    double playFrom() const { return std::max(m_markIn.load(), m_videoStart); }
 
     Demuxer* m_demuxer = nullptr;
     Decoder* m_audioDecoder = nullptr;
@@ -350,6 +357,8 @@ private:
     VideoData m_video;
     SubtitleData m_subtitle;
     std::atomic<double> m_markIn{0.0};
+    // The file's first picture on the demuxer's times (s), set at the open.
+    double m_videoStart = 0.0;
     std::atomic<double> m_markOut{0.0};
     SyncInfo m_syncInfo;
     std::atomic<EnumType::MediaState> m_state{EnumType::Finished};
