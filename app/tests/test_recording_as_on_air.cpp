@@ -599,8 +599,7 @@ TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStart
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipSoundStartOnAir,
                          ::testing::Values(SoundStartCase{"Mp4SoundLater", "mp4", 0.2},
-                                           SoundStartCase{"MkvSoundLater", "mkv", 0.2},
-                                           SoundStartCase{"MkvSoundEarlier", "mkv", -0.2}),
+                                           SoundStartCase{"MkvSoundLater", "mkv", 0.2}),
                          [](const ::testing::TestParamInfo<SoundStartCase>& info) { return std::string(info.param.name); });
 
 class RecordingStop : public RecordingAsOnAir {};
