@@ -432,8 +432,14 @@ TEST_P(ClipStartOnAir, TheFirstBeepHasTheOffsetFromItsPictureOfTheBeepsAfterIt)
         },
         30000));
     {
+        // Held until the pulse timer has ticked three times past the held frame's (bounded: a
+        // pulse timer that stood would end the hold, and the judgements below then fail).
         QMutexLocker frame(engine->canvasChangeMutex());
-        QThread::msleep(3 * 1000 / kFps);
+        const qint64 held = engine->pulses();
+        const qint64 limit = MonotonicClock::system().nowMicros() + 5000000;
+        while (engine->pulses() < held + 3 && MonotonicClock::system().nowMicros() < limit)
+            QThread::usleep(500);
+        EXPECT_GE(engine->pulses(), held + 3) << "the pulse timer went on while the frame stood";
     }
     // Five beeps after the start's.
     ASSERT_TRUE(apptest::waitUntil(

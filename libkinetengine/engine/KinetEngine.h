@@ -126,6 +126,8 @@ public:
     void setInitialize(int state);
     int isInitialize() const { return m_initialized.load(); }
     int isCanvasChinging() const { return m_canvasChanging.load(); }
+    // The pulse timer's count of pulses so far; it goes on while a frame stands.
+    qint64 pulses() const { return m_pulses.load(); }
     void outputVideoQueueSizeChange(int size);
 
     // Sources (through the registry).
