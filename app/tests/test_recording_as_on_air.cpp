@@ -277,7 +277,11 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
 
     // The engine held whole, just after one of the clip's beeps, five times: the stall and the
     // part of the clip left out after it to catch up (as long as the stall, from a tenth of a
-    // second on) fall between two beeps, so each beep keeps its own picture.
+    // second on) fall between two beeps, so each beep keeps its own picture. A beep lasts a
+    // tenth of a second: a stall from the fifth picture on after it (a fifth of a second) comes
+    // once the beep has ended also where the sound stands a little behind its pictures, so no
+    // beep is cut in two by a stall (the file would hold the end of one after the stall's
+    // silence as a beep of its own).
     const auto number = [&] {
         const std::vector<Drawn> d = drawn->frames();
         return d.empty() ? -1LL : d.back().number;
@@ -293,7 +297,7 @@ TEST_F(RecordingThroughStalls, EachBeepKeepsTheOffsetFromItsPictureItHadOnAir)
         ASSERT_TRUE(apptest::waitUntil(
             [&] {
                 const long long n = number();
-                return n >= from && n % kFps >= 3 && n % kFps <= 5;
+                return n >= from && n % kFps >= 5 && n % kFps <= 7;
             },
             30000));
         stalledAt.push_back(number());

@@ -96,7 +96,7 @@ TEST(MediaPlayer, PacesFileRatesAgainstTheEngineRate)
         const char* firstTicks; // D decoded, R repeated, for the first ticks
     };
     const Case cases[] = {
-        {25, 50, 1.0, 100, 52, 48, 0, "DDDDRDRDRD"},
+        {25, 50, 1.0, 100, 50, 50, 0, "DRDRDRDRDR"},
         {60, 30, 1.0, 50, 50, 0, 50, "DDDDDDDDDD"},
         {25, 50, 2.0, 80, 80, 0, 0, "DDDDDDDDDD"},
         {50, 50, 1.0, 100, 100, 0, 0, "DDDDDDDDDD"},

@@ -46,6 +46,11 @@ constexpr int kLeftOutPiece = 4096;
 // The longest a play's frames' time waits for its first sound (s): a sound later than that
 // after the first picture is not the start's, and the sound is brought up to the frames instead.
 constexpr double kMostStartWait = 0.25;
+// A picture is due on the frames' time from half a frame before its own time on; a little less
+// than half, so that a file whose frames are twice the engine's period, whose next picture
+// stands exactly half a frame ahead at every other step, takes it at those steps whatever the
+// last bits of the two times.
+constexpr double kHalfFrameDue = 0.5 - 1e-3;
 
 void addTo(std::atomic<double>& value, double delta)
 {
@@ -391,7 +396,13 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");
     }
     const double due = timed ? (m_framesTime - m_video.videoClock) * fps : m_video.videoTimer * fps - m_video.framesShown;
-    if (due < -1.1) {
+    // On the frames' time a step hands out the latest picture whose time is at most half a
+    // frame ahead of it, and none where the next one's is further ahead: each picture stands for
+    // the frames its time falls in, wherever the frames' time stands between two of the file's
+    // frames (it is set from the sound's first block). One picture a step whatever the time
+    // would let a play that began with the next picture a little ahead run a whole picture
+    // early against its sound until a stall's catch-up put it back in its place.
+    if (due < (timed ? kHalfFrameDue : -1.1)) {
         ++m_syncInfo.repeats;
         m_syncInfo.decodeMs = 0;
         return false;
