@@ -535,12 +535,15 @@ protected:
         drawn->stop();
         takeOff(movie);
         EXPECT_TRUE(reached) << "the clip played to its second " << until;
-        // A block of sound stands for the device's stamp, which may come before the moment it
-        // was mixed: the take's first beep may stand a little before the moment of the take, so
-        // the beeps are counted from the end of the play before (whose last second holds none).
-        const qint64 quietFrom = m_quietFrom;
-        m_quietFrom = MonotonicClock::system().nowMicros();
-        return heardBeeps(followedOn(), tap->onsets(), from, quietFrom, true);
+        // The beeps the tap heard since the play before was taken off. A block of sound stands
+        // for its place in the output's schedule, and a late tick mixes the blocks due since: the
+        // take's first block may stand before the take (before the clip was even opened), so no
+        // moment tells the take's beeps from the play before's; the order they were heard in does.
+        const std::vector<qint64> onsets = tap->onsets();
+        const std::vector<qint64> heard(onsets.begin() + std::ptrdiff_t(std::min(m_heardBefore, onsets.size())),
+                                        onsets.end());
+        m_heardBefore = onsets.size();
+        return heardBeeps(followedOn(), heard, from, 0, true);
     }
 
     static QString shown(const std::map<int, HeardBeep>& beeps)
@@ -551,8 +554,8 @@ protected:
         return seen;
     }
 
-    // Where the last play was taken off (nothing before the first).
-    qint64 m_quietFrom = 0;
+    // The beeps the tap had heard as the last play was taken off (none before the first).
+    size_t m_heardBefore = 0;
 };
 
 TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStartsWithIt)
@@ -609,7 +612,9 @@ TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStart
 
 INSTANTIATE_TEST_SUITE_P(Clips, ClipSoundStartOnAir,
                          ::testing::Values(SoundStartCase{"Mp4SoundLater", "mp4", 0.2},
-                                           SoundStartCase{"MkvSoundLater", "mkv", 0.2}),
+                                           SoundStartCase{"Mp4SoundEarlier", "mp4", -0.2},
+                                           SoundStartCase{"MkvSoundLater", "mkv", 0.2},
+                                           SoundStartCase{"MkvSoundEarlier", "mkv", -0.2}),
                          [](const ::testing::TestParamInfo<SoundStartCase>& info) { return std::string(info.param.name); });
 
 class RecordingStop : public RecordingAsOnAir {};
