@@ -1,5 +1,6 @@
 #include "app/render/RenderViewGL.h"
 
+#include "app/render/JoinedParts.h"
 #include "app/render/NormalRenderer.h"
 #include "app/render/SingleRenderer.h"
 #include "app/render/ViewPace.h"
@@ -318,8 +319,10 @@ bool RenderViewGL::presentOnWindow(const QSize& window, bool wholeCopy)
         m_drawnOnWindowBy = m_current;
         change = m_current->lastChange();
     }
-    // The painter put the window's own frame buffer back as it ended: the copy reads that.
-    const QVector<QRect> parts = windowParts(change, window, wholeCopy);
+    // The painter put the window's own frame buffer back as it ended: the copy reads that. The
+    // back buffer holds what the window shows around the changed parts, so parts side by side
+    // go out as one copy.
+    const QVector<QRect> parts = joinedParts(windowParts(change, window, wholeCopy));
     SubBufferCopy::copy(parts, window);
     m_pixelsPresented.fetch_add(pixelsOf(parts));
     m_backHolds = window;
@@ -391,7 +394,8 @@ void RenderViewGL::presentPicture(QGLFramebufferObject* picture, const BaseRende
         draw();
         pixels *= 2;
     }
-    SubBufferCopy::copy(parts, window);
+    // the back buffer holds what the window shows around the parts drawn
+    SubBufferCopy::copy(joinedParts(parts), window);
     m_pixelsPresented.fetch_add(pixels);
     // A black picture is no picture the renderer's changes are counted against: the next one is
     // drawn whole.

@@ -1,7 +1,8 @@
 #include "libkinetengine/outputs/MjpegEncoder.h"
 
+#include "libcommon/threads/CodecThreads.h"
+
 #include <QDebug>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +130,7 @@ bool MjpegEncoder::initialize(const CodecPreset* source)
         codecContext->thread_type = FF_THREAD_FRAME;
     else if (codec->capabilities & AV_CODEC_CAP_SLICE_THREADS)
         codecContext->thread_type = FF_THREAD_SLICE;
-    codecContext->thread_count = QThread::idealThreadCount();
+    codecContext->thread_count = CodecThreads::count();
 
     if (avcodec_open2(codecContext, codec, nullptr) < 0) {
         close();

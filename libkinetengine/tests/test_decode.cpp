@@ -372,10 +372,6 @@ TEST(DecoderRules, Tables)
     for (const auto& f : formats)
         EXPECT_EQ(DecoderRules::conversionTarget(f.source), f.target) << f.source;
 
-    const int threads[][2] = {{32, 16}, {16, 16}, {8, 8}, {1, 1}, {0, 1}, {-1, 1}};
-    for (const auto& t : threads)
-        EXPECT_EQ(DecoderRules::threadCount(t[0]), t[1]) << t[0];
-
     EXPECT_EQ(DecoderRules::requestedSampleFormat(AV_SAMPLE_FMT_S16P), AV_SAMPLE_FMT_S16);
     EXPECT_EQ(DecoderRules::requestedSampleFormat(AV_SAMPLE_FMT_FLTP), AV_SAMPLE_FMT_FLT);
     EXPECT_EQ(DecoderRules::requestedSampleFormat(AV_SAMPLE_FMT_S32P), AV_SAMPLE_FMT_NONE);

@@ -1,11 +1,11 @@
 #include "libencoder/codecs/video/FFmpegVideo.h"
 
+#include "libcommon/threads/CodecThreads.h"
 #include "libencoder/codecs/CodecTables.h"
 #include "libencoder/codecs/video/ColourTags.h"
 #include "libencoder/core/PresetValues.h"
 
 #include <QDebug>
-#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -89,7 +89,7 @@ bool FFmpegVideo::configure(const OutputSettings& settings)
     m_codec->field_order = AVFieldOrder(m_fieldOrder);
     if (format->flags & AVFMT_GLOBALHEADER)
         m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    m_codec->thread_count = QThread::idealThreadCount();
+    m_codec->thread_count = CodecThreads::count();
     // Slice threads only: frame threads would hold frames back, and the last ones of a
     // recording would never reach the file.
     m_codec->thread_type = FF_THREAD_SLICE;

@@ -1,10 +1,10 @@
 #include "libencoder/codecs/video/VPX.h"
 
+#include "libcommon/threads/CodecThreads.h"
 #include "libencoder/codecs/video/ColourTags.h"
 #include "libencoder/core/PresetValues.h"
 
 #include <QDebug>
-#include <QThread>
 #include <algorithm>
 #include <cstring>
 
@@ -52,7 +52,7 @@ bool VPX::configure(const OutputSettings& settings)
     }
     if (v.width <= 0 || v.height <= 0 || v.frameRate <= 0)
         return false;
-    const int threads = QThread::idealThreadCount();
+    const int threads = CodecThreads::processors();
     qDebug() << "VPX::initialize : threads" << threads;
     // One thread per 640x360 of picture: libvpx's row threads wait on each other by spinning,
     // and more of them than the picture has work for only burn a loaded machine's time.

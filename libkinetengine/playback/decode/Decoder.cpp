@@ -1,5 +1,6 @@
 #include "libkinetengine/playback/decode/Decoder.h"
 
+#include "libcommon/threads/CodecThreads.h"
 #include "libkinetengine/playback/decode/DecoderRules.h"
 #include "libkinetengine/playback/subtitles/SubtitleFileNameGenerator.h"
 
@@ -13,7 +14,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavutil/cpu.h>
 #include <libavutil/intreadwrite.h>
 #include <libavformat/avformat.h>
 #include <libavutil/hwcontext.h>
@@ -45,10 +45,8 @@ Decoder::Decoder(Media* owner, EnumType::DecoderUsage usage, HardwareDevice::Fac
     : m_owner(owner)
     , m_usage(usage)
     , m_deviceFactory(std::move(deviceFactory))
-    // One frame thread for each processor the program may run on (libavutil counts the ones its
-    // affinity allows, as the ffmpeg tool does), not each the machine has: threads beyond them
-    // only take turns, each holding a picture of its own in flight.
-    , m_threadCount(DecoderRules::threadCount(av_cpu_count()))
+    // one frame thread for each processor the program may run on
+    , m_threadCount(CodecThreads::count())
 {
 }
 
@@ -65,7 +63,7 @@ Decoder::~Decoder()
 
 void Decoder::setThreadCount(int count)
 {
-    m_threadCount = DecoderRules::threadCount(count);
+    m_threadCount = CodecThreads::forProcessors(count);
 }
 
 bool Decoder::isSupportHWCodecID(int codecId)

@@ -22,11 +22,6 @@ AVPixelFormat conversionTarget(AVPixelFormat source)
     }
 }
 
-int threadCount(int processors)
-{
-    return std::clamp(processors, 1, 16);
-}
-
 AVSampleFormat requestedSampleFormat(AVSampleFormat codecFormat)
 {
     switch (codecFormat) {

@@ -13,9 +13,6 @@ namespace DecoderRules {
 // formats with alpha or RGB order, YUV422P for 10-bit 4:2:2, YUV420P for everything else.
 AVPixelFormat conversionTarget(AVPixelFormat source);
 
-// FFmpeg's thread count for this many processors to run on: 1 to 16.
-int threadCount(int processors);
-
 // The packed twin of a planar sample format the decoder asks for (S16P -> S16, FLTP -> FLT);
 // AV_SAMPLE_FMT_NONE when nothing is requested.
 AVSampleFormat requestedSampleFormat(AVSampleFormat codecFormat);
