@@ -1,11 +1,13 @@
 // An engine made and destroyed on the window's context leaves nothing behind that the window's
-// later drawing reaches: round after round an engine mixes a few frames and goes, the memory
-// it gave back is handed out again (filled with ones, as later work would overwrite it), and
-// the window's context then uploads a picture and draws it. An engine remade on the same window
+// later drawing reaches: round after round an engine mixes a few frames, with the window's
+// context uploading through the engine's effect library between two of them, and goes; the
+// memory freed is handed out again and overwritten, and the window's context then uploads a
+// picture with effect objects of its own and draws it. An engine remade on the same window
 // takes the contexts the one before left instead of making new ones.
 
 #include "libcommon/constants/SharedConstants.h"
 #include "libkinetengine/engine/EngineContext.h"
+#include "libkinetengine/engine/EngineServices.h"
 #include "libkinetengine/gpu/Deinterlace.h"
 #include "libkinetengine/gpu/GLTexture.h"
 #include "libkinetengine/gpu/UploadTexture.h"
@@ -15,25 +17,32 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+// The sanitizer's allocator, where the program is built with it.
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
 
 namespace {
 
 const int kW = 64;
 const int kH = 36;
 
-// Blocks of the sizes a context's state comes in, taken from the allocator and filled with ones
-// while they are held. Enough is first taken and given back that what was freed just before
-// has left the sanitizer's quarantine and can be handed out again.
-class ReusedMemory {
+// The memory freed so far handed out again, as later work would have it: the allocator first
+// lets go of what it holds back after a free (the sanitizer's quarantine, the C library's free
+// lists), then blocks of about the size of a context's state are taken and filled with ones,
+// and held while the object lives.
+class FreedMemoryReused {
 public:
-    ReusedMemory()
+    FreedMemoryReused()
     {
-        for (int i = 0; i < 80; ++i)
-            std::unique_ptr<unsigned char[]> passing(new unsigned char[8 << 20]);
-        for (size_t size = 16 << 10; size <= 256 << 10; size += 512) {
+        if (__sanitizer_purge_allocator)
+            __sanitizer_purge_allocator();
+        else
+            malloc_trim(0);
+        for (size_t size = 32 << 10; size <= 64 << 10; size += 256) {
             for (int copy = 0; copy < 2; ++copy) {
                 m_held.emplace_back(new unsigned char[size]);
                 std::memset(m_held.back().get(), 0xff, size);
@@ -44,6 +53,36 @@ public:
 private:
     std::vector<std::unique_ptr<unsigned char[]>> m_held;
 };
+
+// A BGRA picture of one colour.
+std::vector<unsigned char> solidBgra(const QColor& colour)
+{
+    std::vector<unsigned char> bytes(size_t(kW) * kH * 4);
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        bytes[i] = static_cast<unsigned char>(colour.blue());
+        bytes[i + 1] = static_cast<unsigned char>(colour.green());
+        bytes[i + 2] = static_cast<unsigned char>(colour.red());
+        bytes[i + 3] = 255;
+    }
+    return bytes;
+}
+
+// Uploads a BGRA picture of the colour in the current context through the registered effect
+// library and texture manager, and tells what the frame-buffer it was drawn into shows.
+QColor uploadAndDraw(const QColor& colour)
+{
+    GLTexture texture;
+    EXPECT_TRUE(texture.createFbo(kW, kH, nullptr, GL_RGBA, GL_RGBA));
+    UploadTexture up(EnumType::BGRA, 1);
+    std::vector<unsigned char> bytes = solidBgra(colour);
+    up.enqueue(bytes.data(), int(bytes.size()), EnumType::BGRA, {kW * 4}, kW, kH, kW, kH);
+    TimeStamp stamp;
+    stamp.frameRate = 25.0;
+    stamp.phase = 1;
+    EXPECT_TRUE(Deinterlace::processing(&stamp, EnumType::DeinterlaceNone, EnumType::FieldOrderTopFirst, &texture,
+                                        &up, true, false, false, false, false));
+    return tqtest::readFramebuffer(EngineServices::textureManager()->tempFbos(0)).pixelColor(kW / 2, kH / 2);
+}
 
 // An engine on the shared test context mixes two frames of a solid source and goes.
 void runAndDestroyEngine(const QColor& colour)
@@ -65,21 +104,13 @@ void runAndDestroyEngine(const QColor& colour)
     engine->setProgram(0, source);
     engine->fadeToBlack(false, 0.04);
     EXPECT_TRUE(enginetest::tickEngine(*engine, view));
+    // Between two frames the window's context uploads through the engine's effect library and
+    // texture manager, as a source fed on the user-interface thread does (what that shows is the
+    // engine's conversion path's, judged by its own tests).
+    tqtest::GLTestContext::shared()->makeCurrent();
+    (void)uploadAndDraw(colour);
     EXPECT_TRUE(enginetest::tickEngine(*engine, view));
     enginetest::shutDownEngine(engine, view, owner, {source});
-}
-
-// A BGRA picture of one colour.
-std::vector<unsigned char> solidBgra(const QColor& colour)
-{
-    std::vector<unsigned char> bytes(size_t(kW) * kH * 4);
-    for (size_t i = 0; i < bytes.size(); i += 4) {
-        bytes[i] = static_cast<unsigned char>(colour.blue());
-        bytes[i + 1] = static_cast<unsigned char>(colour.green());
-        bytes[i + 2] = static_cast<unsigned char>(colour.red());
-        bytes[i + 3] = 255;
-    }
-    return bytes;
 }
 
 class EngineTeardown : public enginetest::EngineGpuTest {};
@@ -98,23 +129,13 @@ TEST_F(EngineTeardown, TheWindowsContextUploadsAndDrawsAfterEachEngineWent)
         EXPECT_GE(keptAfterFirst, 3) << "the contexts of an engine that went are kept for the next";
         EXPECT_EQ(EngineContext::keptCount(), keptAfterFirst) << "the next engine takes the kept contexts";
 
-        ReusedMemory reused;
+        FreedMemoryReused reused;
         tqtest::GLTestContext::shared()->makeCurrent();
         releaseGpuObjects();
         makeGpuObjects();
         if (HasFatalFailure())
             return;
-        GLTexture texture;
-        ASSERT_TRUE(texture.createFbo(kW, kH, nullptr, GL_RGBA, GL_RGBA));
-        UploadTexture up(EnumType::BGRA, 1);
-        std::vector<unsigned char> bytes = solidBgra(colour);
-        up.enqueue(bytes.data(), int(bytes.size()), EnumType::BGRA, {kW * 4}, kW, kH, kW, kH);
-        TimeStamp stamp;
-        stamp.frameRate = 25.0;
-        stamp.phase = 1;
-        EXPECT_TRUE(Deinterlace::processing(&stamp, EnumType::DeinterlaceNone, EnumType::FieldOrderTopFirst,
-                                            &texture, &up, true, false, false, false, false));
-        const QColor shown = tqtest::readFramebuffer(textures->tempFbos(0)).pixelColor(kW / 2, kH / 2);
+        const QColor shown = uploadAndDraw(colour);
         EXPECT_NEAR(shown.red(), colour.red(), 8);
         EXPECT_NEAR(shown.green(), colour.green(), 8);
         EXPECT_NEAR(shown.blue(), colour.blue(), 8);
