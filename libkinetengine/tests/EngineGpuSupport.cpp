@@ -18,6 +18,11 @@ void EngineGpuTest::SetUp()
     GLTest::SetUp();
     if (HasFatalFailure() || IsSkipped())
         return;
+    makeGpuObjects();
+}
+
+void EngineGpuTest::makeGpuObjects()
+{
     effects = std::make_unique<LibEffect>();
     ASSERT_TRUE(effects->initialize(QSize(64, 36), 0));
     textures = std::make_unique<TextureManager>(4);
@@ -31,7 +36,7 @@ void EngineGpuTest::SetUp()
     ConversionPaths::setCurrent(ConversionPath::Gpu);
 }
 
-void EngineGpuTest::TearDown()
+void EngineGpuTest::releaseGpuObjects()
 {
     EngineServices::setTextureManager(nullptr);
     EngineServices::setLibEffect(nullptr);
@@ -40,6 +45,11 @@ void EngineGpuTest::TearDown()
     ConversionPaths::setCurrent(ConversionPath::Gpu);
     textures.reset();
     effects.reset();
+}
+
+void EngineGpuTest::TearDown()
+{
+    releaseGpuObjects();
     GLTest::TearDown();
 }
 

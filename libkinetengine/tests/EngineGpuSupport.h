@@ -21,6 +21,10 @@ class EngineGpuTest : public tqtest::GLTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The effect library and texture manager made on the test context and registered as the
+    // engine's, and their release (a test may make them again, e.g. after an engine ran).
+    void makeGpuObjects();
+    void releaseGpuObjects();
 
     std::unique_ptr<LibEffect> effects;
     std::unique_ptr<TextureManager> textures;
