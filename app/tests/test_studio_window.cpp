@@ -1,6 +1,7 @@
 // The studio window embedded in the running program: opened by the M/E browser's "+", laid out
-// as a tool window without menus, its editing keys on the window itself; hiding it saves the
-// scene with its thumbnail and hands the browser back; its services to the studio library.
+// as a tool window without menus; hiding it saves the scene with its thumbnail and hands the
+// browser back; its services to the studio library. (Its editing keys, typed into the active
+// window, are tested on a display of their own: test_studio_window_keys.cpp.)
 #include "app/control/ModelData.h"
 #include "app/inputs/Kinet.h"
 #include "app/inputs/MediaGroup.h"
@@ -215,36 +216,6 @@ TEST_F(StudioEmbedded, TheThumbnailDrawsLiveInputShapesWithTheirOwnFill)
     EXPECT_LT(right.red(), 60);
     EXPECT_EQ(thumbnail.pixelColor(70, 5).alpha(), 0) << "transparent around them";
     EXPECT_TRUE(scene->drawVirtualTextures) << "the live input is drawn again afterwards";
-}
-
-TEST_F(StudioEmbedded, TheEditingKeysWorkOnTheWindowWithoutAMenuBar)
-{
-    SceneManager* document = openEditDocument();
-    SceneEditor* scene = document->currentScene();
-    BaseEditor* box = studiotest::addRectangle(document, scene, QRectF(-20, -10, 40, 20), QPointF(100, 90));
-    ASSERT_NE(box, nullptr);
-    const QString name = box->name();
-    const auto present = [&] { return document->findObjectName(name, 0) != nullptr; };
-    ASSERT_TRUE(activate());
-
-    scene->getSelection()->setSelection(box);
-    press(Qt::Key_Delete);
-    EXPECT_FALSE(present()) << "Delete";
-    press(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_TRUE(present()) << "Ctrl+Z";
-
-    box = document->findObjectName(name, 0);
-    scene->getSelection()->setSelection(box);
-    // F2 is also a hotkey of the program's main window: in the studio it renames.
-    QString seen;
-    studiotest::answerName("Logo", &seen);
-    press(Qt::Key_F2);
-    EXPECT_TRUE(seen.startsWith("Rename|")) << seen.toStdString();
-    EXPECT_EQ(box->aliasName(), "Logo") << "F2";
-    EXPECT_EQ(UndoManager::instance()->getUndoString(), "Rename");
-
-    press(Qt::Key_Backspace);
-    EXPECT_FALSE(present()) << "Backspace";
 }
 
 TEST_F(StudioEmbedded, TheLibraryReachesThePanelsActionsAndKeysThroughTheWindow)
