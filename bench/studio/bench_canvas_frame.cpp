@@ -11,8 +11,9 @@
 // ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. HandOverAtItsSize,
 // HandOverScaledToFrame and HandOverSampledDown: the whole hand-over of a picture, read at its
 // size, scaled by the engine's driver before the read, or read at its size and sampled down on
-// the exchange's own thread before the window takes it (each with the window's own CPU time a
-// picture, window_ms, beside the process's). SpreadTitle and
+// the exchange's own thread before the window takes it (each with the CPU time a picture of the
+// engine's side, engine_ms, and of the window's take, window_ms, beside the process's: the rest is
+// the driver's threads and the sampling's). SpreadTitle and
 // SpreadTitleFromItsCopy: a title spread over most of the frame over the mix (SpreadTitleFromItsCopyOverTheFramedMix
 // over the mix taken at the frame's size, drawn texel for pixel). Each iteration is one picture
 // with the driver's work finished (glFinish), the process's CPU time measured, so that the
@@ -368,6 +369,7 @@ void handOver(benchmark::State& state, const QSize& scaledTo, const QSize& taken
     if (sampling)
         exchange.take(takenAt); // the size the window takes pictures at, from the first on
     quint64 serial = 0;
+    double engine = 0;
     double window = 0;
     for (auto _ : state) {
         double begun = threadSeconds();
@@ -377,8 +379,9 @@ void handOver(benchmark::State& state, const QSize& scaledTo, const QSize& taken
         }
         scene.context.functions()->glFinish();
         exchange.collect();
-        window += threadSeconds() - begun;
+        engine += threadSeconds() - begun;
         if (sampling) {
+            exchange.sampleNewest();
             std::unique_lock<std::mutex> lock(sampledMutex);
             if (!sampled.wait_for(lock, std::chrono::seconds(10),
                                   [&] { return exchange.newestFor(takenAt) == serial; })) {
@@ -395,7 +398,9 @@ void handOver(benchmark::State& state, const QSize& scaledTo, const QSize& taken
         scene.context.functions()->glFinish();
         window += threadSeconds() - begun;
     }
-    state.counters["window_ms"] = benchmark::Counter(1000.0 * window / double(std::max<qint64>(state.iterations(), 1)));
+    const double pictures = double(std::max<qint64>(state.iterations(), 1));
+    state.counters["engine_ms"] = benchmark::Counter(1000.0 * engine / pictures);
+    state.counters["window_ms"] = benchmark::Counter(1000.0 * window / pictures);
     exchange.clear();
 }
 

@@ -218,9 +218,6 @@ int PictureExchange::collect()
             ++done;
         }
     }
-    // A reader that shows the pictures smaller has the new one sampled down for it now.
-    if (done)
-        sampleNewest();
     return done;
 }
 
@@ -438,7 +435,7 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
     bool any = false;
     {
         QMutexLocker lock(&m_mutex);
-        // Pictures published from now on are sampled down at this size as they come, where they
+        // Pictures published from now on are sampled down at this size (sampleNewest), where they
         // are larger.
         m_sampleTo = scaledTo;
         any = m_published >= 0;

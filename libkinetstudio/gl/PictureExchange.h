@@ -12,7 +12,7 @@
 // window takes the newest published picture for one paint: it uploads that memory into a
 // texture of its own context, made and deleted there, and draws that. Where the reader shows it
 // smaller than the engine read it, a thread of the exchange's own samples each new picture down
-// to that size as it is published (PictureSampler), and the window uploads the newest picture
+// to that size once the reader asks for it (PictureSampler), and the window uploads the newest picture
 // sampled so, never sampling one itself nor waiting for one. A buffer published, being uploaded
 // or being sampled from is not read into again; a frame that finds every buffer busy leaves its
 // picture for a later frame, and the window shows the one it has.
@@ -25,8 +25,9 @@
 //
 // Threads: offer() and collect() on the one thread that draws the picture (the engine's
 // processing thread), its context current, under the lock that guards the picture's owner;
-// take() and Taken on the window's thread with a window context current; newestFor() on any
-// thread; the sampling on a thread of its own, which clear() ends. The buffers are made in the engine's context and freed there
+// take() and Taken on the window's thread with a window context current, newestFor() and
+// onSampled() on that thread too, sampleNewest() on any; the sampling on a thread of its own,
+// which clear() ends. The buffers are made in the engine's context and freed there
 // (FboRetirement); the window's textures are freed by clear() with the window's context current,
 // or go with that context.
 
@@ -111,12 +112,17 @@ public:
     // when there is none. With a size smaller than the picture's given as scaledTo, the newest
     // picture sampled down to that size on the exchange's thread (PictureSampler), and the
     // texture has its size: a reader that draws it at that size then draws it pixel for pixel,
-    // and uploads no more than it shows. From then on each picture published is sampled down to
-    // that size as it comes; the newest is asked for now when it was not yet, and until a
+    // and uploads no more than it shows. From then on sampleNewest() samples the pictures
+    // published down to that size; the newest is asked for now when it was not yet, and until a
     // picture is sampled the texture taken before (at another size, or older) is taken again, or
     // none before the first. The sampling thread starts at the first take() that asks for a
     // smaller picture, or for a size before the first picture came.
     Taken take(const QSize& scaledTo = QSize());
+    // Hands the newest published picture to the sampling thread, where the window takes the
+    // pictures smaller (at the size take() last asked for) and it is neither sampled down nor
+    // under way; returns at once. The reader calls it once the engine's frame is over, when the
+    // software rasteriser's threads have done with it (take() too).
+    void sampleNewest();
     // The serial of the picture take(scaledTo) gives now (0 when none), and its size.
     quint64 newestFor(const QSize& scaledTo, QSize* size = nullptr) const;
     // sampled is called on the sampling thread each time a picture sampled down for take() is
@@ -184,8 +190,6 @@ private:
     int newestShownIn(QOpenGLContext* context) const;
     // The size take(scaledTo) gives a picture published at published.
     static QSize takenSize(const QSize& published, const QSize& scaledTo);
-    // Hands the newest published picture to the sampler when the window takes pictures smaller.
-    void sampleNewest();
     void letGoRead(int slot);
 
     // Guards the states of the reads and textures (never held across a GL call).

@@ -507,7 +507,14 @@ void GraphicsView::updateSceneInteranl()
 void GraphicsView::followLiveMix()
 {
     ISystemManager* host = systemManager();
-    if (!document() || !m_scene || (host && host->isPlay()) || !liveMixBehind() || m_mixPace.isActive())
+    if (!document() || !m_scene || (host && host->isPlay()))
+        return;
+    // A newer picture of the mix is sampled down to the canvas's size now, after the engine's
+    // frame (the software rasteriser's threads done drawing it), on the exchange's own thread,
+    // which tells the canvas when it is ready.
+    if (showsLiveMix())
+        m_liveMix.sampleNewest();
+    if (!liveMixBehind() || m_mixPace.isActive())
         return;
     // A moving mix behind a still scene is shown at the pace the switcher's views show moving
     // pictures (what a person follows), its last picture once it stands still.
@@ -586,7 +593,7 @@ void GraphicsView::mixing()
     // project copies and uploads no more than it shows. A software rasteriser scales by drawing
     // the picture on the CPU, filtered: that costs it more than the read and upload of the whole
     // picture do and the canvas's draw then saves, so there the mix is copied at its own size and
-    // sampled down to the canvas's size on a thread of the exchange's own as it is published
+    // sampled down to the canvas's size on a thread of the exchange's own after the frame
     // (PictureSampler), and the window uploads the small picture: two passes over memory that cost
     // less than the filtered draw of the whole picture they spare the software rasteriser at
     // every paint, and neither the window's thread nor the engine's makes them.
