@@ -9,9 +9,11 @@
 // scaled to the frame's size before it is read (the mix's frame buffer blitted, filtered, into
 // one of the frame's size), which OverOpaqueMix needs and OverOpaqueMixAtItsSize does not;
 // ReadIntoPixelBuffer and ReadIntoMemory the read of such a copy. HandOverAtItsSize,
-// HandOverScaledToFrame and HandOverScaledAsTaken: the whole hand-over of a picture, read at its
+// HandOverScaledToFrame and HandOverSampledDown: the whole hand-over of a picture, read at its
 // size, scaled by the engine's driver before the read, or read at its size and sampled down on
-// the window's side as it is taken. SpreadTitle and
+// the exchange's own thread before the window takes it (each with the CPU time a picture of the
+// engine's side, engine_ms, and of the window's take, window_ms, beside the process's: the rest is
+// the driver's threads and the sampling's). SpreadTitle and
 // SpreadTitleFromItsCopy: a title spread over most of the frame over the mix (SpreadTitleFromItsCopyOverTheFramedMix
 // over the mix taken at the frame's size, drawn texel for pixel). Each iteration is one picture
 // with the driver's work finished (glFinish), the process's CPU time measured, so that the
@@ -34,7 +36,12 @@
 #include <QVector>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -329,9 +336,15 @@ void BM_ReadIntoMemory(benchmark::State& state)
 // The hand-over of each new picture of the mix from the engine to the canvas: the engine's read
 // of its frame buffer (scaled to the frame's size first, or at its own size), the driver done and
 // the read published, and the window's upload of it into its texture with the look for what it
-// holds. Both sides in one context here (they are two in the program, sharing nothing).
+// holds. Both sides in one context here (they are two in the program, sharing nothing). A
+// picture taken smaller than it was read is taken once the exchange's thread has sampled it down.
 void handOver(benchmark::State& state, const QSize& scaledTo, const QSize& takenAt = QSize())
 {
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
     Scene scene;
     if (!scene.ok) {
         state.SkipWithError("no GL context");
@@ -346,21 +359,48 @@ void handOver(benchmark::State& state, const QSize& scaledTo, const QSize& taken
                                       layer.source);
     }
     KStudio::PictureExchange exchange;
+    std::mutex sampledMutex;
+    std::condition_variable sampled;
+    exchange.onSampled([&] {
+        std::lock_guard<std::mutex> lock(sampledMutex);
+        sampled.notify_all();
+    });
+    const bool sampling = !takenAt.isEmpty() && takenAt != kPicture;
+    if (sampling)
+        exchange.take(takenAt); // the size the window takes pictures at, from the first on
     quint64 serial = 0;
+    double engine = 0;
+    double window = 0;
     for (auto _ : state) {
+        double begun = threadSeconds();
         if (!exchange.offer(&mix, ++serial, QRect(), scaledTo)) {
             state.SkipWithError("no read started");
             break;
         }
         scene.context.functions()->glFinish();
         exchange.collect();
+        engine += threadSeconds() - begun;
+        if (sampling) {
+            exchange.sampleNewest();
+            std::unique_lock<std::mutex> lock(sampledMutex);
+            if (!sampled.wait_for(lock, std::chrono::seconds(10),
+                                  [&] { return exchange.newestFor(takenAt) == serial; })) {
+                state.SkipWithError("the picture was not sampled down");
+                break;
+            }
+        }
+        begun = threadSeconds();
         KStudio::PictureExchange::Taken taken = exchange.take(takenAt);
         if (taken.isNull() || taken.serial() != serial || !taken.opaque()) {
             state.SkipWithError("the picture read was not taken");
             break;
         }
         scene.context.functions()->glFinish();
+        window += threadSeconds() - begun;
     }
+    const double pictures = double(std::max<qint64>(state.iterations(), 1));
+    state.counters["engine_ms"] = benchmark::Counter(1000.0 * engine / pictures);
+    state.counters["window_ms"] = benchmark::Counter(1000.0 * window / pictures);
     exchange.clear();
 }
 
@@ -374,8 +414,8 @@ void BM_HandOverScaledToFrame(benchmark::State& state)
     handOver(state, kFrame.size().toSize());
 }
 
-// Read at its own size and sampled down to the frame's on the window's side as it is taken.
-void BM_HandOverScaledAsTaken(benchmark::State& state)
+// Read at its own size and sampled down to the frame's on the exchange's own thread.
+void BM_HandOverSampledDown(benchmark::State& state)
 {
     handOver(state, QSize(), kFrame.size().toSize());
 }
@@ -403,7 +443,7 @@ BENCHMARK(BM_ReadIntoPixelBuffer)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_ReadIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_HandOverAtItsSize)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_HandOverScaledToFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_HandOverScaledAsTaken)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_HandOverSampledDown)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_Monitor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 int main(int argc, char** argv)

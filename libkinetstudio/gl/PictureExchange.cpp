@@ -1,12 +1,14 @@
 #include "libkinetstudio/gl/PictureExchange.h"
 
+#include "libkinetstudio/gl/PictureCoverage.h"
+
 #include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace KStudio {
 
@@ -41,92 +43,6 @@ void readInto(QOpenGLExtraFunctions* gl, const QRect& from)
     gl->glReadPixels(from.x(), from.y(), from.width(), from.height(), GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl->glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     gl->glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
-}
-
-// Runs of clear pixels are passed over a block at a time with the C library's compare, which
-// costs a fraction of a loop over single words where the build does not optimise (the
-// sanitizer's); the block that holds a drawn pixel is then looked through word by word.
-constexpr int kClearBlock = 256;
-const quint32 kClearWords[kClearBlock] = {};
-
-// The first of count words that is not zero; count when none is.
-int firstDrawn(const quint32* words, int count)
-{
-    int x = 0;
-    while (x + kClearBlock <= count && std::memcmp(words + x, kClearWords, sizeof kClearWords) == 0)
-        x += kClearBlock;
-    while (x < count && !words[x])
-        ++x;
-    return x;
-}
-
-// The last of count words that is not zero; -1 when none is.
-int lastDrawn(const quint32* words, int count)
-{
-    int end = count;
-    while (end >= kClearBlock && std::memcmp(words + end - kClearBlock, kClearWords, sizeof kClearWords) == 0)
-        end -= kClearBlock;
-    while (end > 0 && !words[end - 1])
-        --end;
-    return end - 1;
-}
-
-// The bounds of the pixels of a picture of tightly packed RGBA rows that are not wholly zero
-// (in premultiplied colour, the clear ones). Each side is looked for from the edge in, so that a
-// picture drawn up to its edges costs a few reads and one clear but for a small part one pass.
-QRect drawnPart(const void* pixels, const QSize& size)
-{
-    const int w = size.width();
-    const int h = size.height();
-    const auto* words = static_cast<const quint32*>(pixels);
-    const auto row = [&](int y) { return words + qint64(y) * w; };
-    const auto rowDrawn = [&](int y) { return firstDrawn(row(y), w) < w; };
-    int top = 0;
-    while (top < h && !rowDrawn(top))
-        ++top;
-    if (top == h)
-        return QRect();
-    int bottom = h - 1;
-    while (bottom > top && !rowDrawn(bottom))
-        --bottom;
-    int left = w - 1;
-    int right = 0;
-    for (int y = top; y <= bottom && (left > 0 || right < w - 1); ++y) {
-        const quint32* line = row(y);
-        left = std::min(left, firstDrawn(line, left));
-        const int last = lastDrawn(line + right + 1, w - right - 1);
-        if (last >= 0)
-            right += 1 + last;
-    }
-    return QRect(QPoint(std::min(left, right), top), QPoint(right, bottom));
-}
-
-// Whether every pixel of a picture of tightly packed RGBA rows is wholly opaque. The rows follow
-// one another with no gap, so the picture is looked through as one run of words, a block of a
-// fixed count at a time: the compiler keeps a block's loop to vector words (four times as fast as
-// one word a step), and a picture with a clear pixel early (a title over nothing) is left at once.
-constexpr int kOpaqueBlock = 64;
-
-bool opaqueAllOver(const void* pixels, const QSize& size)
-{
-    if (size.isEmpty())
-        return false;
-    const auto* words = static_cast<const quint32*>(pixels);
-    const qint64 count = qint64(size.width()) * size.height();
-    // The alpha byte of RGBA in memory, as a word of this machine reads it.
-    const quint32 alpha = qFromLittleEndian<quint32>(0xff000000u);
-    qint64 i = 0;
-    for (; i + kOpaqueBlock <= count; i += kOpaqueBlock) {
-        quint32 all = alpha;
-        for (int k = 0; k < kOpaqueBlock; ++k)
-            all &= words[i + k];
-        if (all != alpha)
-            return false;
-    }
-    quint32 all = alpha;
-    for (; i < count; ++i)
-        all &= words[i];
-    return all == alpha;
 }
 
 // The part of source blitted into a frame buffer of the context's of the size given, made anew
@@ -186,7 +102,7 @@ void PictureExchange::Taken::giveBack()
     m_texture = 0;
 }
 
-PictureExchange::PictureExchange() = default;
+PictureExchange::PictureExchange() : m_sampler([this](int slot) { letGoRead(slot); }) {}
 
 PictureExchange::~PictureExchange()
 {
@@ -227,6 +143,12 @@ void PictureExchange::clear()
 {
     // Nothing is held by now and no offer is under way: a Taken lives for one paint, offers
     // come from a frame the owner has left by now.
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sampleTo = QSize();
+    }
+    // The sampler ends before the memory it samples from goes, and gives back what it held.
+    m_sampler.stop();
     {
         QMutexLocker lock(&m_mutex);
         m_published = -1;
@@ -408,6 +330,16 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     return true;
 }
 
+int PictureExchange::newestShownIn(QOpenGLContext* context) const
+{
+    int slot = -1;
+    for (int i = 0; i < Copies; ++i)
+        if (m_shown[i].texture && (!context || sharing(m_shown[i].madeIn, context)) &&
+            (slot < 0 || m_shown[i].serial > m_shown[slot].serial))
+            slot = i;
+    return slot;
+}
+
 int PictureExchange::shownFor(QOpenGLContext* context, quint64 serial, const QSize& size) const
 {
     for (int i = 0; i < Copies; ++i)
@@ -417,6 +349,81 @@ int PictureExchange::shownFor(QOpenGLContext* context, quint64 serial, const QSi
     return -1;
 }
 
+QSize PictureExchange::takenSize(const QSize& published, const QSize& scaledTo)
+{
+    // Scaled down only, as an offer is.
+    return !scaledTo.isEmpty() && scaledTo.width() <= published.width() && scaledTo.height() <= published.height()
+               ? scaledTo
+               : published;
+}
+
+quint64 PictureExchange::newestFor(const QSize& scaledTo, QSize* size) const
+{
+    QSize shown;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_published < 0) {
+            if (size)
+                *size = QSize();
+            return 0;
+        }
+        const QSize published = m_reads[m_published].size;
+        shown = published;
+        serial = m_reads[m_published].serial;
+        if (takenSize(published, scaledTo) != published) {
+            // The newest sampled down, or the newest texture where that is newer (as take()).
+            QSize made;
+            const quint64 sampled = m_sampler.made(&made);
+            const int newest = newestShownIn(nullptr);
+            const bool older = newest >= 0 && m_shown[newest].serial > sampled;
+            serial = older ? m_shown[newest].serial : sampled;
+            shown = older ? m_shown[newest].size : made;
+        }
+    }
+    if (size)
+        *size = shown;
+    return serial;
+}
+
+void PictureExchange::onSampled(std::function<void()> sampled)
+{
+    m_sampler.onReady(std::move(sampled));
+}
+
+void PictureExchange::sampleNewest()
+{
+    int hold = -1;
+    const std::uint8_t* pixels = nullptr;
+    QSize size;
+    QSize to;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_published < 0 || m_sampleTo.isEmpty())
+            return;
+        Read& read = m_reads[m_published];
+        if (takenSize(read.size, m_sampleTo) == read.size)
+            return;
+        // Held for the sampler as an upload is: not read into again before it is given back.
+        ++read.uploads;
+        hold = m_published;
+        pixels = static_cast<const std::uint8_t*>(read.mapped);
+        size = read.size;
+        to = m_sampleTo;
+        serial = read.serial;
+    }
+    const int back = m_sampler.sample(pixels, size, serial, to, hold);
+    if (back >= 0)
+        letGoRead(back);
+}
+
+void PictureExchange::letGoRead(int slot)
+{
+    QMutexLocker lock(&m_mutex);
+    --m_reads[slot].uploads;
+}
+
 PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
 {
     Taken taken;
@@ -424,6 +431,34 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
     QOpenGLFunctions* gl = context ? context->functions() : nullptr;
     if (!gl)
         return taken;
+    bool sampled = false;
+    bool any = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        // Pictures published from now on are sampled down at this size (sampleNewest), where they
+        // are larger.
+        m_sampleTo = scaledTo;
+        any = m_published >= 0;
+        if (any) {
+            const QSize published = m_reads[m_published].size;
+            sampled = takenSize(published, scaledTo) != published;
+        }
+    }
+    // The sampler's thread runs from the first take that asks for a smaller picture, or for a
+    // size before the first picture came (which may be larger).
+    if (sampled || (!scaledTo.isEmpty() && !any))
+        m_sampler.start();
+    if (!any)
+        return taken;
+    // What the window uploads: the newest published picture itself, from the engine's mapped
+    // memory, or the newest picture sampled down from one, from the sampler's (which does not
+    // write into it while it is held). The window never samples a picture itself nor waits for
+    // one being sampled: it takes the newest made, and the canvas is told when the next is.
+    PictureSampler::Sampled small;
+    if (sampled) {
+        sampleNewest();
+        small = m_sampler.newest();
+    }
     int readSlot = -1;
     int slot = -1;
     const void* pixels = nullptr;
@@ -435,15 +470,23 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         if (m_published < 0)
             return taken;
         Read& read = m_reads[m_published];
-        serial = read.serial;
-        published = read.size;
-        // Scaled down only, as an offer is.
-        size = !scaledTo.isEmpty() && scaledTo.width() <= published.width() &&
-                       scaledTo.height() <= published.height()
-                   ? scaledTo
-                   : published;
-        slot = shownFor(context, serial, size);
-        if (slot < 0) {
+        // A picture sampled down older than a texture of this context (nothing sampled since
+        // the reader took the pictures at their size) is not taken again in its place.
+        const int newestShown = newestShownIn(context);
+        if (!small.isNull() && newestShown >= 0 && m_shown[newestShown].serial > small.serial())
+            small = PictureSampler::Sampled();
+        const bool upload = !sampled || !small.isNull();
+        if (sampled) {
+            serial = small.serial();
+            published = small.from();
+            size = small.size();
+        } else {
+            serial = read.serial;
+            published = read.size;
+            size = published;
+        }
+        slot = upload ? shownFor(context, serial, size) : -1;
+        if (slot < 0 && upload) {
             // A texture no paint holds, one of this context's first.
             for (int i = 0; i < Copies && slot < 0; ++i)
                 if (m_shown[i].holds == 0 && m_shown[i].texture && sharing(m_shown[i].madeIn, context))
@@ -452,32 +495,28 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
                 if (m_shown[i].holds == 0)
                     slot = i;
             if (slot >= 0) {
-                readSlot = m_published;
-                ++read.uploads;
-                pixels = read.mapped;
-            } else {
-                // Every texture held (paints inside paints): the newest of them again.
-                for (int i = 0; i < Copies; ++i)
-                    if (sharing(m_shown[i].madeIn, context) && (slot < 0 || m_shown[i].serial > m_shown[slot].serial))
-                        slot = i;
-                if (slot < 0)
-                    return taken;
+                if (sampled) {
+                    pixels = small.pixels();
+                } else {
+                    readSlot = m_published;
+                    ++read.uploads;
+                    pixels = read.mapped;
+                }
             }
+        }
+        if (slot < 0) {
+            // Every texture held (paints inside paints), or nothing newer sampled down yet: the
+            // newest texture of this context again, if any.
+            slot = newestShown;
+            if (slot < 0)
+                return taken;
         }
         ++m_shown[slot].holds;
     }
     Shown& shown = m_shown[slot];
-    if (readSlot >= 0 && size != published) {
-        // Sampled from the engine's mapped memory, which it does not read into again before
-        // the upload has been let go of; uploaded from the window's own memory.
-        m_scaledPixels.resize(size_t(size.width()) * size_t(size.height()));
-        m_scale.scale(static_cast<const std::uint8_t*>(pixels), published, size,
-                      reinterpret_cast<std::uint8_t*>(m_scaledPixels.data()));
-        pixels = m_scaledPixels.data();
-    }
-    if (readSlot >= 0) {
-        // Uploaded into a texture of the window's context from the engine's mapped memory,
-        // which the engine does not read into again before the upload has been let go of.
+    if (pixels) {
+        // Uploaded into a texture of the window's context from memory its owner does not write
+        // into again before the upload has been let go of.
         if (shown.texture && !sharing(shown.madeIn, context))
             shown.texture = 0; // another context's name, left to it
         GLint bound = 0;
@@ -512,11 +551,17 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
         extra->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(unpackBound));
         gl->glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-        // A picture opaque all over (a mix) holds something everywhere: not looked through again.
-        const bool opaque = opaqueAllOver(pixels, size);
-        const QRect drawn = opaque ? QRect(QPoint(0, 0), size) : drawnPart(pixels, size);
+        // A picture sampled down was looked through as it was made; a picture opaque all over (a
+        // mix) holds something everywhere: not looked through again.
+        bool opaque = small.opaque();
+        QRect drawn = small.drawn();
+        if (!sampled) {
+            opaque = opaqueAllOver(pixels, size);
+            drawn = opaque ? QRect(QPoint(0, 0), size) : drawnPart(pixels, size);
+        }
         QMutexLocker lock(&m_mutex);
-        --m_reads[readSlot].uploads;
+        if (readSlot >= 0)
+            --m_reads[readSlot].uploads;
         shown.size = size;
         shown.publishedSize = published;
         shown.serial = serial;

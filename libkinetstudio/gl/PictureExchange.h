@@ -10,10 +10,12 @@
 // publishes it. A reader that wants it sooner has collect() called as soon as the driver is
 // done, between two frames (the scene player's copy: KinetEngine::publishReadWhenDone). The
 // window takes the newest published picture for one paint: it uploads that memory into a
-// texture of its own context, made and deleted there, and draws that (sampled down on the
-// window's thread first where the reader shows it smaller: PictureScale). A buffer
-// published or being uploaded is not read into again; a frame that finds every buffer busy
-// leaves its picture for a later frame, and the window shows the one it has.
+// texture of its own context, made and deleted there, and draws that. Where the reader shows it
+// smaller than the engine read it, a thread of the exchange's own samples each new picture down
+// to that size once the reader asks for it (PictureSampler), and the window uploads the newest picture
+// sampled so, never sampling one itself nor waiting for one. A buffer published, being uploaded
+// or being sampled from is not read into again; a frame that finds every buffer busy leaves its
+// picture for a later frame, and the window shows the one it has.
 //
 // The rule for every GL object the studio's window draws with (the canvas view, its rulers and
 // trackers, the preview outputs' read-back, the lists' and pages' thumbnails, the exported
@@ -23,12 +25,14 @@
 //
 // Threads: offer() and collect() on the one thread that draws the picture (the engine's
 // processing thread), its context current, under the lock that guards the picture's owner;
-// take() and Taken on the window's thread with a window context current. The buffers are made in the engine's context and freed there
+// take() and Taken on the window's thread with a window context current, newestFor() and
+// onSampled() on that thread too, sampleNewest() on any; the sampling on a thread of its own,
+// which clear() ends. The buffers are made in the engine's context and freed there
 // (FboRetirement); the window's textures are freed by clear() with the window's context current,
 // or go with that context.
 
 #include "libkinetengine/gpu/FboRetirement.h"
-#include "libkinetstudio/gl/PictureScale.h"
+#include "libkinetstudio/gl/PictureSampler.h"
 
 #include <QImage>
 #include <QMutex>
@@ -36,7 +40,7 @@
 #include <QRect>
 #include <QSize>
 
-#include <vector>
+#include <functional>
 
 class QOpenGLContext;
 
@@ -105,19 +109,34 @@ public:
     // The newest published picture in a texture of the current context's, held by the
     // returned Taken (the part of it that holds anything, and whether it is opaque all over,
     // found as it is uploaded); a null Taken
-    // when there is none. With a size smaller than the picture's given as scaledTo, the picture
-    // is sampled down to it on the CPU before it is uploaded (PictureScale), and the texture
-    // has that size: a reader that draws it at that size then draws it pixel for pixel, and
-    // uploads and looks through no more than it shows.
+    // when there is none. With a size smaller than the picture's given as scaledTo, the newest
+    // picture sampled down to that size on the exchange's thread (PictureSampler), and the
+    // texture has its size: a reader that draws it at that size then draws it pixel for pixel,
+    // and uploads no more than it shows. From then on sampleNewest() samples the pictures
+    // published down to that size; the newest is asked for now when it was not yet, and until a
+    // picture is sampled the texture taken before (at another size, or older) is taken again, or
+    // none before the first. The sampling thread starts at the first take() that asks for a
+    // smaller picture, or for a size before the first picture came.
     Taken take(const QSize& scaledTo = QSize());
+    // Hands the newest published picture to the sampling thread, where the window takes the
+    // pictures smaller (at the size take() last asked for) and it is neither sampled down nor
+    // under way; returns at once. The reader calls it once the engine's frame is over, when the
+    // software rasteriser's threads have done with it (take() too).
+    void sampleNewest();
+    // The serial of the picture take(scaledTo) gives now (0 when none), and its size.
+    quint64 newestFor(const QSize& scaledTo, QSize* size = nullptr) const;
+    // sampled is called on the sampling thread each time a picture sampled down for take() is
+    // ready (it only queues work; set it before the first take(), and clear() or the exchange's
+    // end waits for a call under way).
+    void onSampled(std::function<void()> sampled);
     // The newest published picture copied into an image (rows as the engine's: its top row
     // first), with no GL call; a null image when there is none. serial, when given, is set to
     // the picture's serial.
     QImage takeImage(quint64* serial = nullptr);
 
-    // Lets go of everything, nothing held and no offer under way (the owner's end): the
-    // window's textures with the current context when they are its, the buffers to the
-    // context they were made in.
+    // Lets go of everything, nothing held and no offer under way (the owner's end): ends the
+    // sampling thread, then the window's textures with the current context when they are its,
+    // the buffers to the context they were made in.
     void clear();
 
     // Whether a read started by offer() is not yet finished (collect() publishes it once the
@@ -148,7 +167,7 @@ private:
         QSize size;
         quint64 serial = 0;
         ReadState state = ReadState::Free;
-        int uploads = 0; // the window uploading from the mapped memory
+        int uploads = 0; // the window uploading from the mapped memory, or the sampler sampling it
     };
     // A texture of the window's context.
     struct Shown {
@@ -166,6 +185,12 @@ private:
     void retire(Read& read);
     int freeRead() const;
     int shownFor(QOpenGLContext* context, quint64 serial, const QSize& size) const;
+    // The texture of the context's (of any context's for none) with the newest picture (-1:
+    // none); under m_mutex.
+    int newestShownIn(QOpenGLContext* context) const;
+    // The size take(scaledTo) gives a picture published at published.
+    static QSize takenSize(const QSize& published, const QSize& scaledTo);
+    void letGoRead(int slot);
 
     // Guards the states of the reads and textures (never held across a GL call).
     mutable QMutex m_mutex;
@@ -181,9 +206,11 @@ private:
     int m_skipped = 0;
     int m_publishedCount = 0;
     int m_uploaded = 0;
-    // The window's picture scaled down for take() (the window's thread alone).
-    PictureScale m_scale;
-    std::vector<quint32> m_scaledPixels;
+    // The size the window takes pictures at (empty: as published), each sampled down to it
+    // where it is smaller; under m_mutex. The sampler that samples them down for it, declared
+    // after the reads it holds, so that it ends before they go.
+    QSize m_sampleTo;
+    PictureSampler m_sampler;
 };
 
 } // namespace KStudio

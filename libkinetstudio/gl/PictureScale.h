@@ -2,12 +2,11 @@
 // A picture of tightly packed RGBA rows (premultiplied, so that a blend of its pixels is the
 // right colour) sampled bilinearly at a smaller size on the CPU, each output sample taken at the
 // centre of its pixel: each output row from its two source rows blended across the whole row,
-// then sampled at its columns. The studio's window scales the engine's live mix so to the size
-// its canvas shows it at, where the software rasteriser would read the whole picture filtered
-// at every paint, as it does when it scales it itself.
+// then sampled at its columns. The engine's live mix is scaled so to the size the studio's canvas
+// shows it at, where the software rasteriser would read the whole picture filtered at every
+// paint, as it does when it scales it itself.
 //
-// Thread: any; one instance is used by one thread at a time (the window's, in
-// PictureExchange::take).
+// Thread: any; one instance is used by one thread at a time (a PictureSampler's).
 
 #include <QSize>
 

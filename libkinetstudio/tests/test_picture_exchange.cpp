@@ -4,7 +4,8 @@
 // back). A copy the window holds stays the picture it was taken with however many frames the
 // engine draws meanwhile, the engine goes on drawing and publishing while the window holds one,
 // a picture already published is not read again (but for a smaller size asked for), the
-// pictures keep their rows, scaled down too (by the engine, or by the window as it takes them),
+// pictures keep their rows, scaled down too (by the engine, or on the exchange's own thread for a
+// window that takes them smaller),
 // and the engine's buffers go back to the context that made them.
 
 #include "libkinetengine/gpu/FboRetirement.h"
@@ -375,14 +376,33 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
 }
 
 // A reader that shows a picture smaller than the engine published it (the canvas, on the
-// software rasteriser) has it sampled down on the window's side as it takes it: each pixel the
-// bilinear sample of the published picture at its centre (within one step of a byte), its rows
-// kept, the part drawn and the opacity found in what was uploaded, the published size told
-// beside the texture's; the same picture asked for at another size is uploaded again at that
-// size, and a size no smaller than the picture's, or asked for by no one, gives it as it is.
-TEST_F(PictureExchangeTest, APictureAskedForSmallerIsSampledDownAsItIsTaken)
+// software rasteriser) has it sampled down on a thread of the exchange's own once it asks for it
+// at that size: each pixel the bilinear sample of the published picture at its centre (within one
+// step of a byte), its rows kept, the part drawn and the opacity found in what was uploaded, the
+// published size told beside the texture's; the same picture asked for at another size is
+// sampled and uploaded again at that size, and a size no smaller than the picture's, or asked for
+// by no one, gives it as it is. The reader is told on that thread, not its own, when a picture
+// sampled for it is ready.
+TEST_F(PictureExchangeTest, APictureAskedForSmallerIsSampledDownOnAThreadOfItsOwn)
 {
     PictureExchange exchange;
+    std::atomic<int> told{0};
+    std::atomic<bool> toldOnTheWindowsThread{false};
+    const QThread* window = QThread::currentThread();
+    exchange.onSampled([&] {
+        ++told;
+        if (QThread::currentThread() == window)
+            toldOnTheWindowsThread = true;
+    });
+    // Taken once it is ready at the size asked for: the first take asks for it.
+    const auto takeReady = [&](const QSize& asked, quint64 serial, const QSize& shown) {
+        { const PictureExchange::Taken asking = exchange.take(asked); }
+        EXPECT_TRUE(waitFor([&] {
+            QSize size;
+            return exchange.newestFor(asked, &size) == serial && size == shown;
+        })) << "the picture is sampled down at the size asked for";
+        return exchange.take(asked);
+    };
     // Premultiplied pixels, every channel moving along both axes, clear along the left
     // and along the top where the case asks for it.
     const auto pixelsOf = [](const QSize& size, bool clearEdges) {
@@ -448,9 +468,14 @@ TEST_F(PictureExchangeTest, APictureAskedForSmallerIsSampledDownAsItIsTaken)
             }));
         }
         const int uploads = exchange.uploaded();
-        const PictureExchange::Taken taken = exchange.take(c.asked);
+        const int wasTold = told.load();
+        const PictureExchange::Taken taken = takeReady(c.asked, c.serial, c.shown);
         ASSERT_FALSE(taken.isNull());
+        EXPECT_EQ(taken.serial(), c.serial);
         EXPECT_EQ(exchange.uploaded(), uploads + 1);
+        if (c.shown != c.size) {
+            EXPECT_TRUE(waitFor([&] { return told.load() > wasTold; })) << "the reader is told";
+        }
         ASSERT_EQ(taken.size(), c.shown);
         EXPECT_EQ(taken.publishedSize(), c.size);
         EXPECT_FALSE(taken.opaque());
@@ -487,10 +512,48 @@ TEST_F(PictureExchangeTest, APictureAskedForSmallerIsSampledDownAsItIsTaken)
         exchange.collect();
         return exchange.publishedSerial() == 100;
     }));
-    const PictureExchange::Taken taken = exchange.take(QSize(21, 13));
+    const PictureExchange::Taken taken = takeReady(QSize(21, 13), 100, QSize(21, 13));
     ASSERT_EQ(taken.size(), QSize(21, 13));
     EXPECT_TRUE(taken.opaque());
     EXPECT_EQ(taken.drawn(), QRect(0, 0, 21, 13));
+    EXPECT_FALSE(toldOnTheWindowsThread.load()) << "sampled on the window's thread";
+}
+
+// While the engine goes on drawing, the window taking each picture smaller is handed pictures
+// sampled from the picture of their serial only (never from a buffer the engine reads into
+// again meanwhile), each newer than the one before or the same, at the size asked for; the
+// engine keeps publishing all the while, and the exchange ends with a picture being sampled.
+TEST_F(PictureExchangeTest, APictureSampledDownIsThePictureOfItsSerialWhileTheEngineDrawsOn)
+{
+    auto exchange = std::make_unique<PictureExchange>();
+    std::atomic<int> told{0};
+    exchange->onSampled([&] { ++told; });
+    EngineStandIn engine(exchange.get());
+    ASSERT_TRUE(engine.ok());
+    engine.start();
+    const QSize asked(kWide / 2 + 3, kHigh / 2 + 1);
+    quint64 last = 0;
+    int sampled = 0;
+    for (int round = 0; round < 400 && sampled < 40; ++round) {
+        const int before = exchange->published();
+        ASSERT_TRUE(waitFor([&] { return exchange->published() > before; })) << "the engine publishes";
+        const PictureExchange::Taken taken = exchange->take(asked);
+        if (taken.isNull())
+            continue; // nothing sampled yet
+        ASSERT_EQ(taken.size(), asked);
+        EXPECT_EQ(taken.publishedSize(), QSize(kWide, kHigh));
+        EXPECT_EQ(colourIn(taken), colourOf(taken.serial())) << "sampled from another picture";
+        EXPECT_GE(taken.serial(), last);
+        if (taken.serial() > last)
+            ++sampled;
+        last = taken.serial();
+    }
+    EXPECT_GE(sampled, 40) << "pictures sampled down as the engine published them";
+    EXPECT_GT(told.load(), 0);
+    const int published = exchange->published();
+    ASSERT_TRUE(waitFor([&] { return exchange->published() > published + 3; })) << "the engine goes on";
+    engine.stop();
+    exchange.reset();
 }
 
 // The buffers the pictures are read into are the engine's context's: an exchange dropped on the

@@ -163,6 +163,9 @@ GraphicsView::GraphicsView(QWidget* parent) : QGraphicsView(parent), DragDrop(KS
     setAcceptDrops(true);
     m_mixPace.setSingleShot(true);
     connect(&m_mixPace, &QTimer::timeout, this, &GraphicsView::repaintForMix);
+    // The mix sampled down to the canvas's size on the exchange's own thread is shown once it is
+    // ready (the exchange's end, in the destructor, waits for this call).
+    m_liveMix.onSampled([this] { QMetaObject::invokeMethod(this, [this] { followLiveMix(); }, Qt::QueuedConnection); });
 }
 
 GraphicsView::~GraphicsView()
@@ -496,15 +499,30 @@ void GraphicsView::updateSceneInteranl()
     if (pictureBehind() || m_deckOutputEnabled || m_ndiOutputEnabled) {
         ++m_pictureRepaints;
         viewport()->update();
-    } else if (liveMixBehind() && !m_mixPace.isActive()) {
-        // A moving mix behind a still scene is shown at the pace the switcher's views show moving
-        // pictures (what a person follows), its last picture once it stands still.
-        const int wait = ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false);
-        if (wait > 0)
-            m_mixPace.start(wait);
-        else
-            repaintForMix();
+    } else {
+        followLiveMix();
     }
+}
+
+void GraphicsView::followLiveMix()
+{
+    ISystemManager* host = systemManager();
+    if (!document() || !m_scene || (host && host->isPlay()))
+        return;
+    // A newer picture of the mix is sampled down to the canvas's size now, after the engine's
+    // frame (the software rasteriser's threads done drawing it), on the exchange's own thread,
+    // which tells the canvas when it is ready.
+    if (showsLiveMix())
+        m_liveMix.sampleNewest();
+    if (!liveMixBehind() || m_mixPace.isActive())
+        return;
+    // A moving mix behind a still scene is shown at the pace the switcher's views show moving
+    // pictures (what a person follows), its last picture once it stands still.
+    const int wait = ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false);
+    if (wait > 0)
+        m_mixPace.start(wait);
+    else
+        repaintForMix();
 }
 
 void GraphicsView::repaintForMix()
@@ -575,9 +593,10 @@ void GraphicsView::mixing()
     // project copies and uploads no more than it shows. A software rasteriser scales by drawing
     // the picture on the CPU, filtered: that costs it more than the read and upload of the whole
     // picture do and the canvas's draw then saves, so there the mix is copied at its own size and
-    // the window samples it down to the canvas's size on its own thread as it takes it
-    // (PictureExchange::take): two passes over memory that cost less than the filtered draw of
-    // the whole picture they spare the software rasteriser at every paint.
+    // sampled down to the canvas's size on a thread of the exchange's own after the frame
+    // (PictureSampler), and the window uploads the small picture: two passes over memory that cost
+    // less than the filtered draw of the whole picture they spare the software rasteriser at
+    // every paint, and neither the window's thread nor the engine's makes them.
     GLFramebufferObject* mix = textures ? textures->fbos(index) : nullptr;
     if (!mix)
         return;
@@ -596,8 +615,16 @@ void GraphicsView::mixing()
 bool GraphicsView::liveMixBehind() const
 {
     // A new picture of the mix, or the same one copied at the canvas's new size.
-    return showsLiveMix() &&
-           (m_liveMix.publishedSerial() != m_paintedLiveMix || m_liveMix.publishedSize() != m_paintedLiveMixSize);
+    if (!showsLiveMix())
+        return false;
+    QSize size;
+    const quint64 serial = m_liveMix.newestFor(liveMixTakenAt(), &size);
+    return serial != 0 && (serial != m_paintedLiveMix || size != m_paintedLiveMixSize);
+}
+
+QSize GraphicsView::liveMixTakenAt() const
+{
+    return m_scene && m_viewportWidget ? framePixels() : QSize();
 }
 
 void GraphicsView::hideEvent(QHideEvent* event)
@@ -769,7 +796,7 @@ void GraphicsView::drawBackground(QPainter* painter, const QRectF& exposed)
         if (m_paintedLiveMix != m_paintLiveMix->serial())
             m_mixShown.start();
         m_paintedLiveMix = m_paintLiveMix->serial();
-        m_paintedLiveMixSize = m_paintLiveMix->publishedSize();
+        m_paintedLiveMixSize = size;
         if (!m_paintLiveMix->drawn().isEmpty())
             layers[1] = {m_paintLiveMix->texture(), size, QRectF(QPointF(0, 0), QSizeF(size)),
                          size == framePixels(), QRectF(m_paintLiveMix->drawn())};
@@ -1023,11 +1050,10 @@ void GraphicsView::paintEvent(QPaintEvent* event)
             const QSize shown = framePixels();
             m_liveMixSize.store(quint64(std::max(shown.width(), 1)) << 32 | quint64(std::max(shown.height(), 1)));
         }
-        // The mix at the size the frame is shown at (sampled down on the CPU where the engine
-        // did not scale it first): drawn pixel for pixel then.
+        // The mix at the size the frame is shown at (sampled down on the exchange's thread where
+        // the engine did not scale it first): drawn pixel for pixel then.
         KStudio::PictureExchange::Taken liveMix =
-            m_liveMixIndex.load() >= 0 ? m_liveMix.take(m_scene && m_viewportWidget ? framePixels() : QSize())
-                                       : KStudio::PictureExchange::Taken();
+            m_liveMixIndex.load() >= 0 ? m_liveMix.take(liveMixTakenAt()) : KStudio::PictureExchange::Taken();
         m_paintScenePicture = &scenePicture;
         m_paintLiveMix = &liveMix;
         // Over a live mix the scene picture is shown from its copy at the frame's size, brought

@@ -291,8 +291,13 @@ private:
     // mix frame buffer's number, or -1.
     int liveMixIndex() const;
     bool showsLiveMix() const { return liveMixIndex() >= 0; }
-    // The canvas shows a live mix older than the newest copy of it.
+    // The canvas shows a live mix older than the newest copy of it that is ready at the size
+    // the canvas takes it at (liveMixTakenAt: the frame's size in pixels), or at another size.
     bool liveMixBehind() const;
+    QSize liveMixTakenAt() const;
+    // Repaints the frame for a newer picture of the mix, now or at the pace moving pictures
+    // are shown at.
+    void followLiveMix();
     // Repaints the frame for the newest copy of the live mix, when the canvas is behind it.
     void repaintForMix();
 
@@ -347,14 +352,14 @@ private:
     std::atomic<int> m_liveMixIndex{-1};
     // The size in pixels the canvas shows the frame at (its width in the high half, its height
     // in the low), which the mix is scaled down to before it is copied on a GPU (a software
-    // rasteriser copies it at its own size, and the window samples it down to that size as it
-    // takes it): named at each paint.
+    // rasteriser copies it at its own size, and the exchange's thread samples it down to that
+    // size): named at each paint.
     std::atomic<quint64> m_liveMixSize{0};
     // Whether the engine is to copy the next new picture of the mix: set when the canvas shows
     // the newest copy and its pace lets the next picture go within a frame, so that no copy is
     // made that no paint shows.
     std::atomic<bool> m_liveMixWanted{true};
-    // The stamp of the live mix's drawing the canvas painted last and the size the engine copied it at,
+    // The stamp of the live mix's drawing the canvas painted last and the size it was taken at,
     // when a paint showed a new one, and the wait for the next paint of the mix.
     quint64 m_paintedLiveMix = 0;
     QSize m_paintedLiveMixSize;
