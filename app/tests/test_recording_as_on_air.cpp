@@ -439,11 +439,7 @@ TEST_P(ClipStartOnAir, TheFirstBeepHasTheOffsetFromItsPictureOfTheBeepsAfterIt)
         // Held until the pulse timer has ticked three times past the held frame's (bounded: a
         // pulse timer that stood would end the hold, and the judgements below then fail).
         QMutexLocker frame(engine->canvasChangeMutex());
-        const qint64 held = engine->pulses();
-        const qint64 limit = MonotonicClock::system().nowMicros() + 5000000;
-        while (engine->pulses() < held + 3 && MonotonicClock::system().nowMicros() < limit)
-            QThread::usleep(500);
-        EXPECT_GE(engine->pulses(), held + 3) << "the pulse timer went on while the frame stood";
+        EXPECT_TRUE(engine->waitForPulses(engine->pulses() + 3, 5000)) << "the pulse timer went on while the frame stood";
     }
     // Five beeps after the start's.
     ASSERT_TRUE(apptest::waitUntil(

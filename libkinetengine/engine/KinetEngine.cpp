@@ -40,6 +40,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <chrono>
 #include <climits>
 
 std::atomic<KinetEngine*> KinetEngine::m_instance{nullptr};
@@ -403,10 +404,22 @@ void KinetEngine::timerCallback()
         m_pulses.store(m_pulseTimer->pulseCount());
     else
         m_pulses.fetch_add(1);
+    {
+        // Taken and let go before the call, so a waiter between its look at the count and its
+        // wait is told too.
+        std::lock_guard<std::mutex> lock(m_pulseMutex);
+    }
+    m_pulseWake.notify_all();
     if (m_renderAnalysis)
         m_renderAnalysis->fps().newFrame();
     if (m_processingThread)
         m_processingThread->wakeThread();
+}
+
+bool KinetEngine::waitForPulses(qint64 count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(m_pulseMutex);
+    return m_pulseWake.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_pulses.load() >= count; });
 }
 
 void KinetEngine::setInitialize(int state)

@@ -128,6 +128,8 @@ public:
     int isCanvasChinging() const { return m_canvasChanging.load(); }
     // The pulse timer's count of pulses so far; it goes on while a frame stands.
     qint64 pulses() const { return m_pulses.load(); }
+    // Waits until the pulse count has reached count, at most timeoutMs; whether it has.
+    bool waitForPulses(qint64 count, int timeoutMs) const;
     void outputVideoQueueSizeChange(int size);
 
     // Sources (through the registry).
@@ -654,6 +656,9 @@ private:
     // frame's count of periods starts afresh. Set by any thread, taken by the frame loop.
     std::atomic<bool> m_framePaceRestart{false};
     std::atomic<qint64> m_pulses{0}; // the last pulse's count (timerCallback)
+    // Told at each pulse, for those waiting for a count (waitForPulses).
+    mutable std::mutex m_pulseMutex;
+    mutable std::condition_variable m_pulseWake;
     OutputDelay* m_outputDelay = nullptr;
     WebrtcManager* m_webrtcManager = nullptr;
 
