@@ -119,10 +119,11 @@ void LibEncoder::addCodecProfile(CodecPreset* preset)
         m_profiles.push_back(preset);
 }
 
-bool LibEncoder::start(int skipFrames)
+bool LibEncoder::start(int skipFrames, long long fromMicros)
 {
     if (m_profiles.empty())
         return false;
+    const long long from = fromMicros >= 0 ? fromMicros : av_gettime_relative();
     {
         // The project's settings, the first profile's, are this start's before any frame or
         // sound block is taken: a recording takes frames from the click on, while its outputs
@@ -130,21 +131,12 @@ bool LibEncoder::start(int skipFrames)
         QMutexLocker lock(&m_enqueueLock);
         m_project = *m_profiles.front();
     }
-    const ProjectModel::AudioOutput& audio = *m_project.audioOutput();
-    for (int bus = 0; bus < 3; ++bus) {
-        if (m_tempo[bus])
-            continue;
-        m_tempo[bus] = new soundtouch::SoundTouch;
-        m_tempo[bus]->setChannels(uint(std::max(1, audio.channels)));
-        m_tempo[bus]->setSampleRate(uint(std::max(1, audio.sampleRate)));
-        m_tempo[bus]->setTempoChange(0);
-        m_tempo[bus]->setPitchSemiTones(0);
-        m_receive[bus].assign(size_t(std::max(4096, audio.samplesPerBuffer)), 0);
-    }
     m_skip.store(skipFrames);
     {
+        // Taken from here on before anything else of the start is made (the tempo stages, the
+        // worker): a frame the engine draws meanwhile is the recording's.
         QMutexLocker lock(&m_enqueueLock);
-        m_startedUs = av_gettime_relative();
+        m_startedUs = from;
         for (bool& records : m_recordsBus)
             records = false;
         m_runsFromUs.store(-1);   // set when the frames are taken
@@ -160,6 +152,18 @@ bool LibEncoder::start(int skipFrames)
             tempo = 1.0;
         m_videoHanded = false;
         takeFromTheStart();
+    }
+    // The tempo stages are the worker's alone, made before it runs.
+    const ProjectModel::AudioOutput& audio = *m_project.audioOutput();
+    for (int bus = 0; bus < 3; ++bus) {
+        if (m_tempo[bus])
+            continue;
+        m_tempo[bus] = new soundtouch::SoundTouch;
+        m_tempo[bus]->setChannels(uint(std::max(1, audio.channels)));
+        m_tempo[bus]->setSampleRate(uint(std::max(1, audio.sampleRate)));
+        m_tempo[bus]->setTempoChange(0);
+        m_tempo[bus]->setPitchSemiTones(0);
+        m_receive[bus].assign(size_t(std::max(4096, audio.samplesPerBuffer)), 0);
     }
     if (!m_worker) {
         m_worker = std::make_unique<Worker>(this);

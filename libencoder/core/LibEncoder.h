@@ -84,9 +84,10 @@ public:
     const std::vector<CodecPreset*>& profiles() const { return m_profiles; }
 
     // Takes the project's settings from the first profile (the frame rate the frames are placed
-    // by, the queues' depths, the sound's format), then the frames and sound from now on, while
-    // a worker thread makes and opens the outputs. False with no profile.
-    bool start(int skipFrames);
+    // by, the queues' depths, the sound's format), then the frames and sound from fromMicros on
+    // (the click that started it, on the clock of the frames' ticks; -1: now), while a worker
+    // thread makes and opens the outputs. False with no profile.
+    bool start(int skipFrames, long long fromMicros = -1);
     // endTaking() and then finish().
     void stop();
     // The recording ends at this moment (the operator's click): with the clock kept, no frame
@@ -358,7 +359,7 @@ private:
     ProjectPreset m_project;
     std::atomic<int> m_encoding{0};
     std::atomic<int> m_taking{0}; // raised and lowered under m_enqueueLock
-    long long m_startedUs = -1;   // the moment start() was called (under m_enqueueLock)
+    long long m_startedUs = -1;   // the moment the start was asked for (under m_enqueueLock)
     // Held by the enqueue calls while they check the encoding flag, queue and wake the worker,
     // and wherever the flag is raised or lowered: once stop() has lowered it no caller is still
     // queueing a frame or touching the worker.

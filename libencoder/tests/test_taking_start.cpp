@@ -2,7 +2,8 @@
 // (LibEncoder::holdTaking, held while what it reads back for the profiles is made), held while
 // the outputs open and while what they ask beyond it is made ready (LibEncoder::BeforeTaking,
 // called once they are open and running), then recorded first, in turn; a start whose output never opens lets them go and is told as failed;
-// a stop while the producer prepares ends it and the start.
+// a stop while the producer prepares ends it and the start; a start taken from the click it was
+// asked at holds a frame ticked after the click that came before the start was made.
 
 #include "EncodeRun.h"
 #include "LiveRun.h"
@@ -155,6 +156,29 @@ TEST(TakingStart, TheFramesHandedWhileTheOutputsOpenAreHeldAndRecordedFirstInTur
     for (size_t i = firstLight; i < recorded.size(); ++i)
         EXPECT_NEAR(recorded[i], 200, 12) << "place " << i << ":" << seen.toStdString();
     EXPECT_GE(recorded.size() - firstLight, size_t(kLight)) << seen.toStdString();
+}
+
+TEST(TakingStart, AStartTakesTheFramesTickedFromItsClickOnThoseTickedBeforeStartWasCalledToo)
+{
+    auto dir = tqtest::scratchDir();
+    LibEncoder encoder;
+    recordInto(encoder, dir->path());
+    // The click, a frame ticked before it and one after it; the start is made only once the
+    // clock has passed the second one, as a loaded machine's interface thread comes late.
+    const qint64 clicked = MonotonicClock::system().nowMicros();
+    const qint64 before = clicked - 1000;
+    const qint64 after = clicked + 1000;
+    ASSERT_TRUE(waitFor([&] { return MonotonicClock::system().nowMicros() > after + 1000; }))
+        << "the clock passes the frame after the click";
+    ASSERT_TRUE(encoder.start(0, clicked));
+    ASSERT_TRUE(encoder.isTaking());
+    std::vector<unsigned char> picture(size_t(kW) * kH * 3 / 2, 100);
+    handFrame(encoder, picture, 0, before);
+    EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 0u) << "a frame ticked before the click is taken";
+    handFrame(encoder, picture, 1, after);
+    EXPECT_EQ(encoder.syncInfo()->videoFramesIn, 1u) << "the frame ticked after the click";
+    EXPECT_EQ(encoder.firstFrameMicros(), after) << "the recording opens with the first frame ticked after the click";
+    encoder.stop();
 }
 
 TEST(TakingStart, AStartWhoseOutputNeverOpensLetsTheFramesTakenGoAndIsToldAsFailed)

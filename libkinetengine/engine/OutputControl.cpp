@@ -3,6 +3,7 @@
 
 #include "libkinetengine/engine/KinetEngine.h"
 
+#include "libcommon/timing/MonotonicClock.h"
 #include "libencoder/core/LibEncoder.h"
 #include "libingest/output/DeviceOutputManager.h"
 #include "libkinetengine/audio/AudioMixer.h"
@@ -221,11 +222,13 @@ bool KinetEngine::startRecording()
 {
     if (!m_recordingEncoder)
         return false;
+    // The click: the recording holds the frames ticked from here on.
+    const qint64 clicked = MonotonicClock::system().nowMicros();
     // On its own pulse the engine is on air: a frame it could not render in time is made up
     // from the clock. Pulses given by hand are counted as frames.
     m_recordingEncoder->setKeepTime(!m_manualPulse);
     const std::shared_ptr<std::atomic<bool>> gate = prepareBeforeTaking(m_recordingEncoder);
-    if (!m_recordingEncoder->start(skipFrames(m_manualPulse))) {
+    if (!m_recordingEncoder->start(skipFrames(m_manualPulse), clicked)) {
         releaseEncoder(m_recordingEncoder, true);
         return false;
     }
@@ -238,9 +241,12 @@ bool KinetEngine::startStreaming()
 {
     if (!m_streamingEncoder)
         return false;
+    // The click: a stream alone takes its frames once its outputs run, a recording beside it
+    // from here on.
+    const qint64 clicked = MonotonicClock::system().nowMicros();
     m_streamingEncoder->setKeepTime(!m_manualPulse);
     const std::shared_ptr<std::atomic<bool>> gate = prepareBeforeTaking(m_streamingEncoder);
-    if (!m_streamingEncoder->start(skipFrames(m_manualPulse))) {
+    if (!m_streamingEncoder->start(skipFrames(m_manualPulse), clicked)) {
         releaseEncoder(m_streamingEncoder, false);
         return false;
     }

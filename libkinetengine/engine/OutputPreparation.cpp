@@ -82,18 +82,20 @@ std::shared_ptr<std::atomic<bool>> KinetEngine::prepareBeforeTaking(LibEncoder* 
     // A recording takes its frames from the click on, from the first frame drawn with the
     // read-backs its profiles tell made (by the processing thread after the frame that finds
     // them missing, between two frames): the frames before would make them inside the frame.
-    return encoder->holdTaking();
+    // The start is held from here, before the facade starts taking: the first frame that asks
+    // for its read-backs once it takes is taken, however long the rest of the start takes.
+    std::shared_ptr<std::atomic<bool>> gate = encoder->holdTaking();
+    {
+        std::lock_guard<std::mutex> lock(m_preparations.mutex);
+        m_preparations.held.emplace_back(encoder, gate);
+    }
+    return gate;
 }
 
 void KinetEngine::prepareAhead(LibEncoder* encoder, const std::shared_ptr<std::atomic<bool>>& gate)
 {
     if (!gate)
         return;
-    Preparations& p = m_preparations;
-    {
-        std::lock_guard<std::mutex> lock(p.mutex);
-        p.held.emplace_back(encoder, gate);
-    }
     // What the profiles tell, made ready while the outputs open (a look under the frame lock at
     // what the frames ask: a few calls, no GL).
     std::vector<ReadbackRequest> plan;
