@@ -238,6 +238,11 @@ void AudioRenderSDL::pacedCallback(void* self, Uint8* stream, int len)
     long long n = pacedBlocks(now - out->m_pacedStartNs, out->m_pacedMade, out->m_obtained.freq,
                               out->m_obtained.samples);
     if (n < 0) {
+        // the time from the next block's place to this tick passes unmixed
+        const int rate = std::max(1, out->m_obtained.freq);
+        const long long due =
+            out->m_pacedStartNs + (long long)(double(out->m_pacedMade) * out->m_obtained.samples * 1e9 / rate);
+        out->noteStand(due / 1000, now / 1000);
         out->m_pacedStartNs = now;
         out->m_pacedMade = 0;
         n = 1;
@@ -259,4 +264,20 @@ void AudioRenderSDL::pacedCallback(void* self, Uint8* stream, int len)
         out->m_client(out->m_clientData, into, len, due / 1000);
         ++out->m_pacedMade;
     }
+}
+
+void AudioRenderSDL::noteStand(qint64 fromMicros, qint64 toMicros)
+{
+    // one writer (SDL's audio thread): the span first, then the count that shows it
+    const int at = m_standCount.load(std::memory_order_relaxed);
+    if (at >= kStandsKept)
+        return;
+    m_stands[size_t(at)] = {fromMicros, toMicros};
+    m_standCount.store(at + 1, std::memory_order_release);
+}
+
+std::vector<AudioRenderSDL::Stand> AudioRenderSDL::stands() const
+{
+    const int count = m_standCount.load(std::memory_order_acquire);
+    return std::vector<Stand>(m_stands.begin(), m_stands.begin() + count);
 }

@@ -15,15 +15,16 @@
 // paced by the clock instead, a late tick mixing the blocks due since, so the sound that
 // recordings and streams get lasts as long as the time that passed. A longer stall (the engine
 // held up) is taken as a card takes it: the time passed unmixed, and the schedule starts again
-// from the late tick, so a clip's sound stands for the stall as its pictures do.
+// from the late tick, so a clip's sound stands for the stall as its pictures do; each such span
+// is noted (stands()).
 //
 // Every block the client mixes comes with the moment it stands for, in microseconds on the
 // system's monotonic clock (the clock of the engine's frame ticks): when the device asked for
 // it, and on the silent driver its place in the schedule (the blocks a late tick makes up stand
 // for the times they were due). Recordings place the sound by it.
 //
-// Threads: every operation on the user-interface thread; the callback on SDL's audio thread from
-// the first play() until the device is closed.
+// Threads: every operation on the user-interface thread (stands() on any); the callback on SDL's
+// audio thread from the first play() until the device is closed.
 
 #include <QString>
 #include <QtGlobal>
@@ -31,6 +32,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <atomic>
 #include <vector>
 
 class AudioRenderSDL {
@@ -86,6 +89,16 @@ public:
     // machine, under a tenth of a second; more is a stall.
     static constexpr long long kCatchUpBlocks = 4;
 
+    // A span the silent driver stood (a stall): from the moment its next block was due to the
+    // late tick it started again from, on the blocks' clock. Nothing was mixed for it.
+    struct Stand {
+        qint64 fromMicros = 0;
+        qint64 toMicros = 0;
+    };
+    // The first kStandsKept spans it stood since it was opened, oldest first; any thread.
+    std::vector<Stand> stands() const;
+    static constexpr int kStandsKept = 256;
+
 private:
     static void deviceCallback(void* self, Uint8* stream, int len);
     static void pacedCallback(void* self, Uint8* stream, int len);
@@ -107,4 +120,7 @@ private:
     long long m_pacedStartNs = -1;
     long long m_pacedMade = 0;
     std::vector<unsigned char> m_pacedScratch;
+    void noteStand(qint64 fromMicros, qint64 toMicros);
+    std::array<Stand, kStandsKept> m_stands{};
+    std::atomic<int> m_standCount{0}; // written by the audio thread alone
 };
