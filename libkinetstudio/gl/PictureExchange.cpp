@@ -7,8 +7,10 @@
 #include <QOpenGLExtraFunctions>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace KStudio {
 
@@ -379,6 +381,12 @@ quint64 PictureExchange::newestFor(const QSize& scaledTo, QSize* size) const
             const bool older = newest >= 0 && m_shown[newest].serial > sampled;
             serial = older ? m_shown[newest].serial : sampled;
             shown = older ? m_shown[newest].size : made;
+            // With nothing at that size, take() samples the newest published picture itself.
+            const QSize wanted = takenSize(published, scaledTo);
+            if (shown != wanted && (newest < 0 || m_shown[newest].size != wanted)) {
+                serial = m_reads[m_published].serial;
+                shown = wanted;
+            }
         }
     }
     if (size)
@@ -452,8 +460,9 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         return taken;
     // What the window uploads: the newest published picture itself, from the engine's mapped
     // memory, or the newest picture sampled down from one, from the sampler's (which does not
-    // write into it while it is held). The window never samples a picture itself nor waits for
-    // one being sampled: it takes the newest made, and the canvas is told when the next is.
+    // write into it while it is held). The window never waits for a picture being sampled: it
+    // takes the newest made, and the canvas is told when the next is; it samples one itself only
+    // when it has none at the size asked for.
     PictureSampler::Sampled small;
     if (sampled) {
         sampleNewest();
@@ -462,6 +471,8 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
     int readSlot = -1;
     int slot = -1;
     const void* pixels = nullptr;
+    bool sampleHere = false;
+    const std::uint8_t* from = nullptr;
     QSize published;
     QSize size;
     quint64 serial = 0;
@@ -475,11 +486,23 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         const int newestShown = newestShownIn(context);
         if (!small.isNull() && newestShown >= 0 && m_shown[newestShown].serial > small.serial())
             small = PictureSampler::Sampled();
-        const bool upload = !sampled || !small.isNull();
+        bool upload = !sampled || !small.isNull();
         if (sampled) {
             serial = small.serial();
             published = small.from();
             size = small.size();
+            // Nothing to show at the size asked for yet (the first picture, or the first after
+            // the reader's size changed): the newest published picture is sampled down here,
+            // once, so that it shows at once rather than the one before (or none) until the
+            // sampler's thread has sampled it; every later picture is the sampler's.
+            const QSize wanted = takenSize(read.size, scaledTo);
+            if (size != wanted && (newestShown < 0 || m_shown[newestShown].size != wanted)) {
+                sampleHere = true;
+                upload = true;
+                serial = read.serial;
+                published = read.size;
+                size = wanted;
+            }
         } else {
             serial = read.serial;
             published = read.size;
@@ -495,7 +518,11 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
                 if (m_shown[i].holds == 0)
                     slot = i;
             if (slot >= 0) {
-                if (sampled) {
+                if (sampleHere) {
+                    readSlot = m_published;
+                    ++read.uploads;
+                    from = static_cast<const std::uint8_t*>(read.mapped);
+                } else if (sampled) {
                     pixels = small.pixels();
                 } else {
                     readSlot = m_published;
@@ -514,6 +541,13 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         ++m_shown[slot].holds;
     }
     Shown& shown = m_shown[slot];
+    std::vector<std::uint8_t> sampledHere;
+    if (from) {
+        // The published picture is held as an upload is until the upload below has let it go.
+        sampledHere.resize(size_t(size.width()) * size_t(size.height()) * 4);
+        m_windowScale.scale(from, published, size, sampledHere.data());
+        pixels = sampledHere.data();
+    }
     if (pixels) {
         // Uploaded into a texture of the window's context from memory its owner does not write
         // into again before the upload has been let go of.
@@ -555,7 +589,7 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         // mix) holds something everywhere: not looked through again.
         bool opaque = small.opaque();
         QRect drawn = small.drawn();
-        if (!sampled) {
+        if (!sampled || from) {
             opaque = opaqueAllOver(pixels, size);
             drawn = opaque ? QRect(QPoint(0, 0), size) : drawnPart(pixels, size);
         }

@@ -13,7 +13,9 @@
 // texture of its own context, made and deleted there, and draws that. Where the reader shows it
 // smaller than the engine read it, a thread of the exchange's own samples each new picture down
 // to that size once the reader asks for it (PictureSampler), and the window uploads the newest picture
-// sampled so, never sampling one itself nor waiting for one. A buffer published, being uploaded
+// sampled so, never waiting for one, and sampling one itself only when it has none at the size
+// it asks for (its first picture, the first after its size changed), so that it shows that one at
+// once rather than the one before. A buffer published, being uploaded
 // or being sampled from is not read into again; a frame that finds every buffer busy leaves its
 // picture for a later frame, and the window shows the one it has.
 //
@@ -114,9 +116,11 @@ public:
     // texture has its size: a reader that draws it at that size then draws it pixel for pixel,
     // and uploads no more than it shows. From then on sampleNewest() samples the pictures
     // published down to that size; the newest is asked for now when it was not yet, and until a
-    // picture is sampled the texture taken before (at another size, or older) is taken again, or
-    // none before the first. The sampling thread starts at the first take() that asks for a
-    // smaller picture, or for a size before the first picture came.
+    // newer picture is sampled the texture taken before at that size is taken again. Where the
+    // window has no texture at that size yet (its first picture, the first after its size
+    // changed), the newest published picture is sampled down on the calling thread, once, and
+    // taken at once. The sampling thread starts at the first take() that asks for a smaller
+    // picture, or for a size before the first picture came.
     Taken take(const QSize& scaledTo = QSize());
     // Hands the newest published picture to the sampling thread, where the window takes the
     // pictures smaller (at the size take() last asked for) and it is neither sampled down nor
@@ -211,6 +215,8 @@ private:
     // after the reads it holds, so that it ends before they go.
     QSize m_sampleTo;
     PictureSampler m_sampler;
+    // The columns and rows of the pictures take() samples down itself (the window's thread).
+    PictureScale m_windowScale;
 };
 
 } // namespace KStudio

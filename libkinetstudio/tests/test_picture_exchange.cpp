@@ -375,6 +375,60 @@ TEST_F(PictureExchangeTest, ATakenPictureTellsThePartThatHoldsAnythingAndWhether
     }
 }
 
+// A window that has no picture at the size it asks for (its first, the first after its size
+// changed) takes the newest published picture sampled down to that size at once, not the one
+// before (or none) until the exchange's thread has sampled it; at a size it has one at, it takes
+// that one until the exchange's thread has sampled a newer picture.
+TEST_F(PictureExchangeTest, TheFirstPictureAtASizeIsTakenAtThatSizeAtOnce)
+{
+    PictureExchange exchange;
+    exchange.onSampled([] {});
+    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    const auto publish = [&](quint64 serial) {
+        picture.bind();
+        glDisable(GL_SCISSOR_TEST);
+        const QColor c = colourOf(serial);
+        glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        picture.release();
+        return exchange.offer(&picture, serial) && waitFor([&] {
+                   exchange.collect();
+                   return exchange.publishedSerial() == serial;
+               });
+    };
+    const QSize half(kWide / 2, kHigh / 2);
+    const QSize quarter(kWide / 4, kHigh / 4);
+    ASSERT_TRUE(publish(1));
+    for (const QSize& asked : {half, quarter}) {
+        SCOPED_TRACE(asked.width());
+        // A reader that asks what it would take (the canvas, whether to paint) is told that one.
+        QSize told;
+        EXPECT_EQ(exchange.newestFor(asked, &told), 1u);
+        EXPECT_EQ(told, asked);
+        const PictureExchange::Taken taken = exchange.take(asked);
+        ASSERT_FALSE(taken.isNull()) << "nothing taken at a size first asked for";
+        EXPECT_EQ(taken.size(), asked);
+        EXPECT_EQ(taken.serial(), 1u);
+        EXPECT_EQ(taken.publishedSize(), QSize(kWide, kHigh));
+        EXPECT_EQ(colourIn(taken), colourOf(1));
+        EXPECT_TRUE(taken.opaque());
+        EXPECT_EQ(taken.drawn(), QRect(QPoint(0, 0), asked));
+        quint64 serial = 0;
+        QSize size;
+        serial = exchange.newestFor(asked, &size);
+        EXPECT_EQ(serial, 1u);
+        EXPECT_EQ(size, asked);
+    }
+    // The next picture is the sampler's; until it is ready the one before at that size.
+    ASSERT_TRUE(publish(2));
+    EXPECT_TRUE(waitFor([&] {
+        const PictureExchange::Taken taken = exchange.take(quarter);
+        EXPECT_EQ(taken.size(), quarter);
+        EXPECT_EQ(colourIn(taken), colourOf(taken.serial()));
+        return taken.serial() == 2u;
+    })) << "the next picture was never taken";
+}
+
 // A reader that shows a picture smaller than the engine published it (the canvas, on the
 // software rasteriser) has it sampled down on a thread of the exchange's own once it asks for it
 // at that size: each pixel the bilinear sample of the published picture at its centre (within one

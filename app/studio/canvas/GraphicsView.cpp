@@ -1051,7 +1051,8 @@ void GraphicsView::paintEvent(QPaintEvent* event)
             m_liveMixSize.store(quint64(std::max(shown.width(), 1)) << 32 | quint64(std::max(shown.height(), 1)));
         }
         // The mix at the size the frame is shown at (sampled down on the exchange's thread where
-        // the engine did not scale it first): drawn pixel for pixel then.
+        // the engine did not scale it first, the first at a new size here): drawn pixel for pixel
+        // then.
         KStudio::PictureExchange::Taken liveMix =
             m_liveMixIndex.load() >= 0 ? m_liveMix.take(liveMixTakenAt()) : KStudio::PictureExchange::Taken();
         m_paintScenePicture = &scenePicture;
