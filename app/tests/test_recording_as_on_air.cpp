@@ -239,12 +239,21 @@ protected:
             // the next second's
             if (first < 0 || eachByItsPicture) {
                 long long shown = -1;
-                for (const Drawn& d : frames)
-                    if (d.tick >= framesFrom && d.number >= 0 && (shown < 0 || d.tick <= onset))
-                        shown = d.number;
+                size_t at = 0;
+                for (size_t i = 0; i < frames.size(); ++i)
+                    if (frames[i].tick >= framesFrom && frames[i].number >= 0
+                        && (shown < 0 || frames[i].tick <= onset)) {
+                        shown = frames[i].number;
+                        at = i;
+                    }
                 if (shown < 0)
                     continue;
-                first = int(std::lround(double(shown) / kFps));
+                // (by its picture: the clip's time on the frames' time as it sounded, from the
+                // picture on program then and the time since its period began, which a machine
+                // that held the engine up makes longer than a period)
+                const double clipTime =
+                    double(shown) / kFps + (eachByItsPicture ? (double(onset) - periodOf(at)) / 1e6 : 0.0);
+                first = int(std::lround(clipTime));
                 heard = 0;
             }
             const int second = first + heard++;
