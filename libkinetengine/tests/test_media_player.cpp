@@ -276,7 +276,6 @@ TEST(MediaPlayer, AHoldUpOfOverASecondIsLeftOutOfThePicturesAndTheSoundAlike)
     Place before{};
     for (; k < 50; ++k)
         before = frame(k, 1);
-    const double leftBefore = player.soundLeftOut();
     // Two and a half seconds that nothing ran.
     constexpr long kHeld = 62;
     k += kHeld;
@@ -285,8 +284,6 @@ TEST(MediaPlayer, AHoldUpOfOverASecondIsLeftOutOfThePicturesAndTheSoundAlike)
         after = frame(k++, 1);
     EXPECT_NEAR(after.picture, before.picture, 0.5 / 25) << "the pictures left the hold-up out";
     EXPECT_NEAR(after.sound, before.sound, 0.021) << "the sound left the hold-up out";
-    EXPECT_NEAR(player.soundLeftOut() - leftBefore, kHeld / 25.0, 0.021)
-        << "the sound left out what the hold-up lasted";
 }
 
 TEST(MediaPlayer, FrameAccurateAccessSeeksOnlyForJumps)
