@@ -35,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -204,7 +205,9 @@ protected:
     // drawn from the moment framesFrom on: a play's first picture is on program from the frame
     // the play begins with, however long it stood there before. eachByItsPicture: every beep's
     // second is that of the picture on program as it sounded (a clip whose sound leaves some
-    // of its seconds' beeps out), not the next after the one before.
+    // of its seconds' beeps out), not the next after the one before, and a beep whose picture
+    // the clip passed over (as it may on a starved machine) is judged against that picture's
+    // place on the frames' time.
     static std::map<int, HeardBeep> heardBeeps(const std::vector<Drawn>& drawn, const std::vector<qint64>& onsets,
                                                qint64 framesFrom = 0, qint64 soundFrom = 0,
                                                bool eachByItsPicture = false)
@@ -236,12 +239,21 @@ protected:
             // the next second's
             if (first < 0 || eachByItsPicture) {
                 long long shown = -1;
-                for (const Drawn& d : frames)
-                    if (d.tick >= framesFrom && d.number >= 0 && (shown < 0 || d.tick <= onset))
-                        shown = d.number;
+                size_t at = 0;
+                for (size_t i = 0; i < frames.size(); ++i)
+                    if (frames[i].tick >= framesFrom && frames[i].number >= 0
+                        && (shown < 0 || frames[i].tick <= onset)) {
+                        shown = frames[i].number;
+                        at = i;
+                    }
                 if (shown < 0)
                     continue;
-                first = int(std::lround(double(shown) / kFps));
+                // (by its picture: the clip's time on the frames' time as it sounded, from the
+                // picture on program then and the time since its period began, which a machine
+                // that held the engine up makes longer than a period)
+                const double clipTime =
+                    double(shown) / kFps + (eachByItsPicture ? (double(onset) - periodOf(at)) / 1e6 : 0.0);
+                first = int(std::lround(clipTime));
                 heard = 0;
             }
             const int second = first + heard++;
@@ -250,7 +262,11 @@ protected:
                     const bool inStep = i > 0 && frames[i].number == (long long)second * kFps
                                         && frames[i - 1].number == frames[i].number - 1
                                         && frames[i].pulse == frames[i - 1].pulse + 1;
-                    onAir[second] = {(double(onset) - periodOf(i)) / 1000.0, inStep};
+                    // (by its picture: one the clip passed over stood where the next one on
+                    // program stands, less the periods of the pictures passed over)
+                    const double passedOver =
+                        eachByItsPicture ? double(frames[i].number - (long long)second * kFps) * period : 0.0;
+                    onAir[second] = {(double(onset) - periodOf(i) + passedOver) / 1000.0, inStep};
                     break;
                 }
         }
@@ -539,6 +555,10 @@ protected:
         const std::vector<qint64> heard(onsets.begin() + std::ptrdiff_t(std::min(m_heardBefore, onsets.size())),
                                         onsets.end());
         m_heardBefore = onsets.size();
+        m_pictures.clear();
+        for (const Drawn& d : followedOn())
+            if (d.tick >= from && d.number >= 0)
+                m_pictures.insert(d.number);
         return heardBeeps(followedOn(), heard, from, 0, true);
     }
 
@@ -550,8 +570,30 @@ protected:
         return seen;
     }
 
+    // Each beep of the play's seconds up to `until` is heard whose picture went on program (a
+    // sound that begins soundFrom s after its first picture has no beep at the first second of
+    // a pass of the clip's `seconds`): a machine that held the clip up for longer than a second
+    // has it leave that time out, its sound and its pictures alike, and a beep left out goes
+    // with its picture.
+    void expectBeepsOfThePicturesShown(const std::map<int, HeardBeep>& beeps, double seconds, double soundFrom,
+                                       int until) const
+    {
+        for (int second = 0; second <= until; ++second) {
+            if (second % int(seconds) < soundFrom)
+                continue;
+            if (!m_pictures.count((long long)second * kFps)) {
+                std::printf("  the picture of second %d passed over, its beep with it%s\n", second,
+                            beeps.count(second) ? " (heard)" : "");
+                continue;
+            }
+            EXPECT_TRUE(beeps.count(second)) << "the beep of second " << second << " heard:" << shown(beeps).toStdString();
+        }
+    }
+
     // The beeps the tap had heard as the last play was taken off (none before the first).
     size_t m_heardBefore = 0;
+    // The pictures of the last play that went on program (by the play's count).
+    std::set<long long> m_pictures;
 };
 
 TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStartsWithIt)
@@ -578,7 +620,8 @@ TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStart
         if (second > 0)
             after.push_back(heard.ms);
     std::printf("  sound with the pictures, ms:%s\n", qPrintable(shown(reference)));
-    ASSERT_GE(after.size(), 2u) << "beeps heard with their pictures:" << shown(reference).toStdString();
+    expectBeepsOfThePicturesShown(reference, kSeconds, 0.0, 3);
+    ASSERT_FALSE(after.empty()) << "beeps heard with their pictures:" << shown(reference).toStdString();
     std::nth_element(after.begin(), after.begin() + after.size() / 2, after.end());
     const double steady = after[after.size() / 2];
 
@@ -587,11 +630,7 @@ TEST_P(ClipSoundStartOnAir, EachBeepSoundsWithItsPictureAsInAClipWhoseSoundStart
     // others of its take stand.
     const std::map<int, HeardBeep> onAir = played(apart, kSeconds, true, 6);
     std::printf("  sound from %+.1f s, ms:%s\n", c.soundFrom, qPrintable(shown(onAir)));
-    // (a sound that begins after its first picture has no beep at a pass's first second)
-    for (int second = 0; second <= 6; ++second)
-        if (second % int(kSeconds) >= c.soundFrom) {
-            EXPECT_TRUE(onAir.count(second)) << "the beep of second " << second << " heard:" << shown(onAir).toStdString();
-        }
+    expectBeepsOfThePicturesShown(onAir, kSeconds, c.soundFrom, 6);
     std::vector<double> all;
     for (const auto& [second, heard] : onAir)
         all.push_back(heard.ms);

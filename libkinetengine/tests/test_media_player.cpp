@@ -241,6 +241,51 @@ TEST(MediaPlayer, SoundTakenRightAfterAStepHeldItsPictureFindsThePictureDue)
     EXPECT_NEAR(player.getVideoData()->videoClock, shown + 1 / 25.0, 1e-3) << "the held picture is the next one";
 }
 
+// A decoding and a sound output held up for longer than a second (a starved machine: no step
+// and no audio call meanwhile) come back to a step for all the frames that passed and to blocks
+// whose schedule starts again after them: the pictures and the sound both leave the whole time
+// out, and each keeps the place against its frames' moments that it had before.
+TEST(MediaPlayer, AHoldUpOfOverASecondIsLeftOutOfThePicturesAndTheSoundAlike)
+{
+    auto dir = tqtest::scratchDir();
+    const QString path = clip(*dir, "holdup.mp4", 8.0, 25, true);
+    ASSERT_FALSE(path.isEmpty());
+    MpegDecoder player;
+    ASSERT_TRUE(startPlaying(player, path, true));
+    const int blockBytes = 48000 / 50 * 4; // 20 ms
+    std::vector<unsigned char> block(blockBytes);
+    constexpr qint64 kStart = 1000000;
+    constexpr qint64 kPeriod = 40000;
+    // Each frame's two blocks of sound, then its step: the picture and the sound at the frame's
+    // moment, less the frames' time of that moment (from the first frame's).
+    struct Place {
+        double picture;
+        double sound;
+    };
+    const auto frame = [&](long k, int frames) {
+        settle(player, 1);
+        for (int b = 0; b < 2; ++b)
+            player.decodeAudio(block.data(), blockBytes, 2, 48000, 16, kStart + k * kPeriod + b * kPeriod / 2);
+        VideoQueue queue;
+        int ms = 0;
+        player.decodeVideo(25.0, &queue, ms, frames, kStart + k * kPeriod);
+        const double time = double(k) * kPeriod / 1e6;
+        return Place{player.getVideoData()->videoClock - time, player.getAudioData()->soundTime - time};
+    };
+    long k = 0;
+    Place before{};
+    for (; k < 50; ++k)
+        before = frame(k, 1);
+    // Two and a half seconds that nothing ran.
+    constexpr long kHeld = 62;
+    k += kHeld;
+    Place after = frame(k++, kHeld + 1);
+    for (int n = 0; n < 50; ++n)
+        after = frame(k++, 1);
+    EXPECT_NEAR(after.picture, before.picture, 0.5 / 25) << "the pictures left the hold-up out";
+    EXPECT_NEAR(after.sound, before.sound, 0.021) << "the sound left the hold-up out";
+}
+
 TEST(MediaPlayer, FrameAccurateAccessSeeksOnlyForJumps)
 {
     auto dir = tqtest::scratchDir();

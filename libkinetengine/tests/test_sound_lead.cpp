@@ -2,8 +2,8 @@
 // the sound on air stands behind the pictures (the offset a beep shows) along a play of many
 // minutes: the frames by their exact periods, the sound output's blocks stamped late by a busy
 // machine's wake (up to 3 ms), its clock as fast as the frames', slower or faster by tens of
-// parts per million, stalls of the sound output of a tenth to half a second, a start behind (the
-// frames a period of the engine ahead of the sound, at a low frame rate too).
+// parts per million, stalls of the sound output of a tenth of a second to two and a half, a start
+// behind (the frames a period of the engine ahead of the sound, at a low frame rate too).
 // A stall is taken up at once by exactly what it lasted; a drift either way a little at a time
 // (no cut or sound played again over a millisecond, the offset never moving by more than a few
 // milliseconds a minute and never past where the play settled): a sound output that runs slow
@@ -104,8 +104,8 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
     if (behind > 2 * kBlock + SoundLead::kSlack) {
         EXPECT_LE(reference, c.period + kBlock / 2 + kJitter) << "a start behind brought within half a block";
     }
-    // Each stall is left out once, within its holds, by what it lasted: the offset after it is
-    // the one before it.
+    // Each stall is left out once, within its holds, by what it lasted (one longer than a call
+    // leaves out in the calls right after it): the offset after it is the one before it.
     double lostTime = 0.0;
     for (const Stall& s : c.stalls) {
         lostTime += s.length;
@@ -113,7 +113,11 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
             return call.device >= s.at && call.cut > SoundLead::kDriftStep + 1e-9;
         });
         ASSERT_NE(cut, calls.end()) << "the stall at " << s.at << " s left out";
-        EXPECT_NEAR(cut->cut, s.length, kJitter) << "the stall at " << s.at << " s left out by what it lasted";
+        const long pieces = long(std::ceil(s.length / SoundLead::kMostLeftOut - 1e-9));
+        double left = 0.0;
+        for (auto call = cut; call != calls.end() && call - cut < pieces; ++call)
+            left += call->cut;
+        EXPECT_NEAR(left, s.length, kJitter) << "the stall at " << s.at << " s left out by what it lasted";
         EXPECT_LE(cut->device - s.at, 4 * SoundLead::kHold + kBlock) << "the stall at " << s.at << " s";
     }
     // Past the start and its stalls' holds, no cut is more than a drift's step and the offset
@@ -121,7 +125,8 @@ TEST_P(SoundLeadPlay, TheOffsetOnAirStaysWhereThePlaySettled)
     // lateness, moving by no more than a few ms in any minute.
     const auto inStall = [&](double device) {
         for (const Stall& s : c.stalls)
-            if (device >= s.at && device < s.at + 4 * SoundLead::kHold + kBlock)
+            if (device >= s.at
+                && device < s.at + 4 * SoundLead::kHold + kBlock * std::ceil(1.0 + s.length / SoundLead::kMostLeftOut))
                 return true;
         return false;
     };
@@ -170,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Stalls", 0.01, 0.0, {{10.0, 0.3}, {20.0, 0.1}, {30.0, 0.5}, {40.0, 0.2}, {50.0, 0.4}}, 2.0},
                       Case{"StallsSlower50ppm", 0.01, 50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
                       Case{"StallsFaster50ppm", 0.01, -50.0, {{30.0, 0.3}, {90.0, 0.1}, {150.0, 0.5}}, 5.0},
+                      // a machine that held everything up for longer than a call leaves out
+                      Case{"StallsOverASecond", 0.01, 0.0, {{10.0, 1.16}, {20.0, 2.5}, {30.0, 1.0}}, 1.0},
                       Case{"StartBehind", 0.1, 0.0, {}, 2.0},
                       // a frame of 15 fps: the lead a start that keeps time has, nothing cut
                       Case{"StartAFrameAt15fps", 1.0 / 15 + 0.002, 0.0, {}, 2.0, 1.0 / 15},

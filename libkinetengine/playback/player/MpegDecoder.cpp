@@ -38,8 +38,8 @@ constexpr double kTimeSlack = 1e-4;
 // a frame and the clip then pass over the next one to keep its time.
 constexpr double kSoundLeadFrames = 0.5;
 constexpr int kFrameBytes = 4; // stereo, 16 bit
-// A picture this far (s) from the frames' time is one of a jump in the file's times: farther
-// than the second of frames a busy engine's step moves the time on by at most.
+// A picture this far (s) from the frames' time before a step is one of a jump in the file's
+// times: farther than the pictures of a busy engine's step fall behind it by at most.
 constexpr double kFramesTimeJump = 2.0;
 // Pieces in which sound is left out: an engine block, so each takes the passes of one.
 constexpr int kLeftOutPiece = 4096;
@@ -370,7 +370,16 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
         m_syncInfo.decodeMs = 0;
         return false;
     }
-    double step = std::max(1, frames) / outputFps;
+    const double fps = getFps();
+    // The pictures due: up to the frames' time, once it is set from a picture shown; before,
+    // one for each frame. A live input's pictures come at the sender's pace: one for each frame.
+    const bool timeable = fps > 0.0 && !isLive();
+    const bool timed = timeable && m_framesTimeSet.load();
+    // On the frames' time a step takes every frame that passed, however long the decoding was
+    // held up: the sound left the whole stall out, and the pictures catch up with all of it in
+    // this step. Until the frames' time is set, a second of frames at most.
+    const int passed = timed ? std::max(1, frames) : std::clamp(frames, 1, std::max(1, int(std::ceil(outputFps))));
+    double step = passed / outputFps;
     if (!m_demuxer->isPauseSeeking())
         step *= m_playSpeed;
     // The frames' time keeps the frames' moments at the normal speed alone (and is not set from
@@ -381,16 +390,15 @@ bool MpegDecoder::decodeVideo(double outputFps, VideoQueue* queue, int& ms, int 
     }
     addTo(m_video.videoTimer, step);
     m_enginePeriod = 1.0 / outputFps;
-    const double fps = getFps();
-    // The pictures due: up to the frames' time, once it is set from a picture shown; before,
-    // one for each frame. A live input's pictures come at the sender's pace: one for each frame.
-    const bool timeable = fps > 0.0 && !isLive();
-    const bool timed = timeable && m_framesTimeSet.load();
     if (timed) {
-        addTo(m_framesTime, step);
         // The file's times jumped (or its pictures cannot keep up at all): the picture shown
-        // stands for the frames' time from here on.
-        if (std::fabs(m_framesTime - m_video.videoClock) > kFramesTimeJump)
+        // stands for the frames' time from here on. Judged where the frames stood before this
+        // step, less the pictures owed to them (held back for the sound until it has left a
+        // stall out), so a long stall's frames are not taken for a jump.
+        const double owed = m_catchUpOwed / fps;
+        const bool jumped = std::fabs(m_framesTime - m_video.videoClock - owed) > kFramesTimeJump;
+        addTo(m_framesTime, step);
+        if (jumped)
             m_framesTime = m_video.videoClock + step;
         startWithTheSound(frameMicros, 1.0 / outputFps);
         m_framesOrigin = frameMicros > 0 ? m_framesTime - frameMicros / 1e6 : std::nan("");

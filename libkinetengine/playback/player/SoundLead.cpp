@@ -55,9 +55,15 @@ double SoundLead::leftOut(double ahead, double blockSeconds, double at)
         if (at - m_stalledSince < kHold && at - m_stalledFirst < kMostHolds * kHold)
             return 0.0;
         // Left out once, by what it fell behind: the pictures go back to the frames' time in the
-        // same wake, and the two keep the offset they had.
+        // same wake, and the two keep the offset they had. A lag longer than one call leaves out
+        // goes on in the calls right after it, held no longer: the pictures left it all out.
+        if (m_leastLag > kMostLeftOut) {
+            m_leastLag -= kMostLeftOut;
+            m_stalledFirst = m_stalledSince = at - kMostHolds * kHold;
+            return kMostLeftOut;
+        }
         m_stalled = false;
-        return std::min(m_leastLag, kMostLeftOut);
+        return m_leastLag;
     }
     m_stalled = false;
     // Audio calls come late, never early: the least late one's is the steady lead.

@@ -476,7 +476,7 @@ bool Movie::decodingStep(int frame, bool playOnUnasked)
         // the moment taken is never of a frame whose periods are not taken with it.
         const qint64 frameMicros = m_frameMicros.load();
         const int due = m_framesDue.exchange(0);
-        const int frames = live ? 1 : std::clamp(due, 1, std::max(1, int(std::ceil(rate))));
+        const int frames = live ? 1 : std::max(1, due);
         // A clip shown on time plays on by the engine's frames alone: a wake without any due
         // (the wait's time-out between two slow frames) leaves it where it stands.
         const bool onTime = frame < 0 && !live && ready && m_picturesOnTime.load() && !m_videoDelay.isEnable();
