@@ -11,10 +11,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using enginetest::EngineRunTest;
@@ -598,4 +604,62 @@ TEST_F(NdiSourceThroughEngine, TheSetUpThatFollowsTheFirstSoundKeepsThatSoundInO
     const auto* s = reinterpret_cast<const int16_t*>(ndi->audioBuffer());
     EXPECT_EQ(s[0], 1);
     EXPECT_EQ(s[2 * 959], 960);
+}
+
+namespace {
+
+// Whether a thread of this process sleeps in the kernel now (its state in /proc).
+bool threadSleeps(pid_t thread)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+} // namespace
+
+// A finder's wait sleeps until the announcement folder changes: a sender that announces itself
+// while a finder waits ends that wait with the sender listed, and its withdrawal ends the next.
+TEST_F(NdiSourceThroughEngine, AFindersWaitEndsWithASendersAnnouncementAndWithItsWithdrawal)
+{
+    NDIlib_v4* lib = NdiManager::instance() ? NdiManager::instance()->ndiLib() : nullptr;
+    ASSERT_NE(lib, nullptr) << "the engine loaded no NDI runtime";
+    NDIlib_find_create_t findSettings{true, nullptr, nullptr};
+    void* finder = lib->find_create_v2(&findSettings);
+    ASSERT_NE(finder, nullptr);
+    uint32_t count = 0;
+    lib->find_get_current_sources(finder, &count);
+    const uint32_t before = count;
+    // Far longer than any run takes to see the change (a wait that ends by its time saw none),
+    // and shorter than the hang watchdog's time.
+    constexpr uint32_t kLongWaitMs = 15000;
+    // The change comes once the waiting thread sleeps in its wait, past the wait's first look.
+    auto waitWhile = [&](const std::function<void()>& change) {
+        std::atomic<pid_t> thread{0};
+        bool changed = false;
+        std::thread waiter([&] {
+            thread = pid_t(syscall(SYS_gettid));
+            changed = lib->find_wait_for_sources(finder, kLongWaitMs);
+        });
+        waitFor([&] { return thread.load() != 0 && threadSleeps(thread.load()); }, 5000);
+        change();
+        waiter.join();
+        return changed;
+    };
+    void* announced = nullptr;
+    NDIlib_send_create_t settings{"Finder Wait", nullptr, false, false};
+    EXPECT_TRUE(waitWhile([&] { announced = lib->send_create(&settings); })) << "the announcement was not seen";
+    ASSERT_NE(announced, nullptr);
+    const NDIlib_source_t* sources = lib->find_get_current_sources(finder, &count);
+    EXPECT_EQ(count, before + 1);
+    bool listed = false;
+    for (uint32_t i = 0; sources && i < count; ++i)
+        listed = listed || std::string(sources[i].name) == "RECEIVER (Finder Wait)";
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(waitWhile([&] { lib->send_destroy(announced); })) << "the withdrawal was not seen";
+    lib->find_get_current_sources(finder, &count);
+    EXPECT_EQ(count, before);
+    lib->find_destroy(finder);
 }
