@@ -99,7 +99,9 @@ int runHelperSession(const HelperOptions& o)
     in.img.i_stride[1] = o.width;
 
     unsigned char header[x264packet::kHeaderSize];
-    // One packet to the program: its header, then its bytes chunk by chunk.
+    // One packet to the program: its header with as much of its bytes as fits behind it, in one
+    // message the program answers once; a packet larger than the exchange area goes on chunk by
+    // chunk.
     auto sendPacket = [&](int bytes, x264_nal_t* nals, const x264_picture_t& pic) {
         x264packet::Header h;
         // In Annex B mode the payloads of one picture lie back to back.
@@ -108,7 +110,7 @@ int runHelperSession(const HelperOptions& o)
         h.pts = int32_t(pic.i_pts);
         h.dts = int32_t(pic.i_dts);
         x264packet::writeHeader(h, header);
-        return channel.writeHeader(header, x264packet::kHeaderSize) && channel.write(nals[0].p_payload, bytes);
+        return channel.writeMessage(header, x264packet::kHeaderSize, nals[0].p_payload, bytes);
     };
     auto sendNoPacket = [&] {
         x264packet::Header h;

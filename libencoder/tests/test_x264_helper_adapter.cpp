@@ -67,9 +67,10 @@ x264test::FakeHelper::Script replying(std::vector<Reply> replies)
             h.dts = r.dts;
             unsigned char header[x264packet::kHeaderSize];
             x264packet::writeHeader(h, header);
-            if (!ch.writeHeader(header, x264packet::kHeaderSize))
-                return;
-            if (h.isPacket() && !r.claimedSize && !ch.write(r.payload.data(), int(r.payload.size())))
+            // A header that claims a size carries no packet.
+            const bool carries = h.isPacket() && !r.claimedSize;
+            if (!ch.writeMessage(header, x264packet::kHeaderSize, carries ? r.payload.data() : nullptr,
+                                 carries ? int(r.payload.size()) : 0))
                 return;
         }
         unsigned char dummy;

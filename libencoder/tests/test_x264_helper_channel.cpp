@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <numeric>
@@ -29,8 +30,9 @@ std::vector<unsigned char> bytes(int size, int seed)
 
 } // namespace
 
-// One frame from the program to the helper and one header and packet back, across segment
-// sizes that make one, several or a partial last chunk; the peers stay in step across frames.
+// One frame from the program to the helper and one header and packet back in one message,
+// across segment sizes that make one, several or a partial last chunk (the packet's first part
+// behind its header, the rest after it); the peers stay in step across frames.
 TEST(X264HelperChannel, RoundTripsInChunks)
 {
     struct Case {
@@ -40,7 +42,8 @@ TEST(X264HelperChannel, RoundTripsInChunks)
     };
     const Case cases[] = {
         {512000, 1382400, 70000},   // 1280x720 NV12: 512000 + 512000 + 358400
-        {512000, 512000, 512000},   // exactly one chunk each way
+        {512000, 512000, 512000},   // exactly one chunk each way (the header's 20 bytes after)
+        {512000, 512000, 511980},   // the packet just fits behind its header
         {65536, 200001, 131073},    // partial last chunks
         {4096, 1, 0},               // a one-byte frame, an empty packet
     };
@@ -73,7 +76,7 @@ TEST(X264HelperChannel, RoundTripsInChunks)
                 received.push_back(frame);
                 const auto header = bytes(20, 100 + f);
                 const auto packet = bytes(c.packet, 200 + f);
-                if (!helper.writeHeader(header.data(), 20) || !helper.write(packet.data(), c.packet)) {
+                if (!helper.writeMessage(header.data(), 20, packet.data(), c.packet)) {
                     peerOk = false;
                     return;
                 }
@@ -83,11 +86,14 @@ TEST(X264HelperChannel, RoundTripsInChunks)
         for (int f = 0; f < frames; ++f) {
             const auto frame = bytes(c.frame, f);
             ASSERT_TRUE(creator.write(frame.data(), c.frame));
-            unsigned char header[20];
-            ASSERT_TRUE(creator.readHeader(header, 20));
-            EXPECT_EQ(std::vector<unsigned char>(header, header + 20), bytes(20, 100 + f));
+            const unsigned char* message = creator.awaitMessage();
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(std::vector<unsigned char>(message, message + 20), bytes(20, 100 + f));
             std::vector<unsigned char> packet(size_t(c.packet));
-            ASSERT_TRUE(creator.read(packet.data(), c.packet));
+            const int first = std::min(c.packet, creator.chunkBytes() - 20);
+            std::copy(message + 20, message + 20 + first, packet.begin());
+            creator.answer();
+            ASSERT_TRUE(creator.read(packet.data() + first, c.packet - first));
             EXPECT_EQ(packet, bytes(c.packet, 200 + f));
         }
         peer.join();

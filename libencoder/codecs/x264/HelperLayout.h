@@ -4,8 +4,8 @@
 //
 //   [exchange area][slot 1] ... [slot N][control page, the segment's last 4096 bytes]
 //
-// The exchange area carries what the transfers of SharedMem carry (a frame copied in, the packet
-// headers, the packets), chunk by chunk where a frame does not fit it. The slots hold one frame
+// The exchange area carries what the transfers of SharedMem carry (a frame copied in, a packet
+// behind its header in one message), chunk by chunk where a frame or a packet does not fit it. The slots hold one frame
 // each, written by the program straight where the helper reads it (FrameSlots): a frame message
 // names the slot its frame lies in (0: the exchange area), the helper encodes it where it lies and
 // gives the slot back once the encoder has taken the picture (libx264 copies its input picture
@@ -29,7 +29,7 @@ class SharedMem;
 namespace x264channel {
 
 constexpr uint32_t kMagic = 0x4c535154; // "TQSL" in memory order
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr int kControlBytes = 4096;
 constexpr int kMaxSlots = 16;
 constexpr int kAlign = 4096;

@@ -41,6 +41,15 @@ public:
     // channel: the peer waits for that answer before it writes again.
     const unsigned char* readInPlace(int size);
     bool writeHeader(const unsigned char* data, int size); // copy, signal, wait
+    // A head and a body in one transfer: the head and as much of the body as fits behind it in
+    // the first chunk (one signal, one wait), the rest of the body chunk by chunk as write().
+    bool writeMessage(const unsigned char* head, int headSize, const unsigned char* body, int bodySize);
+    // The reading side of a message, taken where it lies: waits for the peer's signal and takes
+    // the segment's lock; the segment's first chunkBytes() bytes hold what the peer wrote until
+    // answer() gives the lock back and signals, which is due once for each message returned.
+    // Null where read() would fail (no answer is due then).
+    const unsigned char* awaitMessage();
+    void answer();
     // A message the creator has put in the segment already (a frame in its slot): signal, wait
     // for the peer's answer, as write() does for one chunk.
     bool send();

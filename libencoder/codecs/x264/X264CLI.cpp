@@ -305,33 +305,43 @@ bool X264CLI::encode(unsigned char* in, unsigned inSize, int inFormat, unsigned 
     }
     if (!taken)
         return failUnanswered("the helper did not take the frame", trip.elapsed());
-    if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
+    const unsigned char* message = m_channel.awaitMessage();
+    if (!message)
         return failUnanswered("no packet header from the helper", trip.elapsed());
     bool failed = false;
-    receivePacket(out, outSize, key, pts, dts, failed);
+    receivePacket(message, out, outSize, key, pts, dts, failed);
     if (!failed)
         noteAnswer(trip.elapsed());
     return !failed;
 }
 
-bool X264CLI::receivePacket(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts,
-                            bool& failed)
+bool X264CLI::receivePacket(const unsigned char* message, unsigned char* out, unsigned& outSize, unsigned& key,
+                            long long& pts, long long& dts, bool& failed)
 {
     const VideoSettings& v = m_settings.video;
+    std::memcpy(m_header, message, x264packet::kHeaderSize);
     const x264packet::Header h = x264packet::readHeader(m_header);
-    if (h.isNoPacket())
+    if (h.isNoPacket()) {
+        m_channel.answer();
         return false;
+    }
     if (!h.isPacket()) {
+        m_channel.answer();
         qWarning() << "X264CLI: packet header without its magic";
         failed = true;
         return false;
     }
     const unsigned capacity = outputCapacity() > 0 ? outputCapacity() : unsigned(v.width) * unsigned(v.height) * 4u;
     if (h.size > capacity) {
+        m_channel.answer();
         failed = true;
         return fail(QStringLiteral("packet of %1 bytes exceeds the buffer of %2").arg(h.size).arg(capacity));
     }
-    if (!m_channel.read(out, int(h.size))) {
+    // The packet's first part lies behind its header; what did not fit follows chunk by chunk.
+    const unsigned first = std::min(h.size, unsigned(m_channel.chunkBytes() - x264packet::kHeaderSize));
+    std::memcpy(out, message + x264packet::kHeaderSize, first);
+    m_channel.answer();
+    if (!m_channel.read(out + first, int(h.size - first))) {
         failed = true;
         return fail(QStringLiteral("the helper did not deliver the packet"));
     }
@@ -360,10 +370,11 @@ bool X264CLI::flushDelayed(unsigned char* out, unsigned& outSize, unsigned& key,
     }
     QElapsedTimer wait;
     wait.start();
-    if (!m_channel.readHeader(m_header, x264packet::kHeaderSize))
+    const unsigned char* message = m_channel.awaitMessage();
+    if (!message)
         return failUnanswered("no packet header from the helper at the end of the stream", wait.elapsed());
     bool failed = false;
-    const bool packet = receivePacket(out, outSize, key, pts, dts, failed);
+    const bool packet = receivePacket(message, out, outSize, key, pts, dts, failed);
     if (!packet)
         m_drained = true;
     return packet && !failed;

@@ -103,8 +103,10 @@ private:
     // The slots are no more offered nor used (a failure, a new start, the end).
     void dropSlots();
     void takeConfiguration(unsigned char* out, unsigned& outSize);
-    // The header in m_header answered: its packet into out. False with outSize 0 on "NONE".
-    bool receivePacket(unsigned char* out, unsigned& outSize, unsigned& key, long long& pts, long long& dts,
+    // The helper's message in the segment (its header, and its packet or the packet's first part
+    // behind it), answered here: the packet into out. False with outSize 0 on "NONE".
+    bool receivePacket(const unsigned char* message, unsigned char* out, unsigned& outSize, unsigned& key,
+                       long long& pts, long long& dts,
                        bool& failed);
 
     OutputSettings m_settings;

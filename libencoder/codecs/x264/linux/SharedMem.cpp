@@ -389,6 +389,44 @@ bool SharedMem::writeHeader(const unsigned char* data, int size)
     return wait(m_waitSem);
 }
 
+bool SharedMem::writeMessage(const unsigned char* head, int headSize, const unsigned char* body, int bodySize)
+{
+    if (!m_data || headSize < 0 || headSize > chunkBytes() || bodySize < 0 || (headSize > 0 && !head)
+        || (bodySize > 0 && !body))
+        return false;
+    const int first = std::min(bodySize, chunkBytes() - headSize);
+    if (!lock())
+        return false;
+    std::memcpy(m_data, head, size_t(headSize));
+    if (first > 0)
+        std::memcpy(m_data + headSize, body, size_t(first));
+    unlock();
+    sem_post(m_signalSem);
+    if (!wait(m_waitSem))
+        return false;
+    return first == bodySize || write(body + first, bodySize - first);
+}
+
+const unsigned char* SharedMem::awaitMessage()
+{
+    if (!m_data || !wait(m_waitSem))
+        return nullptr;
+    if (!m_creator && m_endSem && sem_trywait(m_endSem) == 0) {
+        m_endRequested = true;
+        return nullptr;
+    }
+    if (!lock())
+        return nullptr;
+    return m_data;
+}
+
+void SharedMem::answer()
+{
+    unlock();
+    if (m_signalSem)
+        sem_post(m_signalSem);
+}
+
 bool SharedMem::send()
 {
     if (!m_data)
