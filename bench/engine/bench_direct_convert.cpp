@@ -1,16 +1,22 @@
 // The direct road's conversion of a decoded 4:2:0 picture to the encoders' NV12, in ms a
 // 1920x1080 frame: CpuConvert::yuv420ToNv12 on planar and NV12 pictures of three kinds (a
 // picture the RGB cube holds, the program road benchmark's clip of BT.601-coded quadrants read
-// as BT.709, three quarters of it outside the cube, and samples of every value), both ways: the
-// AVX2 steps (where the processor has AVX2; the label says which way ran) and the plain way,
-// built without AVX2 (what a processor without AVX2 runs); beside the road through RGB it
+// as BT.709, three quarters of it outside the cube, and samples of every value), every way: the
+// AVX-512 steps and the AVX2 steps (each where the processor has it; a way it lacks is skipped
+// with an error) and the plain way, built without AVX2 (what a processor without AVX2 runs),
+// and the way the processor takes (the label names it); beside the road through RGB it
 // stands for (yuv420ToRgba then bgraToNv12, what the conversion cost when it took that road);
 // and the whole take of DirectScale for a 1280x720 clip on a 1920x1080 canvas (held at its own
-// size, then scaled) and for a 1920x1080 clip. No GL display needed; never run by CTest.
+// size, then scaled) and for a 1920x1080 clip; and the monitors' picture of the 1920x1080 clip
+// at the main window's tile (660x371, MonitorScale::take: sampled, then converted to RGBA),
+// planar and NV12, from a picture in the caches and from pictures that are not, both ways (its
+// AVX-512 column and RGBA steps where the processor has them, and a column at a time with the
+// compiler's loop for the RGBA). No GL display needed; never run by CTest.
 // Arguments: Google Benchmark's.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/DirectScale.h"
+#include "libkinetengine/gpu/MonitorScale.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,24 +83,59 @@ CpuConvert::Yuv420 laid(const Bytes& planar, int w, int h, bool asNv12, Bytes& n
 constexpr int kW = 1920;
 constexpr int kH = 1080;
 
+const char* nameOf(VectorSteps::Width steps)
+{
+    return steps == VectorSteps::Width::Avx512 ? "the AVX-512 steps"
+           : steps == VectorSteps::Width::Avx2 ? "the AVX2 steps"
+                                                  : "the plain way (built without AVX2)";
+}
+
+// The way argument: 0 the processor's own, else a width of VectorSteps::Width (its value plus one).
 void BM_DirectConvert(benchmark::State& state)
 {
     const Kind kind = Kind(state.range(0));
-    const bool asNv12 = state.range(1) != 0, plain = state.range(2) != 0;
+    const bool asNv12 = state.range(1) != 0, own = state.range(2) == 0;
+    const VectorSteps::Width steps =
+        own ? VectorSteps::widest() : VectorSteps::Width(state.range(2) - 1);
     const Bytes planar = picture(kind, kW, kH);
     Bytes nv12In;
     const CpuConvert::Yuv420 from = laid(planar, kW, kH, asNv12, nv12In);
     Bytes out(size_t(kW) * kH * 3 / 2);
-    auto convert = plain ? &CpuConvert::yuv420ToNv12Plain : &CpuConvert::yuv420ToNv12;
     for (auto _ : state) {
-        convert(from, kW, kH, CpuConvert::Matrix::Bt709, out.data());
+        if (!CpuConvert::yuv420ToNv12Taking(steps, from, kW, kH, CpuConvert::Matrix::Bt709, out.data())) {
+            state.SkipWithError("this processor lacks these steps");
+            break;
+        }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    const char* way = plain                                      ? ", the plain way (built without AVX2)"
-                      : CpuConvert::yuv420ToNv12TakesAvx2Steps() ? ", the AVX2 steps"
-                                                                 : ", the plain way (this processor has no AVX2)";
-    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12" : ", planar") + way);
+    state.SetLabel(std::string(nameOf(kind)) + (asNv12 ? ", NV12, " : ", planar, ") + nameOf(steps)
+                   + (own ? " (this processor's way)" : ""));
+}
+
+// The same from pictures that are not in the caches, as a decoder's are by the time the road
+// takes them: the quadrants, planar, from 16 copies (48 MB, more than the last level cache
+// holds) in turn, into 16 outputs in turn.
+void BM_DirectConvertUncached(benchmark::State& state)
+{
+    const VectorSteps::Width steps = VectorSteps::Width(state.range(0));
+    constexpr int kCopies = 16;
+    const Bytes planar = picture(Kind::Quadrants, kW, kH);
+    std::vector<Bytes> ins(kCopies, planar), outs(kCopies, Bytes(planar.size()));
+    int turn = 0;
+    for (auto _ : state) {
+        const Bytes& in = ins[size_t(turn)];
+        const size_t luma = size_t(kW) * kH;
+        const CpuConvert::Yuv420 from{in.data(), kW, in.data() + luma, in.data() + luma + luma / 4, kW / 2, 1};
+        if (!CpuConvert::yuv420ToNv12Taking(steps, from, kW, kH, CpuConvert::Matrix::Bt709, outs[size_t(turn)].data())) {
+            state.SkipWithError("this processor lacks these steps");
+            break;
+        }
+        benchmark::DoNotOptimize(outs[size_t(turn)].data());
+        benchmark::ClobberMemory();
+        turn = (turn + 1) % kCopies;
+    }
+    state.SetLabel(std::string("BT.601 quadrants, planar, uncached, ") + nameOf(steps));
 }
 
 void BM_RoadThroughRgb(benchmark::State& state)
@@ -134,6 +175,35 @@ void BM_DirectTake(benchmark::State& state)
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " BT.601 quadrants to 1920x1080");
 }
 
+void BM_MonitorPicture(benchmark::State& state)
+{
+    const bool asNv12 = state.range(0) != 0, uncached = state.range(2) != 0;
+    const auto steps = VectorSteps::Width(state.range(1));
+    if (!VectorSteps::takes(steps)) {
+        state.SkipWithError("this processor lacks these steps");
+        return;
+    }
+    // Uncached: 16 copies of the picture (more than the last level cache holds) in turn.
+    const Bytes planar = picture(Kind::Quadrants, kW, kH);
+    std::vector<Bytes> copies(uncached ? 16 : 1, planar), nv12Copies(copies.size());
+    std::vector<CpuConvert::Yuv420> froms;
+    for (size_t i = 0; i < copies.size(); ++i)
+        froms.push_back(laid(copies[i], kW, kH, asNv12, nv12Copies[i]));
+    constexpr int tileW = 660, tileH = 371;
+    Bytes rgba(size_t(tileW) * tileH * 4);
+    MonitorScale scale(steps);
+    size_t turn = 0;
+    for (auto _ : state) {
+        scale.take(froms[turn], kW, kH, tileW, tileH, CpuConvert::Matrix::Bt709, rgba.data());
+        benchmark::DoNotOptimize(rgba.data());
+        benchmark::ClobberMemory();
+        turn = (turn + 1) % froms.size();
+    }
+    state.SetLabel(std::string(asNv12 ? "NV12" : "planar") + " to 660x371, "
+                   + (steps == VectorSteps::Width::Avx512 ? "the AVX-512 steps" : "a column at a time, the compiler's loop")
+                   + (uncached ? ", uncached" : ""));
+}
+
 void kinds(benchmark::internal::Benchmark* b)
 {
     for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)})
@@ -141,18 +211,28 @@ void kinds(benchmark::internal::Benchmark* b)
             b->Args({kind, nv12});
 }
 
-// The conversion both ways: the processor's (the AVX2 steps where it has AVX2) and the plain
-// way (what a processor without AVX2 runs).
-void kindsBothWays(benchmark::internal::Benchmark* b)
+// The conversion every way: the processor's own, then the plain way, the AVX2 steps and the
+// AVX-512 steps.
+void kindsEveryWay(benchmark::internal::Benchmark* b)
 {
     for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)})
-        for (int plain : {0, 1})
+        for (int way : {0, 1 + int(VectorSteps::Width::Plain), 1 + int(VectorSteps::Width::Avx2),
+                        1 + int(VectorSteps::Width::Avx512)})
             for (int nv12 : {0, 1})
-                b->Args({kind, nv12, plain});
+                b->Args({kind, nv12, way});
 }
 
-BENCHMARK(BM_DirectConvert)->Apply(kindsBothWays)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DirectConvert)->Apply(kindsEveryWay)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DirectConvertUncached)
+    ->Arg(int(VectorSteps::Width::Avx2))
+    ->Arg(int(VectorSteps::Width::Avx512))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_RoadThroughRgb)->Apply(kinds)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_MonitorPicture)
+    ->ArgsProduct({{0, 1}, {int(VectorSteps::Width::Avx512), int(VectorSteps::Width::Plain)}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
 BENCHMARK(BM_DirectTake)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace

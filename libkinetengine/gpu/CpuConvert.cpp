@@ -6,6 +6,11 @@
 #include <cstddef>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TQ_RGBA_AVX512 1
+#include <immintrin.h>
+#endif
+
 namespace CpuConvert {
 
 namespace {
@@ -101,6 +106,70 @@ TQ_VECTOR_CLONES void rowToRgba(const std::uint8_t* y, const std::uint8_t* u, co
     }
 }
 
+#ifdef TQ_RGBA_AVX512
+#define TQ_RGBA_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl")))
+// GCC 12 takes the undefined vector many AVX-512 intrinsics start from for an uninitialised one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// A channel's sums held to a byte.
+TQ_RGBA_AVX512_TARGET inline __m512i channelByte(__m512i sum)
+{
+    return _mm512_min_epi32(_mm512_max_epi32(_mm512_srai_epi32(sum, kShift), _mm512_setzero_si512()),
+                            _mm512_set1_epi32(255));
+}
+
+// Pixels' words, R, G, B, A in memory, of their luma terms and their pairs' chroma terms.
+TQ_RGBA_AVX512_TARGET inline __m512i rgbaWords(__m512i l, __m512i r, __m512i g, __m512i b)
+{
+    const __m512i red = channelByte(_mm512_add_epi32(l, r)), green = channelByte(_mm512_add_epi32(l, g));
+    const __m512i blue = channelByte(_mm512_add_epi32(l, b));
+    return _mm512_or_si512(_mm512_or_si512(red, _mm512_slli_epi32(green, 8)),
+                           _mm512_or_si512(_mm512_slli_epi32(blue, 16), _mm512_set1_epi32(std::int32_t(0xff000000u))));
+}
+
+// The same row 16 pixel pairs a step with AVX-512 (F, BW and VL), in the same 32-bit arithmetic;
+// returns the pairs done. Each lane a pair: its chroma's three terms, then each of its two
+// pixels' channels, held to a byte and laid R, G, B, A, the two pixels' words then interleaved.
+template <int Step>
+TQ_RGBA_AVX512_TARGET int rowToRgbaAvx512(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, int pairs,
+                                          const ToRgb& k, std::uint32_t* out)
+{
+    const __m512i cy = _mm512_set1_epi32(k.cy), crR = _mm512_set1_epi32(k.crR), cbB = _mm512_set1_epi32(k.cbB);
+    const __m512i cbG = _mm512_set1_epi32(k.cbG), crG = _mm512_set1_epi32(k.crG);
+    const __m512i half = _mm512_set1_epi32(kHalf), centre = _mm512_set1_epi32(128), black = _mm512_set1_epi32(16);
+    const __m512i bytes = _mm512_set1_epi32(0xff);
+    const __m512i firsts = _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i seconds = _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    const int steps = pairs / 16;
+    for (int s = 0; s < steps; ++s) {
+        const int i = s * 16;
+        __m512i cb, cr;
+        if (Step == 2) {
+            const __m512i samples =
+                _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 2 * i)));
+            cb = _mm512_sub_epi32(_mm512_and_si512(samples, bytes), centre);
+            cr = _mm512_sub_epi32(_mm512_srli_epi32(samples, 8), centre);
+        } else {
+            cb = _mm512_sub_epi32(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + i))), centre);
+            cr = _mm512_sub_epi32(_mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i))), centre);
+        }
+        const __m512i b = _mm512_add_epi32(_mm512_mullo_epi32(cbB, cb), half);
+        const __m512i g = _mm512_add_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(cbG, cb), _mm512_mullo_epi32(crG, cr)), half);
+        const __m512i r = _mm512_add_epi32(_mm512_mullo_epi32(crR, cr), half);
+        const __m512i lumas = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 2 * i)));
+        const __m512i l0 = _mm512_mullo_epi32(_mm512_sub_epi32(_mm512_and_si512(lumas, bytes), black), cy);
+        const __m512i l1 = _mm512_mullo_epi32(_mm512_sub_epi32(_mm512_srli_epi32(lumas, 8), black), cy);
+        const __m512i even = rgbaWords(l0, r, g, b), odd = rgbaWords(l1, r, g, b);
+        _mm512_storeu_si512(out + 2 * i, _mm512_permutex2var_epi32(even, firsts, odd));
+        _mm512_storeu_si512(out + 2 * i + 16, _mm512_permutex2var_epi32(even, seconds, odd));
+    }
+    return steps * 16;
+}
+#pragma GCC diagnostic pop
+#endif
+
 inline int blueOf(std::uint32_t p) { return int(p & 0xffu); }
 inline int greenOf(std::uint32_t p) { return int((p >> 8) & 0xffu); }
 inline int redOf(std::uint32_t p) { return int((p >> 16) & 0xffu); }
@@ -144,7 +213,9 @@ const std::uint32_t* words(const std::uint8_t* bgra, std::ptrdiff_t offset)
 
 } // namespace
 
-void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* rgba, int rgbaStride)
+namespace {
+
+void toRgba(const Yuv420& from, int width, int height, Matrix matrix, bool avx512, std::uint8_t* rgba, int rgbaStride)
 {
     const ToRgb k(matrix);
     for (int row = 0; row < height; ++row) {
@@ -152,10 +223,20 @@ void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std:
         const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
         const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
         auto* out = reinterpret_cast<std::uint32_t*>(rgba + std::ptrdiff_t(row) * rgbaStride);
+        const int pairs = width / 2;
+        int done = 0;
+#ifdef TQ_RGBA_AVX512
+        if (avx512)
+            done = from.chromaStep == 2 ? rowToRgbaAvx512<2>(y, u, v, pairs, k, out)
+                                        : rowToRgbaAvx512<1>(y, u, v, pairs, k, out);
+#else
+        (void)avx512;
+#endif
+        const std::ptrdiff_t at = std::ptrdiff_t(done) * from.chromaStep;
         if (from.chromaStep == 2)
-            rowToRgba<2>(y, u, v, width / 2, k, out);
+            rowToRgba<2>(y + 2 * done, u + at, v + at, pairs - done, k, out + 2 * done);
         else
-            rowToRgba<1>(y, u, v, width / 2, k, out);
+            rowToRgba<1>(y + 2 * done, u + at, v + at, pairs - done, k, out + 2 * done);
         if (width % 2 != 0) {
             // an odd width's last pixel, its chroma sample alone
             const std::ptrdiff_t last = std::ptrdiff_t(width / 2) * from.chromaStep;
@@ -165,6 +246,22 @@ void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std:
                 rgbaWord(l + k.crR * cr + kHalf, l + k.cbG * cb + k.crG * cr + kHalf, l + k.cbB * cb + kHalf);
         }
     }
+}
+
+} // namespace
+
+void yuv420ToRgba(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* rgba, int rgbaStride)
+{
+    toRgba(from, width, height, matrix, VectorSteps::widest() == VectorSteps::Width::Avx512, rgba, rgbaStride);
+}
+
+bool yuv420ToRgbaTaking(VectorSteps::Width steps, const Yuv420& from, int width, int height, Matrix matrix,
+                        std::uint8_t* rgba, int rgbaStride)
+{
+    if (!VectorSteps::takes(steps))
+        return false;
+    toRgba(from, width, height, matrix, steps == VectorSteps::Width::Avx512, rgba, rgbaStride);
+    return true;
 }
 
 void bgraToNv12(const std::uint8_t* bgra, int width, int height, Matrix matrix, std::uint8_t* nv12)

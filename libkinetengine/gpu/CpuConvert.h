@@ -5,7 +5,10 @@
 // 4:2:0 to NV12 as the road through RGB makes it for a picture that goes to the encoders
 // without the mix (the direct road). The first three in integer arithmetic with 16 fractional
 // bits, within one code value of swscale's accurate conversion, each loop plain enough for the
-// compiler to vectorise; the last (CpuConvertDirect.cpp) in 16-bit lanes.
+// compiler to vectorise (the first in AVX-512 steps of its own where the processor has them);
+// the last (CpuConvertDirect.cpp) in 16-bit lanes.
+
+#include "libkinetengine/gpu/VectorSteps.h"
 
 #include <cstdint>
 
@@ -47,10 +50,18 @@ void bgraToUyvy(const std::uint8_t* bgra, int width, int height, Matrix matrix, 
 // block holds. nv12 is not the picture's own memory.
 void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
 
-// The same picture the plain way, code built without AVX2: what a processor without AVX2 runs.
-void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12);
+// yuv420ToNv12 taking steps of the width given (what a processor of that width runs: 64 columns
+// a step with AVX-512, 32 with AVX2, else a loop built without AVX2), each width giving the same
+// bytes; false, with nothing written, where this processor does not take them. yuv420ToNv12
+// takes the widest it does.
+bool yuv420ToNv12Taking(VectorSteps::Width steps, const Yuv420& from, int width, int height, Matrix matrix,
+                        std::uint8_t* nv12);
 
-// Whether yuv420ToNv12 takes its AVX2 steps on this processor (else it runs the plain way).
-bool yuv420ToNv12TakesAvx2Steps();
+// yuv420ToRgba taking steps of the width given, each giving the same bytes: 16 pixel pairs a
+// step with AVX-512, else the loop the compiler vectorised (its AVX2 build where the processor
+// has AVX2); false, with nothing written, where this processor does not take them.
+// yuv420ToRgba takes the widest it does.
+bool yuv420ToRgbaTaking(VectorSteps::Width steps, const Yuv420& from, int width, int height, Matrix matrix,
+                        std::uint8_t* rgba, int rgbaStride);
 
 } // namespace CpuConvert

@@ -10,12 +10,17 @@
 // or red luma less the held luma). Inside the cube no bound is met: every held luma is the
 // luma, the means are the weighted sum's rounding alone, and luma and chroma come out as they
 // went in, to the code value. Every value fits 16 bits with 4 fractional bits (a block's sum of
-// four pixels too), each product the rounded high half of a 16-bit multiply: 32 columns a step
-// where the processor has AVX2, the even and the odd columns in lanes of their own so one
+// four pixels too), each product the rounded high half of a 16-bit multiply: 64 columns a step
+// where the processor has AVX-512 (BW and VL: the row's last whole blocks in one step of fewer,
+// its loads and stores masked, planar chroma read from its two planes as it is, and the next
+// row pair fetched into the cache while a pair is converted), else 32
+// columns a step where it has AVX2, the even and the odd columns in lanes of their own so one
 // lane's bounds serve a block's pixels (a step wholly inside the cube copied; the test is left
 // out for a run of steps after one that needed holding), else a loop the compiler vectorises
 // for any x86-64 processor (CpuConvertPlain.cpp, built without AVX2); a pixel at a time for the
-// rest of a row and odd edges. Which way is taken is settled at run time by the processor.
+// rest of a row and odd edges. Every way gives the same bytes: a block's arithmetic is the same
+// whichever step holds it, and a step inside the cube held comes out as it went in. Which way is
+// taken is settled at run time by the processor.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/CpuConvertHeld.h"
@@ -170,10 +175,193 @@ __attribute__((target("avx2"))) int interleavedAvx2(const std::uint8_t* u, const
     return steps * 32;
 }
 
-bool hasAvx2()
+// The same steps 64 columns at a time with AVX-512 (32 blocks, one a lane).
+// (PREFETCHW too, which every processor with AVX-512 has.)
+#define TQ_HELD_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,prfchw")))
+
+struct HeldLanes512 {
+    __m512i luma, blue, red;
+};
+
+struct StepBounds512 {
+    __m512i low[Channels], high[Channels];
+};
+
+struct Weights512 {
+    __m512i r, g, b;
+};
+
+TQ_HELD_AVX512_TARGET inline HeldLanes512 heldLanes512(__m512i l, const StepBounds512& s, const Weights512& w)
 {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    const __m512i r = _mm512_min_epi16(_mm512_max_epi16(l, s.low[Red]), s.high[Red]);
+    const __m512i g = _mm512_min_epi16(_mm512_max_epi16(l, s.low[Green]), s.high[Green]);
+    const __m512i b = _mm512_min_epi16(_mm512_max_epi16(l, s.low[Blue]), s.high[Blue]);
+    const __m512i luma =
+        _mm512_add_epi16(_mm512_add_epi16(_mm512_mulhrs_epi16(r, w.r), _mm512_mulhrs_epi16(g, w.g)),
+                         _mm512_mulhrs_epi16(b, w.b));
+    return {luma, b, r};
+}
+
+TQ_HELD_AVX512_TARGET inline __m512i lumaBytes512(__m512i even, __m512i odd)
+{
+    const __m512i toByte = _mm512_set1_epi16(kToLumaByte);
+    return _mm512_or_si512(_mm512_mulhrs_epi16(even, toByte), _mm512_slli_epi16(_mm512_mulhrs_epi16(odd, toByte), 8));
+}
+
+TQ_HELD_AVX512_TARGET inline __m512i chromaMove512(__m512i sum, __m512i scale)
+{
+    return _mm512_mulhrs_epi16(_mm512_mulhrs_epi16(sum, scale), _mm512_set1_epi16(kToChromaByte));
+}
+
+// A row pair's chroma: interleaved (cb, Cb Cr) or planar (cb and cr).
+struct ChromaRow {
+    const std::uint8_t* cb;
+    const std::uint8_t* cr; // null for interleaved chroma
+};
+
+// How far ahead of a row pair the next pair's rows lie, fetched into the cache while the pair is
+// converted (0: none, for the last pair). A decoder's picture has left the caches by the time
+// the road takes it (and the encoder's slot with it): fetched a pair ahead, the conversion of a
+// picture from memory takes about two thirds of the time it takes waiting for each line.
+struct Ahead {
+    std::ptrdiff_t luma, chroma, outLuma, outChroma;
+};
+
+// The constants a step takes.
+struct StepConstants512 {
+    __m512i rOfCr, bOfCb, gOfCb, gOfCr;
+    Weights512 w;
+    __m512i cbScale, crScale, black, white, signs, highBytes, evenColumn, oddColumn;
+};
+
+// A step's bytes stored, those of its columns alone where it is the row's last.
+template <bool Whole>
+TQ_HELD_AVX512_TARGET inline void store512(std::uint8_t* to, __mmask64 columns, __m512i bytes)
+{
+    if (Whole)
+        _mm512_storeu_si512(to, bytes);
+    else
+        _mm512_mask_storeu_epi8(to, columns, bytes);
+}
+
+// A step of `blocks` blocks (32, or fewer for the row's last, its loads and stores masked) from
+// column x; returns whether it needed holding.
+template <bool Planar, bool Whole>
+TQ_HELD_AVX512_TARGET inline bool heldStep512(const std::uint8_t* a, const std::uint8_t* b, ChromaRow chroma, int x,
+                                              int blocks, bool test, const StepConstants512& c, std::uint8_t* outA,
+                                              std::uint8_t* outB, std::uint8_t* outChroma)
+{
+    const __mmask64 columns = Whole ? ~__mmask64(0) : (__mmask64(1) << (2 * blocks)) - 1;
+    const __mmask32 lanes = Whole ? ~__mmask32(0) : (__mmask32(1) << blocks) - 1;
+    const __m512i ya = Whole ? _mm512_loadu_si512(a + x) : _mm512_maskz_loadu_epi8(columns, a + x);
+    const __m512i yb = Whole ? _mm512_loadu_si512(b + x) : _mm512_maskz_loadu_epi8(columns, b + x);
+    __m512i samples;
+    if (Planar) {
+        // Each lane a block's Cb and Cr, as interleaved chroma holds them.
+        const __m256i cb = Whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chroma.cb + x / 2))
+                                 : _mm256_maskz_loadu_epi8(lanes, chroma.cb + x / 2);
+        const __m256i cr = Whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chroma.cr + x / 2))
+                                 : _mm256_maskz_loadu_epi8(lanes, chroma.cr + x / 2);
+        samples = _mm512_or_si512(_mm512_cvtepu8_epi16(cb), _mm512_slli_epi16(_mm512_cvtepu8_epi16(cr), 8));
+    } else {
+        samples = Whole ? _mm512_loadu_si512(chroma.cb + x) : _mm512_maskz_loadu_epi8(columns, chroma.cb + x);
+    }
+    const __m512i centred = _mm512_xor_si512(samples, c.signs);
+    const __m512i cb = _mm512_slli_epi16(centred, 8), cr = _mm512_and_si512(centred, c.highBytes);
+    const __m512i ro = _mm512_mulhrs_epi16(cr, c.rOfCr), bo = _mm512_mulhrs_epi16(cb, c.bOfCb);
+    const __m512i go = _mm512_add_epi16(_mm512_mulhrs_epi16(cb, c.gOfCb), _mm512_mulhrs_epi16(cr, c.gOfCr));
+    const StepBounds512 bounds{
+        {_mm512_sub_epi16(c.black, ro), _mm512_sub_epi16(c.black, go), _mm512_sub_epi16(c.black, bo)},
+        {_mm512_sub_epi16(c.white, ro), _mm512_sub_epi16(c.white, go), _mm512_sub_epi16(c.white, bo)}};
+    if (test) {
+        const __m512i least = _mm512_min_epu8(ya, yb), most = _mm512_max_epu8(ya, yb);
+        const __m512i blockLeast =
+            _mm512_maddubs_epi16(_mm512_min_epu8(least, _mm512_srli_epi16(least, 8)), c.evenColumn);
+        const __m512i blockMost = _mm512_maddubs_epi16(_mm512_max_epu8(most, _mm512_srli_epi16(most, 8)), c.evenColumn);
+        const __m512i low = _mm512_max_epi16(_mm512_max_epi16(bounds.low[Red], bounds.low[Green]), bounds.low[Blue]);
+        const __m512i high =
+            _mm512_min_epi16(_mm512_min_epi16(bounds.high[Red], bounds.high[Green]), bounds.high[Blue]);
+        const __mmask32 out =
+            _mm512_mask_cmpgt_epi16_mask(lanes, low, blockLeast) | _mm512_mask_cmpgt_epi16_mask(lanes, blockMost, high);
+        if (out == 0) {
+            store512<Whole>(outA + x, columns, ya);
+            store512<Whole>(outB + x, columns, yb);
+            store512<Whole>(outChroma + x, columns, samples);
+            return false;
+        }
+    }
+    const HeldLanes512 evenA = heldLanes512(_mm512_maddubs_epi16(ya, c.evenColumn), bounds, c.w);
+    const HeldLanes512 oddA = heldLanes512(_mm512_maddubs_epi16(ya, c.oddColumn), bounds, c.w);
+    const HeldLanes512 evenB = heldLanes512(_mm512_maddubs_epi16(yb, c.evenColumn), bounds, c.w);
+    const HeldLanes512 oddB = heldLanes512(_mm512_maddubs_epi16(yb, c.oddColumn), bounds, c.w);
+    store512<Whole>(outA + x, columns, lumaBytes512(evenA.luma, oddA.luma));
+    store512<Whole>(outB + x, columns, lumaBytes512(evenB.luma, oddB.luma));
+    const __m512i luma =
+        _mm512_add_epi16(_mm512_add_epi16(evenA.luma, oddA.luma), _mm512_add_epi16(evenB.luma, oddB.luma));
+    const __m512i blue =
+        _mm512_add_epi16(_mm512_add_epi16(evenA.blue, oddA.blue), _mm512_add_epi16(evenB.blue, oddB.blue));
+    const __m512i red = _mm512_add_epi16(_mm512_add_epi16(evenA.red, oddA.red), _mm512_add_epi16(evenB.red, oddB.red));
+    const __m512i cbMove = chromaMove512(_mm512_sub_epi16(blue, luma), c.cbScale);
+    const __m512i crMove = chromaMove512(_mm512_sub_epi16(red, luma), c.crScale);
+    // The even bytes (Cb) move by cbMove, the odd (Cr) by crMove.
+    const __m512i moves =
+        _mm512_mask_blend_epi8(__mmask64(0x5555555555555555ull), _mm512_slli_epi16(crMove, 8), cbMove);
+    store512<Whole>(outChroma + x, columns, _mm512_add_epi8(samples, moves));
+    return true;
+}
+
+// The whole blocks of a row pair, 32 a step; returns the columns done (width rounded down to
+// even).
+template <bool Planar>
+TQ_HELD_AVX512_TARGET int heldColumnsAvx512(const std::uint8_t* a, const std::uint8_t* b, ChromaRow chroma, int width,
+                                            const Held& k, std::uint8_t* outA, std::uint8_t* outB,
+                                            std::uint8_t* outChroma, const Ahead& ahead)
+{
+    const StepConstants512 c{_mm512_set1_epi16(std::int16_t(k.rOfCr)),
+                             _mm512_set1_epi16(std::int16_t(k.bOfCb)),
+                             _mm512_set1_epi16(std::int16_t(k.gOfCb)),
+                             _mm512_set1_epi16(std::int16_t(k.gOfCr)),
+                             {_mm512_set1_epi16(std::int16_t(k.wr)), _mm512_set1_epi16(std::int16_t(k.wg)),
+                              _mm512_set1_epi16(std::int16_t(k.wb))},
+                             _mm512_set1_epi16(std::int16_t(k.cbScale)),
+                             _mm512_set1_epi16(std::int16_t(k.crScale)),
+                             _mm512_set1_epi16(kBlack),
+                             _mm512_set1_epi16(kWhite),
+                             _mm512_set1_epi8(char(0x80)),
+                             _mm512_set1_epi16(std::int16_t(0xff00)),
+                             _mm512_set1_epi16(1 << kFraction),
+                             _mm512_set1_epi16(1 << (kFraction + 8))};
+    const int blocks = width / 2, steps = blocks / 32, rest = blocks % 32;
+    // After a step that needed holding, the next three (as many columns as the AVX2 steps'
+    // seven) are held without testing.
+    constexpr int kUntestedRun = 3;
+    int untested = 0;
+    for (int s = 0; s < steps; ++s) {
+        const int x = s * 64;
+        if (ahead.luma) {
+            // A line of each row a step, the outputs' to be written too; planar chroma's rows of
+            // half as many a step in two.
+            _mm_prefetch(reinterpret_cast<const char*>(a + ahead.luma + x), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(b + ahead.luma + x), _MM_HINT_T0);
+            _m_prefetchw(outA + ahead.outLuma + x);
+            _m_prefetchw(outB + ahead.outLuma + x);
+            _m_prefetchw(outChroma + ahead.outChroma + x);
+            if (!Planar) {
+                _mm_prefetch(reinterpret_cast<const char*>(chroma.cb + ahead.chroma + x), _MM_HINT_T0);
+            } else if ((s & 1) == 0) {
+                _mm_prefetch(reinterpret_cast<const char*>(chroma.cb + ahead.chroma + x / 2), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(chroma.cr + ahead.chroma + x / 2), _MM_HINT_T0);
+            }
+        }
+        const bool test = untested == 0;
+        if (!test)
+            --untested;
+        if (heldStep512<Planar, true>(a, b, chroma, s * 64, 32, test, c, outA, outB, outChroma) && test)
+            untested = kUntestedRun;
+    }
+    if (rest > 0)
+        heldStep512<Planar, false>(a, b, chroma, steps * 64, rest, true, c, outA, outB, outChroma);
+    return blocks * 2;
 }
 
 #endif
@@ -182,32 +370,21 @@ bool hasAvx2()
 
 namespace {
 
-void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2, std::uint8_t* nv12)
+void convert(const Yuv420& from, int width, int height, Matrix matrix, VectorSteps::Width steps, std::uint8_t* nv12)
 {
     if (width <= 0 || height <= 0)
         return;
     const Held k(matrix);
     const int samples = (width + 1) / 2;
     const std::ptrdiff_t chromaRowBytes = std::ptrdiff_t(samples) * 2;
-    // Planar chroma is interleaved a row at a time first.
-    std::vector<std::uint8_t> interleaved(from.chromaStep == 2 ? 0 : size_t(chromaRowBytes));
+    const bool planar = from.chromaStep != 2;
+    // Planar chroma is interleaved a row at a time first, but for the AVX-512 steps, which read
+    // it from its planes: the rest of the row after them.
+    std::vector<std::uint8_t> interleaved(planar ? size_t(chromaRowBytes) : 0);
     std::uint8_t* chromaOut = nv12 + std::ptrdiff_t(width) * height;
     for (int row = 0; row < height; row += 2) {
         const std::uint8_t* u = from.u + std::ptrdiff_t(row / 2) * from.chromaStride;
-        const std::uint8_t* chroma = u;
-        if (from.chromaStep != 2) {
-            const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
-            int i = 0;
-#ifdef TQ_HELD_AVX2
-            if (avx2)
-                i = interleavedAvx2(u, v, samples, interleaved.data());
-#endif
-            for (; i < samples; ++i) {
-                interleaved[size_t(2 * i)] = u[i];
-                interleaved[size_t(2 * i + 1)] = v[i];
-            }
-            chroma = interleaved.data();
-        }
+        const std::uint8_t* v = from.v + std::ptrdiff_t(row / 2) * from.chromaStride;
         const std::uint8_t* a = from.y + std::ptrdiff_t(row) * from.yStride;
         const std::uint8_t* b = row + 1 < height ? a + from.yStride : nullptr;
         std::uint8_t* outA = nv12 + std::ptrdiff_t(row) * width;
@@ -215,12 +392,32 @@ void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2
         std::uint8_t* outChroma = chromaOut + std::ptrdiff_t(row / 2) * chromaRowBytes;
         int done = 0;
 #ifdef TQ_HELD_AVX2
-        if (avx2 && b)
-            done = heldColumnsAvx2(a, b, chroma, width, k, outA, outB, outChroma);
-#else
-        (void)avx2;
+        if (steps == VectorSteps::Width::Avx512 && b) {
+            const Ahead ahead = row + 3 < height ? Ahead{2 * std::ptrdiff_t(from.yStride), from.chromaStride,
+                                                         2 * std::ptrdiff_t(width), chromaRowBytes}
+                                                 : Ahead{0, 0, 0, 0};
+            done = planar ? heldColumnsAvx512<true>(a, b, {u, v}, width, k, outA, outB, outChroma, ahead)
+                          : heldColumnsAvx512<false>(a, b, {u, nullptr}, width, k, outA, outB, outChroma, ahead);
+        }
 #endif
-        if (!avx2 && b)
+        const std::uint8_t* chroma = u;
+        if (planar) {
+            int i = done / 2;
+#ifdef TQ_HELD_AVX2
+            if (steps != VectorSteps::Width::Plain)
+                i += interleavedAvx2(u + i, v + i, samples - i, interleaved.data() + 2 * i);
+#endif
+            for (; i < samples; ++i) {
+                interleaved[size_t(2 * i)] = u[i];
+                interleaved[size_t(2 * i + 1)] = v[i];
+            }
+            chroma = interleaved.data();
+        }
+#ifdef TQ_HELD_AVX2
+        if (steps == VectorSteps::Width::Avx2 && b)
+            done = heldColumnsAvx2(a, b, chroma, width, k, outA, outB, outChroma);
+#endif
+        if (steps == VectorSteps::Width::Plain && b)
             done = plainPairs(a, b, chroma, width, k, outA, outB, outChroma);
         heldColumns(a, b, chroma, done, width, k, outA, outB, outChroma);
     }
@@ -228,23 +425,18 @@ void convert(const Yuv420& from, int width, int height, Matrix matrix, bool avx2
 
 } // namespace
 
-bool yuv420ToNv12TakesAvx2Steps()
-{
-#ifdef TQ_HELD_AVX2
-    return hasAvx2();
-#else
-    return false;
-#endif
-}
-
 void yuv420ToNv12(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
 {
-    convert(from, width, height, matrix, yuv420ToNv12TakesAvx2Steps(), nv12);
+    convert(from, width, height, matrix, VectorSteps::widest(), nv12);
 }
 
-void yuv420ToNv12Plain(const Yuv420& from, int width, int height, Matrix matrix, std::uint8_t* nv12)
+bool yuv420ToNv12Taking(VectorSteps::Width steps, const Yuv420& from, int width, int height, Matrix matrix,
+                        std::uint8_t* nv12)
 {
-    convert(from, width, height, matrix, false, nv12);
+    if (!VectorSteps::takes(steps))
+        return false;
+    convert(from, width, height, matrix, steps, nv12);
+    return true;
 }
 
 } // namespace CpuConvert

@@ -7,6 +7,7 @@
 // per uploader (processing thread).
 
 #include "libkinetengine/gpu/CpuConvert.h"
+#include "libkinetengine/gpu/VectorSteps.h"
 
 #include <QSize>
 
@@ -16,6 +17,14 @@
 
 class MonitorScale {
 public:
+    // Sampling and converting in steps of the widest width this processor takes, or of the
+    // width given where it takes it (else the plain way). Each width gives the same bytes: an
+    // output row is sampled at its columns a column at a time, or with AVX-512 16 columns of a
+    // channel a step where the step's samples lie within 64 of the blended row's (a plane of its
+    // own reduced to a quarter of its width or more, interleaved chroma to about a half), other
+    // steps a column at a time; the RGBA conversion takes the same width.
+    explicit MonitorScale(VectorSteps::Width steps = VectorSteps::widest());
+
     // The size of the monitors' picture of a picture of size full for views that draw it at
     // most at bound (device pixels): the picture's shape, large enough to give the larger side
     // of bound a sample per pixel, even sides, or bound itself where it has the picture's shape
@@ -42,8 +51,17 @@ private:
     void sample(const Plane& in, std::initializer_list<std::uint8_t*> outs, int w, int h, double spanW,
                 double spanH);
 
+    // The AVX-512 column steps of a plane's channels, set for an output row: for each channel
+    // and each step of 16 columns, the first of the blended row's 64 samples it picks from (-1
+    // where they do not lie within 64) and each column's two samples among them, as indices.
+    void setColumnSteps(const Plane& in, int channels, int w);
+
+    VectorSteps::Width m_steps;
     std::vector<std::uint8_t> m_planes;   // the sampled planar 4:2:0 picture
     std::vector<int> m_columns;           // each output column's left source sample, as an offset in the row
     std::vector<std::uint16_t> m_weights; // and the right one's weight, of 256
     std::vector<std::uint16_t> m_rows;    // the two source rows of an output row, blended
+    std::vector<int> m_stepFirst;         // the column steps: each one's first sample (-1: none)
+    std::vector<std::uint16_t> m_stepPicks; // and 32 indices (16 columns' two samples)
+    std::vector<std::uint32_t> m_pairWeights; // each column's two weights of 256, the left's low
 };

@@ -7,7 +7,8 @@
 // road in floating point, for a table of colours inside and outside the RGB cube and for odd
 // sizes, with the samples of colours the cube holds copied as they are. The monitors' picture:
 // its size for a table of views' sizes, and a picture sampled bilinearly at a smaller size,
-// upright, a ramp coming out as the mean of the samples it lies between.
+// upright, a ramp coming out as the mean of the samples it lies between. Every width of steps
+// the processor takes (AVX2, AVX-512) gives the plain way's bytes, bit for bit, in each.
 
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/MonitorScale.h"
@@ -63,8 +64,8 @@ TEST(CpuConvert, Yuv420ToRgbaMatchesTheStandardsFormulas)
         bool nv12, bt709;
     };
     // Odd sides too: the last column's and row's chroma samples serve the pixels their blocks hold.
-    const Case cases[] = {{64, 36, false, false}, {64, 36, false, true}, {162, 94, true, true},
-                          {18, 6, true, false},   {17, 9, false, true},  {33, 7, true, false}};
+    const Case cases[] = {{64, 36, false, false}, {64, 36, false, true}, {162, 94, true, true}, {18, 6, true, false},
+                          {17, 9, false, true},   {33, 7, true, false},  {67, 5, false, true},  {96, 4, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (c.nv12 ? " NV12" : " planar")
                                         << (c.bt709 ? " BT.709" : " BT.601"));
@@ -97,11 +98,22 @@ TEST(CpuConvert, Yuv420ToRgbaMatchesTheStandardsFormulas)
         const CpuConvert::Yuv420 from{y.data(), c.w, c.nv12 ? uv.data() : u.data(),
                                       c.nv12 ? uv.data() + 1 : v.data(), c.nv12 ? 2 * cw : cw, c.nv12 ? 2 : 1};
         // The pixels come R, G, B, A (the texture's own order); the reference is B, G, R, A.
-        CpuConvert::yuv420ToRgba(from, c.w, c.h, c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
-                                 got.data(), c.w * 4);
+        const CpuConvert::Matrix matrix = c.bt709 ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601;
+        CpuConvert::yuv420ToRgba(from, c.w, c.h, matrix, got.data(), c.w * 4);
         for (size_t i = 0; i < got.size(); i += 4)
             std::swap(got[i], got[i + 2]);
         EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
+        // Every width of steps the processor takes gives the plain way's bytes, bit for bit (16
+        // pixel pairs a step with AVX-512, the rest of a row and an odd last pixel as before).
+        Bytes plain(got.size() + 64, 0x5a);
+        ASSERT_TRUE(CpuConvert::yuv420ToRgbaTaking(VectorSteps::Width::Plain, from, c.w, c.h, matrix, plain.data(), c.w * 4));
+        for (const VectorSteps::Width steps : {VectorSteps::Width::Avx2, VectorSteps::Width::Avx512}) {
+            SCOPED_TRACE(int(steps));
+            Bytes wide(plain.size(), 0x5a);
+            if (!CpuConvert::yuv420ToRgbaTaking(steps, from, c.w, c.h, matrix, wide.data(), c.w * 4))
+                continue; // this processor lacks them
+            EXPECT_EQ(rbtest::compareBytes(wide.data(), plain, 0), "") << "(with the bytes past the picture)";
+        }
         // The bright mark stays in the top-left corner, not the bottom-left.
         const size_t bottom = size_t((c.h - 1) * c.w * 4);
         EXPECT_GT(got[0] + got[1] + got[2], got[bottom] + got[bottom + 1] + got[bottom + 2] + 300);
@@ -150,8 +162,13 @@ TEST(CpuConvert, BgraToNv12AndUyvyMatchSwscale)
 TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    EXPECT_EQ(CpuConvert::yuv420ToNv12TakesAvx2Steps(), bool(__builtin_cpu_supports("avx2")))
-        << "the conversion takes its AVX2 steps where the processor has AVX2, and only there";
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                        && __builtin_cpu_supports("avx512vl");
+    const VectorSteps::Width widest = avx512                             ? VectorSteps::Width::Avx512
+                                      : __builtin_cpu_supports("avx2") ? VectorSteps::Width::Avx2
+                                                                       : VectorSteps::Width::Plain;
+    EXPECT_EQ(int(VectorSteps::widest()), int(widest))
+        << "the conversions take the widest steps the processor has, and only those";
 #endif
     struct Case {
         int w, h;
@@ -188,7 +205,7 @@ TEST(CpuConvert, Yuv420ToNv12IsTheRoadThroughRgb)
         EXPECT_EQ(rbtest::compareBytes(got.data(), want, 1), "");
         // The plain way, built without AVX2: the same picture, to the code value.
         Bytes plain(want.size());
-        CpuConvert::yuv420ToNv12Plain(from, c.w, c.h, matrix, plain.data());
+        ASSERT_TRUE(CpuConvert::yuv420ToNv12Taking(VectorSteps::Width::Plain, from, c.w, c.h, matrix, plain.data()));
         EXPECT_EQ(rbtest::compareBytes(plain.data(), got, 0), "");
     }
 
@@ -303,8 +320,12 @@ Laid lay(const Bytes& y, const Bytes& cb, const Bytes& cr, int w, int h)
 using Conversion = void (*)(const CpuConvert::Yuv420&, int, int, CpuConvert::Matrix, uint8_t*);
 // The way this processor takes (the AVX2 steps where it has AVX2) and the plain way, built
 // without AVX2 (what a processor without it runs).
+void plainWay(const CpuConvert::Yuv420& from, int w, int h, CpuConvert::Matrix matrix, uint8_t* nv12)
+{
+    ASSERT_TRUE(CpuConvert::yuv420ToNv12Taking(VectorSteps::Width::Plain, from, w, h, matrix, nv12));
+}
 const std::pair<const char*, Conversion> kConversions[] = {{"this processor's way", &CpuConvert::yuv420ToNv12},
-                                                           {"the plain way", &CpuConvert::yuv420ToNv12Plain}};
+                                                           {"the plain way", &plainWay}};
 
 const char* nameOf(CpuConvert::Matrix m)
 {
@@ -516,4 +537,121 @@ TEST(MonitorScale, TakesThePictureAtTheViewsSizeSampledBilinearlyAndUpright)
         EXPECT_NEAR(p[0], grey, 1.5);
         EXPECT_NEAR(p[2], grey, 1.5);
     }
+}
+
+// Every way the conversion takes its steps gives the plain way's bytes, bit for bit: the AVX2
+// steps and the AVX-512 steps (each where this processor has it) against the plain way, on
+// pictures of every sample value, of the quadrants three quarters outside the cube, of colours
+// the cube holds (copied), and of bands of both a step or less wide (steps copied and held in
+// turn, some held untested after one that needed holding), planar and NV12 in padded planes,
+// both matrices, at sizes of whole steps, of steps and a rest, of less than a step, odd widths
+// (a last column of its own) and odd heights (a last row alone); nothing written past the
+// picture.
+TEST(CpuConvert, Yuv420ToNv12GivesThePlainWaysBytesEveryWay)
+{
+    using CpuConvert::Matrix;
+    using Steps = VectorSteps::Width;
+    enum class Kind { EveryValue, Quadrants, Inside, Bands };
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{128, 6}, {1920, 8}, {190, 5}, {100, 4}, {62, 2}, {18, 3}, {129, 4}, {127, 7}, {65, 2},
+                          {63, 3},  {3, 2},    {1, 2}};
+    const std::pair<const char*, Steps> ways[] = {{"the AVX2 steps", Steps::Avx2},
+                                                      {"the AVX-512 steps", Steps::Avx512}};
+    int taken = 0;
+    for (const Size& size : sizes)
+        for (const Kind kind : {Kind::EveryValue, Kind::Quadrants, Kind::Inside, Kind::Bands}) {
+            const int w = size.w, h = size.h, cw = (w + 1) / 2, ch = (h + 1) / 2;
+            Bytes y(size_t(w * h)), cb(size_t(cw * ch)), cr(cb.size());
+            for (int row = 0; row < h; ++row)
+                for (int x = 0; x < w; ++x) {
+                    const size_t i = size_t(row * w + x);
+                    const bool band = (x / 48) % 3 == 1; // outside the cube in every third band of 48
+                    y[i] = kind == Kind::EveryValue ? uint8_t(i * 37 + i / 7)
+                           : kind == Kind::Quadrants ? uint8_t(x < w / 2 ? 81 : 145)
+                           : kind == Kind::Inside    ? uint8_t(60 + (x * 7 + row * 3) % 120)
+                                                     : uint8_t(band ? 20 + x % 5 : 100 + (x + row) % 30);
+                }
+            for (int row = 0; row < ch; ++row)
+                for (int x = 0; x < cw; ++x) {
+                    const size_t i = size_t(row * cw + x);
+                    const bool band = (2 * x / 48) % 3 == 1;
+                    cb[i] = kind == Kind::EveryValue ? uint8_t(i * 53 + 11)
+                            : kind == Kind::Quadrants ? uint8_t(row < ch / 2 ? 90 : 240)
+                            : kind == Kind::Inside    ? uint8_t(118 + x % 20)
+                                                      : uint8_t(band ? 240 : 120 + x % 9);
+                    cr[i] = kind == Kind::EveryValue ? uint8_t(i * 91 + i / 5 + 3)
+                            : kind == Kind::Quadrants ? uint8_t(x < cw / 2 ? 240 : 34)
+                            : kind == Kind::Inside    ? uint8_t(118 + row % 20)
+                                                      : uint8_t(band ? 128 : 130 - x % 7);
+                }
+            const Laid laid = lay(y, cb, cr, w, h);
+            const size_t bytes = size_t(w * h) + size_t(cw * ch * 2);
+            for (const Matrix matrix : {Matrix::Bt601, Matrix::Bt709})
+                for (const bool nv12 : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << w << "x" << h << " kind " << int(kind) << " " << nameOf(matrix)
+                                                    << (nv12 ? " NV12" : " planar"));
+                    Bytes plain(bytes + 64, 0xee);
+                    ASSERT_TRUE(CpuConvert::yuv420ToNv12Taking(Steps::Plain, laid.picture(nv12), w, h, matrix,
+                                                               plain.data()));
+                    for (const auto& [name, steps] : ways) {
+                        SCOPED_TRACE(name);
+                        Bytes got(plain.size(), 0xee);
+                        if (!CpuConvert::yuv420ToNv12Taking(steps, laid.picture(nv12), w, h, matrix, got.data()))
+                            continue; // this processor lacks them
+                        ++taken;
+                        EXPECT_EQ(rbtest::compareBytes(got.data(), plain, 0), "");
+                        for (size_t i = bytes; i < got.size(); ++i)
+                            ASSERT_EQ(got[i], 0xee) << "written past the picture at " << i;
+                    }
+                }
+        }
+    const bool anyWide = VectorSteps::widest() != Steps::Plain;
+    EXPECT_EQ(taken > 0, anyWide) << "every way this processor has was taken";
+}
+
+// The monitors' picture sampled every way gives the plain way's bytes, bit for bit: the AVX-512
+// column steps and RGBA steps (where this processor has them) against a column at a time and
+// the compiler's loop, from pictures of
+// every sample value, planar and NV12, at the main window's tile (a third), at other
+// reductions (steps that all pick within their reach, some that do not, none that do), at odd
+// sides and at widths that end in a part of a step; nothing written past the picture.
+TEST(MonitorScale, EveryWayGivesThePlainWaysBytes)
+{
+    if (!VectorSteps::takes(VectorSteps::Width::Avx512))
+        GTEST_SKIP() << "this processor has no AVX-512: the plain way is the only one";
+    struct Case {
+        int w, h, ow, oh;
+    };
+    const Case cases[] = {{1920, 1080, 660, 371}, {1920, 1080, 60, 33}, {1280, 720, 661, 372}, {64, 36, 33, 19},
+                          {64, 36, 48, 27},       {64, 36, 32, 18},     {200, 100, 17, 9},     {96, 54, 95, 53}};
+    for (const Case& c : cases)
+        for (const bool nv12 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.ow << "x" << c.oh
+                                            << (nv12 ? " NV12" : " planar"));
+            const int luma = c.w * c.h, quarter = luma / 4;
+            Bytes picture(size_t(luma + 2 * quarter));
+            for (size_t i = 0; i < picture.size(); ++i)
+                picture[i] = uint8_t(i * 37 + i / 7 + i / 1031);
+            const CpuConvert::Yuv420 from =
+                nv12 ? CpuConvert::Yuv420{picture.data(), c.w, picture.data() + luma, picture.data() + luma + 1, c.w, 2}
+                     : CpuConvert::Yuv420{picture.data(), c.w, picture.data() + luma, picture.data() + luma + quarter,
+                                          c.w / 2, 1};
+            const size_t bytes = size_t(c.ow * c.oh * 4);
+            Bytes plain(bytes + 64, 0x5a), steps(bytes + 64, 0x5a);
+            MonitorScale(VectorSteps::Width::Plain)
+                .take(from, c.w, c.h, c.ow, c.oh, CpuConvert::Matrix::Bt709, plain.data());
+            MonitorScale stepped(VectorSteps::Width::Avx512);
+            stepped.take(from, c.w, c.h, c.ow, c.oh, CpuConvert::Matrix::Bt709, steps.data());
+            EXPECT_EQ(rbtest::compareBytes(steps.data(), plain, 0), "");
+            for (size_t i = bytes; i < steps.size(); ++i)
+                ASSERT_EQ(steps[i], 0x5a) << "written past the picture at " << i;
+            // A second take of another size by the same instance: its steps set anew.
+            Bytes again(size_t(32 * 18 * 4)), againPlain(again.size());
+            stepped.take(from, c.w, c.h, 32, 18, CpuConvert::Matrix::Bt601, again.data());
+            MonitorScale(VectorSteps::Width::Plain)
+                .take(from, c.w, c.h, 32, 18, CpuConvert::Matrix::Bt601, againPlain.data());
+            EXPECT_EQ(rbtest::compareBytes(again.data(), againPlain, 0), "");
+        }
 }
