@@ -348,32 +348,23 @@ const unsigned char* SharedMem::readInPlace(int size)
         return nullptr;
     if (size == 0)
         return m_data; // nothing to wait for, as read() of no bytes
-    if (!wait(m_waitSem))
-        return nullptr;
-    if (!m_creator && m_endSem && sem_trywait(m_endSem) == 0) {
-        m_endRequested = true;
-        return nullptr;
-    }
     // The peer's copy into the segment ended before its signal; its lock is taken and given back
     // here as around a copy, so nothing of that copy is still under way.
-    if (!lock())
-        return nullptr;
-    unlock();
-    sem_post(m_signalSem);
-    return m_data;
+    const unsigned char* message = awaitMessage();
+    if (message)
+        answer();
+    return message;
 }
 
 bool SharedMem::readHeader(unsigned char* data, int size)
 {
     if (!m_data || size < 0 || (size > 0 && !data))
         return false;
-    if (!wait(m_waitSem))
+    const unsigned char* message = awaitMessage();
+    if (!message)
         return false;
-    if (!lock())
-        return false;
-    std::memcpy(data, m_data, size_t(std::min(size, chunkBytes())));
-    unlock();
-    sem_post(m_signalSem);
+    std::memcpy(data, message, size_t(std::min(size, chunkBytes())));
+    answer();
     return true;
 }
 
@@ -381,12 +372,7 @@ bool SharedMem::writeHeader(const unsigned char* data, int size)
 {
     if (!m_data || size < 0 || (size > 0 && !data))
         return false;
-    if (!lock())
-        return false;
-    std::memcpy(m_data, data, size_t(std::min(size, chunkBytes())));
-    unlock();
-    sem_post(m_signalSem);
-    return wait(m_waitSem);
+    return writeMessage(data, std::min(size, chunkBytes()), nullptr, 0);
 }
 
 bool SharedMem::writeMessage(const unsigned char* head, int headSize, const unsigned char* body, int bodySize)
