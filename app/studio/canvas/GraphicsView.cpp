@@ -254,9 +254,14 @@ void GraphicsView::setGraphicsScene(KStudio::GraphicsScene* scene)
 
 unsigned GraphicsView::pictures() const
 {
-    // Only the mix the canvas shows behind the scene (named at its last paint): a mix it does not
-    // show would be drawn at every frame the engine mixes, for nothing, and keep the engine from
-    // letting a lone source stand for it.
+    // Only the mix the canvas shows behind the scene (named at its last paint), and only for a
+    // frame whose picture of it the canvas is to copy: a mix it does not show, or a picture of it
+    // the canvas's pace passes over, would be drawn at every frame the engine mixes, for nothing,
+    // and keep the engine from letting a lone source stand for it (the program on the direct road:
+    // a moving program drawn at every frame costs the software rasteriser two full-frame passes
+    // a frame, where the canvas shows a picture of it about every third frame).
+    if (!m_liveMixWanted.load())
+        return SourcePictures;
     switch (m_liveMixIndex.load()) {
     case 0:
         return SourcePictures | ProgramPicture;
