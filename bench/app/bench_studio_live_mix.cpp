@@ -24,11 +24,13 @@
 //   (target: what the moving mix adds to the canvas, mix less plain, at most what the monitor
 //   costs to show the same mix, monitor less closed, per second and per picture: the canvas's
 //   cost over its paints for pictures against the monitor's over the pictures it showed)
-// The last line sums up the canvas's and the monitor's costs, still and moving, with the load
-// average seen over the run.
+// The moving states' differences are printed thread by thread as well: the window's rasteriser
+// threads carry every window's drawing and swing the most from one measure to the next. The last
+// line sums up the canvas's and the monitor's costs, still and moving, with the load average seen
+// over the run.
 //
 // Run under Xvfb (with the tests' display variables); never run by CTest. Arguments: [seconds]
-// per state (default 15).
+// per state (default 15), [rounds] of the moving states, turn about (default 1).
 
 #include "app/control/ModelManager.h"
 #include "app/control/Variant.h"
@@ -59,9 +61,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -144,7 +148,37 @@ struct Measured {
     double cpu = 0;
     double canvasPictures = 0;
     double monitorPictures = 0;
+    QMap<QString, double> threads; // CPU seconds per second by thread
+    // One of rounds measures of a state, into their mean.
+    void add(const Measured& one, int rounds)
+    {
+        cpu += one.cpu / rounds;
+        canvasPictures += one.canvasPictures / rounds;
+        monitorPictures += one.monitorPictures / rounds;
+        for (auto it = one.threads.cbegin(); it != one.threads.cend(); ++it)
+            threads[it.key()] += it.value() / rounds;
+    }
 };
+
+// What one state cost beyond another, thread by thread (the largest differences, either way):
+// the window's rasteriser threads carry every window's drawing and swing the most from one
+// measure to the next, the others show where a state's own work went.
+void printThreadCosts(const char* what, const Measured& state, const Measured& base)
+{
+    QList<QPair<double, QString>> rows;
+    QStringList names = state.threads.keys() + base.threads.keys();
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        const double more = state.threads.value(name) - base.threads.value(name);
+        if (std::abs(more) >= 0.002)
+            rows.append({more, name});
+    }
+    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return std::abs(a.first) > std::abs(b.first); });
+    std::printf("  %s by thread:", what);
+    for (const auto& row : rows)
+        std::printf(" %s %+.3f;", qPrintable(row.second), row.first);
+    std::printf("\n");
+}
 
 // Runs the event loop for seconds and prints a row.
 Measured measure(const char* state, KinetEngine* engine, GraphicsView* canvas, Projector* monitor, int seconds)
@@ -169,9 +203,14 @@ Measured measure(const char* state, KinetEngine* engine, GraphicsView* canvas, P
                 static_cast<long long>(after.mixed - before.mixed), after.paints - before.paints,
                 after.repaints - before.repaints, after.copies - before.copies,
                 static_cast<long long>(after.shown - before.shown));
-    benchcpu::printThreads(threadsStart, benchcpu::byThread(), wall, 14);
+    const QMap<QString, double> threadsEnd = benchcpu::byThread();
+    benchcpu::printThreads(threadsStart, threadsEnd, wall, 14);
     std::fflush(stdout);
-    return {cpu / wall, double(after.repaints - before.repaints) / wall, double(after.shown - before.shown) / wall};
+    Measured measured{cpu / wall, double(after.repaints - before.repaints) / wall,
+                      double(after.shown - before.shown) / wall, {}};
+    for (auto it = threadsEnd.cbegin(); it != threadsEnd.cend(); ++it)
+        measured.threads[it.key()] = (it.value() - threadsStart.value(it.key())) / wall;
+    return measured;
 }
 
 // CPU milliseconds per picture of a cost in CPU seconds per second spread over pictures per
@@ -220,6 +259,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     nameBenchApp();
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
 
     int result = 1;
     {
@@ -275,6 +315,9 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the studio did not show\n");
             studio->resize(1600, 1000);
             benchapp::waitFor([&] { return canvas->paints() > 0; }, 10000);
+            // What the studio does once as it opens (its lists, the scene's first pictures) is
+            // over before a state is measured.
+            spin(3000);
         };
         const auto close = [&] {
             studio->hide();
@@ -317,22 +360,32 @@ int main(int argc, char** argv)
         std::printf("  open over closed: %+.3f (at most %+.3f) %s\n", stillOver, kStillOverClosed,
                     stillOver <= kStillOverClosed ? "ok" : "OVER");
 
-        std::printf(" the clip playing:\n");
+        // The moving states turn about, round after round, so that the machine's drift from one
+        // minute to the next falls on each of them alike; each state's figures are the mean of
+        // its rounds.
+        std::printf(" the clip playing (%d rounds):\n", rounds);
         setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "1");
-        const double movingClosed = measure("closed", engine, canvas, nullptr, seconds).cpu;
-        open();
-        const double movingPlain = measure("plain", engine, canvas, nullptr, seconds).cpu;
-        fillWithProgram(studio, true);
-        const Measured movingMix = measure("mix", engine, canvas, nullptr, seconds);
-        fillWithProgram(studio, false);
-        close();
+        Measured closedMeasured;
+        Measured plainMeasured;
+        Measured movingMix;
         Measured shown;
-        {
+        for (int round = 0; round < rounds; ++round) {
+            closedMeasured.add(measure("closed", engine, canvas, nullptr, seconds), rounds);
+            open();
+            plainMeasured.add(measure("plain", engine, canvas, nullptr, seconds), rounds);
+            fillWithProgram(studio, true);
+            movingMix.add(measure("mix", engine, canvas, nullptr, seconds), rounds);
+            fillWithProgram(studio, false);
+            close();
             std::unique_ptr<Projector> monitor = programMonitor(&preset, frame);
-            shown = measure("monitor", engine, canvas, monitor.get(), seconds);
+            shown.add(measure("monitor", engine, canvas, monitor.get(), seconds), rounds);
             monitor->stop();
         }
         setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
+        const double movingClosed = closedMeasured.cpu;
+        const double movingPlain = plainMeasured.cpu;
+        printThreadCosts("the moving mix on the canvas (mix less plain)", movingMix, plainMeasured);
+        printThreadCosts("the monitor (monitor less closed)", shown, closedMeasured);
         const double mixCost = movingMix.cpu - movingPlain;
         const double monitorCost = shown.cpu - movingClosed;
         const double mixPicture = perPicture(mixCost, movingMix.canvasPictures);

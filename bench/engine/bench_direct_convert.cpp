@@ -11,7 +11,9 @@
 // at the main window's tile (660x371, MonitorScale::take: sampled, then converted to RGBA),
 // planar and NV12, from a picture in the caches and from pictures that are not, both ways (its
 // AVX-512 column and RGBA steps where the processor has them, and a column at a time with the
-// compiler's loop for the RGBA). No GL display needed; never run by CTest.
+// compiler's loop for the RGBA); and the studio canvas's picture of a lone clip on program
+// (MonitorScale::take at the canvas's frame, larger or smaller than the clip). No GL display
+// needed; never run by CTest.
 // Arguments: Google Benchmark's.
 
 #include "libkinetengine/gpu/CpuConvert.h"
@@ -21,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -204,6 +207,30 @@ void BM_MonitorPicture(benchmark::State& state)
                    + (uncached ? ", uncached" : ""));
 }
 
+// The studio canvas's picture of a lone clip on program (the program on the CPU): a 960x540 or
+// a 1920x1080 planar clip sampled to a 1134x638 frame, from pictures not in the caches, the
+// processor's own steps.
+void BM_CanvasPicture(benchmark::State& state)
+{
+    const int w = int(state.range(0)), h = w * 9 / 16;
+    const Bytes planar = picture(Kind::Quadrants, w, h);
+    std::vector<Bytes> copies(16, planar), nv12Copies(copies.size());
+    std::vector<CpuConvert::Yuv420> froms;
+    for (size_t i = 0; i < copies.size(); ++i)
+        froms.push_back(laid(copies[i], w, h, false, nv12Copies[i]));
+    constexpr int frameW = 1134, frameH = 638;
+    Bytes rgba(size_t(frameW) * frameH * 4);
+    MonitorScale scale;
+    size_t turn = 0;
+    for (auto _ : state) {
+        scale.take(froms[turn], w, h, frameW, frameH, CpuConvert::Matrix::Bt709, rgba.data());
+        benchmark::DoNotOptimize(rgba.data());
+        benchmark::ClobberMemory();
+        turn = (turn + 1) % froms.size();
+    }
+    state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " to 1134x638, uncached");
+}
+
 void kinds(benchmark::internal::Benchmark* b)
 {
     for (int kind : {int(Kind::Inside), int(Kind::Quadrants), int(Kind::EveryValue)})
@@ -234,6 +261,7 @@ BENCHMARK(BM_MonitorPicture)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5);
 BENCHMARK(BM_DirectTake)->Arg(1280)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_CanvasPicture)->Arg(960)->Arg(1920)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
 
