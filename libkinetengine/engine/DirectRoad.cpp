@@ -75,12 +75,9 @@ int KinetEngine::programLayers(Media** layers, int max, QRect* covers) const
     return count;
 }
 
-bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers)
+bool KinetEngine::aloneOnProgram(Media* media)
 {
-    if (!media || !m_directRoad.load() || ConversionPaths::current() != ConversionPath::Cpu || studioMode.load()
-        || !m_snapshotRequests.isEmpty() || isOutputDelay())
-        return false;
-    MediaPreset* preset = media->mediaPreset();
+    MediaPreset* preset = media ? media->mediaPreset() : nullptr;
     if (!preset || !media->enableVideo())
         return false;
     const int kind = preset->mediaInfo()->kind;
@@ -100,9 +97,17 @@ bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& views
         return false;
     GfxTransition* background = buses.at(0);
     const QSize canvas(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
-    if (background->state() != GfxTransition::Idle || background->isSeekingActive() || background->isStartPending()
-        || !background->programFillsCanvas(canvas))
+    return background->state() == GfxTransition::Idle && !background->isSeekingActive()
+           && !background->isStartPending() && background->programFillsCanvas(canvas);
+}
+
+bool KinetEngine::directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers)
+{
+    if (!media || !m_directRoad.load() || ConversionPaths::current() != ConversionPath::Cpu || studioMode.load()
+        || !m_snapshotRequests.isEmpty() || isOutputDelay() || !aloneOnProgram(media))
         return false;
+    const QList<GfxTransition*> buses = transitions();
+    const QSize canvas(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height);
     // The keyers from the lowest up, as the mix draws them over the background.
     layers.clear();
     for (int i = buses.size() - 1; i >= 1; --i) {

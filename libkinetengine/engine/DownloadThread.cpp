@@ -274,9 +274,16 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
     unsigned mixed = 0; // pictures of views that draw no source in place of a mix
     QSize drawn(0, 0);
     bool unbounded = false;
+    QSize bytes;
     for (IVideoRender* render : videoRenders()) {
         const unsigned pictures = render->pictures();
         shown |= pictures;
+        if ((pictures & IVideoRender::ProgramBytes) != 0
+            && (pictures & (IVideoRender::ProgramPicture | IVideoRender::CleanProgramPicture)) != 0) {
+            const QSize size = render->programBytesSize();
+            if (size.isValid() && !size.isEmpty())
+                bytes = bytes.isValid() ? bytes.expandedTo(size) : size;
+        }
         if ((pictures & IVideoRender::MixFromSource) == 0)
             mixed |= pictures;
         if ((pictures & (IVideoRender::SourcePictures | IVideoRender::MixFromSource)) != 0) {
@@ -287,6 +294,7 @@ KinetEngine::FrameNeeds KinetEngine::frameNeeds()
         }
     }
     needs.sourceDrawSize = unbounded ? QSize() : drawn;
+    needs.programBytesSize = bytes;
     needs.program = (shown & IVideoRender::ProgramPicture) != 0;
     needs.programMix = (mixed & (IVideoRender::ProgramPicture | IVideoRender::CleanProgramPicture)) != 0;
     const bool delayOnBus = m_outputDelay && (containsPreview(m_outputDelay) || containsProgram(m_outputDelay));

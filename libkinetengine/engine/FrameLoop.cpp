@@ -141,6 +141,7 @@ void KinetEngine::renderFrame()
     m_previewStanding =
         previewStandIn(QSize(m_projectPreset.videoOutput()->width, m_projectPreset.videoOutput()->height));
     m_directMedia = chooseDirect();
+    chooseProgramBytes();
     updateInputs();
     m_directFrame = m_directMedia && m_directMedia->texture() && m_directMedia->texture()->directCurrent();
 
@@ -189,6 +190,7 @@ void KinetEngine::renderFrame()
     m_readbacksAsked.store(m_frameStamp.frame, std::memory_order_release);
     m_directMedia = nullptr;
     m_directFrame = false;
+    m_bytesMedia = nullptr;
     glFlush();
     m_framesRendered.fetch_add(1);
     m_framePace.drawn();
@@ -402,6 +404,7 @@ void KinetEngine::updateInputs()
         // A texture the direct road left behind takes its picture again once the mix or a reader
         // other than the views draws it.
         GLTexture* own = media->texture();
+        const quint64 bytesBefore = own ? own->pictureBytesStamp() : 0;
         const bool stale = own && own->textureStale() && own->directTake() != GLTexture::DirectTake::Only
                            && own->monitorSize().isEmpty();
         if (media->playState() == EnumType::Playing || always || stale) {
@@ -414,6 +417,10 @@ void KinetEngine::updateInputs()
         media->applyEffect();
         if (!decoded)
             continue;
+        // Bytes of the picture before are not the texture's picture now (a texture made anew by
+        // the decoding holds none).
+        if (GLTexture* now = media->texture(); now && now->pictureBytes() && now->pictureBytesStamp() == bytesBefore)
+            now->setPictureBytes(FrameBytes(), QSize(), 0);
         // The scenes that show the source draw its new picture later in this same frame.
         notePicture(media);
         GLTexture* texture = media->texture();
@@ -549,6 +556,7 @@ void KinetEngine::renderMixBuses()
     if (program == 0 && !m_programAsLast)
         textures->noteMixDrawn(0);
     m_programFramebuffer.store(program);
+    keepProgramBytes();
     GLFramebufferObject* sources[3] = {f[program], f[1], f[2]};
     serveSnapshots(sources, 3);
     markMixed();
@@ -598,6 +606,7 @@ void KinetEngine::renderStudioBus()
     m_programSource.store(nullptr);
     setProgramLayers({});
     m_previewSource.store(nullptr);
+    m_programBytes.reset();
     GLFramebufferObject* sources[1] = {f0};
     serveSnapshots(sources, 1);
     markMixed();

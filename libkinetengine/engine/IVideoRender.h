@@ -14,6 +14,9 @@
 // (KinetEngine::publishReadWhenDone); a view that shows such a picture looks again then.
 // sourceDrawSize() bounds the size at which the view draws sources' own textures, so the engine
 // may give a view that draws them small a picture of that size in their place.
+// A view that says ProgramBytes as well takes the program on the CPU (KinetEngine::programBytes)
+// at programBytesSize() on a frame whose program is a lone source filling the canvas, and reads
+// the mix itself on any other frame.
 
 class IVideoRender {
 public:
@@ -31,7 +34,14 @@ public:
         MixFromSource = 1u << 5,
         // Not a picture: the view shows a new picture after every frame (a monitor window), not
         // at a view's pace: a source's texture it draws takes every picture of the source.
-        EveryFrame = 1u << 6
+        EveryFrame = 1u << 6,
+        // Not a picture: the view copies the program (or the clean program) into its own memory
+        // and takes it from the source's decoded picture, sampled to programBytesSize() on the
+        // CPU, whenever a lone source filling the canvas with nothing over it is the program:
+        // neither the mix's read-back nor a scaling of the whole picture on the CPU is made for
+        // it then. It still says ProgramPicture (or CleanProgramPicture) for the frames that
+        // are not so.
+        ProgramBytes = 1u << 7
     };
 
     virtual void mixing() = 0;
@@ -43,6 +53,9 @@ public:
     // GLTexture::drawViewTexture; any thread. An invalid size (the default): no bound, the view
     // draws sources' textures at any size with the texture's own picture.
     virtual QSize sourceDrawSize() const { return QSize(); }
+    // The size, in pixels, at which a view saying ProgramBytes takes the program's picture; any
+    // thread. An invalid size: none.
+    virtual QSize programBytesSize() const { return QSize(); }
     virtual void picturesPublished() {}
 
 protected:

@@ -13,6 +13,7 @@
 #include "libcommon/presets/ProjectPreset.h"
 #include "libencoder/core/OutputFault.h"
 #include "libingest/output/OutputInfo.h"
+#include "libcommon/media/FrameBytes.h"
 #include "libcommon/media/TimeStamp.h"
 #include "libkinetengine/engine/FramePace.h"
 #include "libkinetengine/engine/MixRecord.h"
@@ -296,6 +297,12 @@ public:
     // The mix frame-buffer that holds the last mixed program (what read-back slot 0 reads): 0,
     // or 1 (the clean program) while no keyer is on air and no view reads frame-buffer 0.
     int programFramebuffer() const { return m_programFramebuffer.load(); }
+    // The program's picture on the CPU for views saying IVideoRender::ProgramBytes, from their
+    // mixing() inside the frame: the lone program source's picture sampled to the size they
+    // asked (its size, and its stamp: a stamp of TextureManager's, new for each picture), where
+    // the program mixed last (and the clean program) was that source alone; null where it was
+    // not, or where the source gave none (the view reads the mix). Processing thread.
+    FrameBytes programBytes(QSize* size, quint64* stamp) const;
     bool isFrameMixed() const { return m_frameMixed.load() != 0; }
     bool hasProcessingThread() const { return m_processingThread != nullptr; }
     bool hasDownloadThread() const { return m_downloadThread != nullptr; }
@@ -379,6 +386,9 @@ private:
         // The largest size at which the views that draw sources' textures draw them
         // (IVideoRender::sourceDrawSize); invalid where one of them gives no bound.
         QSize sourceDrawSize;
+        // The largest size at which views take the program on the CPU this frame
+        // (IVideoRender::ProgramBytes); invalid: none asks.
+        QSize programBytesSize;
     };
     FrameNeeds frameNeeds();
     // The direct road, chosen before the sources decode: the program source whose decoded
@@ -387,11 +397,23 @@ private:
     // source's texture is told to take nothing.
     Media* chooseDirect();
     bool directCandidate(Media* media, bool& textureWanted, bool& viewsOnly, std::vector<Media*>& layers);
+    // Whether media is the background bus's program at rest, a source's own picture (no scene,
+    // ticker or sound file; no effect) filling the canvas, with no fade: all the mix would draw
+    // of it is that picture (keyers over it aside).
+    bool aloneOnProgram(Media* media);
     // The size of the monitors' picture the direct road's source takes in place of its texture
     // this frame (GLTexture::setMonitorSize), for views alone drawing it well below its size;
     // empty when the texture is to take the whole picture (another reader may draw it: a
     // projector, the slot's settings preview, a scene, the output delay's copy).
     QSize monitorSize(Media* media, bool viewsOnly) const;
+    // The program's picture on the CPU: before the sources decode, the program source told to
+    // sample its picture for views that take it so (GLTexture::setBytesSize), while it is the
+    // lone program, filling the canvas with nothing over it; every other source told to take
+    // none. After the mix, the frame's program bytes where the program drawn was that source
+    // alone.
+    void chooseProgramBytes();
+    Media* programBytesCandidate();
+    void keepProgramBytes();
     // The keyer's program as a still layer the direct road lays over the program on the CPU: its
     // source's picture at the canvas size drawn 1:1 at rest, not live, with no effect, not
     // moving; null otherwise.
@@ -634,6 +656,12 @@ private:
     Media* m_previewStanding = nullptr;
     bool m_directFrame = false;
     bool m_directOnly = false;
+    // Processing thread: the source told to sample its picture for the views that take the
+    // program on the CPU this frame, and the program's bytes of the last frame mixed.
+    Media* m_bytesMedia = nullptr;
+    FrameBytes m_programBytes;
+    QSize m_programBytesSize;
+    quint64 m_programBytesStamp = 0;
     // Processing thread: the direct road stood for this frame's program, which was not drawn:
     // the program's frame-buffers (0 and 1) hold the picture of the last frame that drew it.
     bool m_programUndrawn = false;

@@ -123,6 +123,24 @@ public:
     GLFramebufferObject* monitorTarget(const QSize& size);
     GLFramebufferObject* monitorFbo() const { return m_monitorFbo; }
 
+    // The program's picture on the CPU for views that take it so (IVideoRender::ProgramBytes):
+    // while this texture's source is the lone program, the frame loop gives the size they take
+    // it at (setBytesSize; empty: none) before the source decodes, and an uploader that can
+    // samples each new picture to that size as RGBA rows, top row first (pictureBytes, a new
+    // share each picture, with a stamp of its own). Any new picture taken otherwise lets go of
+    // them: bytes held are always of the texture's picture. Processing thread.
+    void setBytesSize(const QSize& size) { m_bytesSize = size; }
+    QSize bytesSize() const { return m_bytesSize; }
+    const FrameBytes& pictureBytes() const { return m_pictureBytes; }
+    QSize pictureBytesSize() const { return m_pictureBytes ? m_pictureBytesSize : QSize(); }
+    quint64 pictureBytesStamp() const { return m_pictureBytesStamp; }
+    void setPictureBytes(FrameBytes bytes, const QSize& size, quint64 stamp)
+    {
+        m_pictureBytes = std::move(bytes);
+        m_pictureBytesSize = size;
+        m_pictureBytesStamp = stamp;
+    }
+
     // How many new pictures the frame loop took into this texture (processing thread): a mix
     // that drew it need not draw it again while the count stands, whichever source shows it.
     unsigned pictures() const { return m_pictures; }
@@ -189,6 +207,10 @@ private:
     bool m_opaquePicture = false;
     QSize m_monitorSize;
     bool m_monitorCurrent = false;
+    QSize m_bytesSize;
+    FrameBytes m_pictureBytes;
+    QSize m_pictureBytesSize;
+    quint64 m_pictureBytesStamp = 0;
     unsigned m_pictures = 0;
     qint64 m_pictureTime = -1;
 };

@@ -32,7 +32,8 @@ public:
     // not be well below full (the whole picture serves then).
     static QSize sizeFor(const QSize& full, const QSize& bound);
 
-    // The picture of width x height (even sides) sampled at outWidth x outHeight into rgba
+    // The picture of width x height (even sides) sampled at outWidth x outHeight (smaller, or
+    // larger where the studio's canvas takes a program smaller than the frame it shows) into rgba
     // (outWidth x outHeight x 4 bytes: R, G, B, A), converted with matrix as the whole picture's
     // upload converts it.
     void take(const CpuConvert::Yuv420& from, int width, int height, int outWidth, int outHeight,

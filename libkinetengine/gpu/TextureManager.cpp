@@ -100,10 +100,15 @@ quint64 TextureManager::mixDraws(int index) const
     return m_mixDraws[std::clamp(index, 0, MixCount - 1)].load();
 }
 
-void TextureManager::noteMixDrawn(int index)
+quint64 TextureManager::newStamp()
 {
     static std::atomic<quint64> stamps{0};
-    m_mixDraws[std::clamp(index, 0, MixCount - 1)].store(stamps.fetch_add(1) + 1);
+    return stamps.fetch_add(1) + 1;
+}
+
+void TextureManager::noteMixDrawn(int index)
+{
+    m_mixDraws[std::clamp(index, 0, MixCount - 1)].store(newStamp());
 }
 
 GLFramebufferObject* TextureManager::tempFbos(int index) const

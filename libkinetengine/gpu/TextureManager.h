@@ -46,6 +46,9 @@ public:
     // process, by any mix of any manager (0: never drawn). Any thread reads it.
     quint64 mixDraws(int index) const;
     void noteMixDrawn(int index);
+    // A stamp from the same count, for another copy of a mix's picture (a source's picture that
+    // stands for it, GLTexture::pictureBytes): no mix's stamp is ever the same.
+    static quint64 newStamp();
     GLFramebufferObject* tempFbos(int index) const;
     GLFramebufferObject* titleFbos(int index) const;
     GLFramebufferObject* titleSamplesFbo() const { return m_titleSamples; }

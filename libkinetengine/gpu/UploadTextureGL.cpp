@@ -10,12 +10,14 @@
 #include "libkinetengine/gpu/ConversionPath.h"
 #include "libkinetengine/gpu/CpuConvert.h"
 #include "libkinetengine/gpu/GLTexture.h"
+#include "libkinetengine/gpu/TextureManager.h"
 #include "libkinetengine/gpu/UploadBuffer.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 #include <cmath>
@@ -361,6 +363,33 @@ bool UploadTextureGL::takeDirect(const CpuConvert::Yuv420& from, const QSize& si
     return true;
 }
 
+void UploadTextureGL::takeBytes(const CpuConvert::Yuv420& from, GLTexture* texture)
+{
+    const QSize size = texture->bytesSize();
+    if (size.isEmpty())
+        return;
+    // From pictures of its own that nobody holds any more (not the shared pool's, which keeps
+    // pictures of one size: the direct road's for the encoders).
+    const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+    std::shared_ptr<PictureBytes> rgba;
+    for (std::shared_ptr<PictureBytes>& kept : m_bytesKept) {
+        if (kept && kept.use_count() == 1 && kept->size() == bytes) {
+            rgba = kept;
+            break;
+        }
+    }
+    if (!rgba) {
+        rgba = std::make_shared<PictureBytes>(bytes);
+        // the oldest let go of for it: the canvas holds a few at the most
+        std::rotate(m_bytesKept.begin(), m_bytesKept.begin() + 1, m_bytesKept.end());
+        m_bytesKept.back() = rgba;
+    }
+    m_monitorScale.take(from, m_width, m_height, size.width(), size.height(),
+                        hdMatrix(m_format, m_width, m_height) ? CpuConvert::Matrix::Bt709 : CpuConvert::Matrix::Bt601,
+                        rgba->data());
+    texture->setPictureBytes(std::move(rgba), size, TextureManager::newStamp());
+}
+
 bool UploadTextureGL::uploadMonitor(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture, bool fullFrame)
 {
     if (!fullFrame && texture->monitorCurrent() && texture->monitorFbo()->size() == size)
@@ -647,6 +676,10 @@ bool UploadTextureGL::updateTexture(GLTexture* texture, TextureUsagesFlag usage,
                 direct = takeDirect(from, directSize, texture);
                 texture->setDirectCurrent(direct); // a picture that cannot be scaled is uploaded
             }
+            // A picture the deinterlacing draws on from its own frame-buffer is no picture of
+            // the texture's yet.
+            if (fullFrame && usage != InterlaceFbo)
+                takeBytes(from, texture);
             // Views alone showing it, each at a fraction of its size: the monitors' picture at
             // the size they need in place of the whole one.
             const QSize monitor = direct && take == GLTexture::DirectTake::WithTexture ? texture->monitorSize() : QSize();

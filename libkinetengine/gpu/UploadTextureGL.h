@@ -30,6 +30,7 @@
 #include <QMutex>
 #include <QSize>
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -104,6 +105,9 @@ private:
     // frame-buffer (a repeat of a picture they hold is left as it is); false when that
     // frame-buffer could not be made.
     bool uploadMonitor(const CpuConvert::Yuv420& from, const QSize& size, GLTexture* texture, bool fullFrame);
+    // The decoded picture from sampled to the texture's bytes size (smaller or larger) as its
+    // picture bytes, where that size is set; else nothing.
+    void takeBytes(const CpuConvert::Yuv420& from, GLTexture* texture);
 
     CircuitQueue<unsigned char>* m_ring = nullptr;
     UploadBuffer* m_buffers = nullptr;
@@ -137,4 +141,7 @@ private:
     DirectScale m_directScale;
     MonitorScale m_monitorScale;
     std::vector<unsigned char> m_monitorPicture; // its RGBA, uploaded
+    // The pictures made for the texture's picture bytes, written again once nobody else holds
+    // them (the program's picture on the CPU: the texture's, the engine's and the studio's copies).
+    std::array<std::shared_ptr<PictureBytes>, 6> m_bytesKept;
 };

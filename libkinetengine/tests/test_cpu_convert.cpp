@@ -625,7 +625,9 @@ TEST(MonitorScale, EveryWayGivesThePlainWaysBytes)
         int w, h, ow, oh;
     };
     const Case cases[] = {{1920, 1080, 660, 371}, {1920, 1080, 60, 33}, {1280, 720, 661, 372}, {64, 36, 33, 19},
-                          {64, 36, 48, 27},       {64, 36, 32, 18},     {200, 100, 17, 9},     {96, 54, 95, 53}};
+                          {64, 36, 48, 27},       {64, 36, 32, 18},     {200, 100, 17, 9},     {96, 54, 95, 53},
+                          // larger, as the studio's canvas takes a small clip on program
+                          {960, 540, 1134, 638},  {320, 180, 889, 500}, {64, 36, 101, 57}};
     for (const Case& c : cases)
         for (const bool nv12 : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " to " << c.ow << "x" << c.oh

@@ -115,6 +115,7 @@ void PictureExchange::retire(Read& read)
 {
     // The buffer and its fence are objects of the engine's share group: freed with a context
     // of it current, never with the window's (the same name there is another object or none).
+    read.held.reset();
     const unsigned int buffer = read.buffer;
     void* fence = read.fence;
     read.buffer = 0;
@@ -240,33 +241,13 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     const bool scaled = !scaledTo.isEmpty() && scaledTo.width() <= from.width() &&
                         scaledTo.height() <= from.height() && scaledTo != from.size();
     const QSize size = scaled ? scaledTo : from.size();
-    int slot = -1;
-    bool wasMapped = false;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_published >= 0 && m_reads[m_published].serial == serial && m_reads[m_published].size == size)
-            return false;
-        for (const Read& read : m_reads)
-            if (read.state == ReadState::Reading && read.serial == serial && read.size == size)
-                return false;
-        // A buffer neither published, uploaded from nor being read: the window takes only the
-        // published one, so the one chosen stays free meanwhile.
-        slot = freeRead();
-        if (slot < 0) {
-            ++m_skipped;
-            return false;
-        }
-        m_nextRead = (slot + 1) % Copies;
-        wasMapped = m_reads[slot].mapped != nullptr;
-        m_reads[slot].state = ReadState::Free;
-        m_reads[slot].mapped = nullptr;
-    }
+    const int slot = takeFreeRead(serial, size);
+    if (slot < 0)
+        return false;
     Read& read = m_reads[slot];
     const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (read.buffer && !sharing(read.madeIn, context)) {
+    if (read.buffer && !sharing(read.madeIn, context))
         retire(read);
-        wasMapped = false;
-    }
     GLint packBound = 0;
     gl->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBound);
     if (!read.buffer) {
@@ -275,9 +256,6 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
         read.bytes = 0;
     }
     gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
-    // Still mapped from the picture it held before (published then, and let go since).
-    if (wasMapped)
-        gl->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
     if (read.bytes != bytes) {
         gl->glBufferData(GL_PIXEL_PACK_BUFFER, bytes, nullptr, GL_STREAM_READ);
         read.bytes = bytes;
@@ -329,6 +307,77 @@ bool PictureExchange::offer(GLFramebufferObject* source, quint64 serial, const Q
     }
     // A driver done by now (a software rasteriser often is) has it published at once.
     collect();
+    return true;
+}
+
+int PictureExchange::takeFreeRead(quint64 serial, const QSize& size)
+{
+    int slot = -1;
+    bool wasMapped = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_published >= 0 && m_reads[m_published].serial == serial && m_reads[m_published].size == size)
+            return -1;
+        for (const Read& read : m_reads)
+            if (read.state == ReadState::Reading && read.serial == serial && read.size == size)
+                return -1;
+        // A buffer neither published, uploaded from nor being read: the window takes only the
+        // published one, so the one chosen stays free meanwhile.
+        slot = freeRead();
+        if (slot < 0) {
+            ++m_skipped;
+            return -1;
+        }
+        m_nextRead = (slot + 1) % Copies;
+        wasMapped = m_reads[slot].mapped != nullptr && !m_reads[slot].held;
+        m_reads[slot].state = ReadState::Free;
+        m_reads[slot].mapped = nullptr;
+    }
+    // Nobody reads what it held now: bytes are let go of, and a buffer still mapped from the
+    // picture it held before (published then, and let go since) is unmapped in its own context.
+    Read& read = m_reads[slot];
+    read.held.reset();
+    if (wasMapped && read.buffer) {
+        QOpenGLContext* context = QOpenGLContext::currentContext();
+        QOpenGLExtraFunctions* gl = currentFunctions();
+        if (gl && sharing(read.madeIn, context)) {
+            GLint packBound = 0;
+            gl->glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBound);
+            gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, read.buffer);
+            gl->glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+            gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBound));
+        } else {
+            retire(read);
+        }
+    }
+    return slot;
+}
+
+bool PictureExchange::offerBytes(FrameBytes bytes, const QSize& size, quint64 serial, bool opaque)
+{
+    if (currentFunctions())
+        collect();
+    if (!bytes || size.isEmpty() || bytes->size() < size_t(size.width()) * size_t(size.height()) * 4)
+        return false;
+    // Pictures are published in the order they were offered: while a read offered before is
+    // under way, these bytes wait for a later offer (the read, finished, would be published
+    // over them).
+    if (reading())
+        return false;
+    const int slot = takeFreeRead(serial, size);
+    if (slot < 0)
+        return false;
+    Read& read = m_reads[slot];
+    read.held = std::move(bytes);
+    read.heldOpaque = opaque;
+    QMutexLocker lock(&m_mutex);
+    read.mapped = read.held->data();
+    read.size = size;
+    read.serial = serial;
+    read.state = ReadState::Ready;
+    m_published = slot;
+    ++m_publishedCount;
+    ++m_publishedBytes;
     return true;
 }
 
@@ -471,6 +520,7 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
     int readSlot = -1;
     int slot = -1;
     const void* pixels = nullptr;
+    bool knownOpaque = false; // the published bytes uploaded are opaque all over
     bool sampleHere = false;
     const std::uint8_t* from = nullptr;
     QSize published;
@@ -528,6 +578,7 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
                     readSlot = m_published;
                     ++read.uploads;
                     pixels = read.mapped;
+                    knownOpaque = read.held && read.heldOpaque;
                 }
             }
         }
@@ -589,7 +640,10 @@ PictureExchange::Taken PictureExchange::take(const QSize& scaledTo)
         // mix) holds something everywhere: not looked through again.
         bool opaque = small.opaque();
         QRect drawn = small.drawn();
-        if (!sampled || from) {
+        if (knownOpaque) {
+            opaque = true;
+            drawn = QRect(QPoint(0, 0), size);
+        } else if (!sampled || from) {
             opaque = opaqueAllOver(pixels, size);
             drawn = opaque ? QRect(QPoint(0, 0), size) : drawnPart(pixels, size);
         }
@@ -677,6 +731,12 @@ int PictureExchange::published() const
 {
     QMutexLocker lock(&m_mutex);
     return m_publishedCount;
+}
+
+int PictureExchange::publishedBytes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_publishedBytes;
 }
 
 int PictureExchange::uploaded() const

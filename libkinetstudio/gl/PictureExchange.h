@@ -15,8 +15,9 @@
 // to that size once the reader asks for it (PictureSampler), and the window uploads the newest picture
 // sampled so, never waiting for one, and sampling one itself only when it has none at the size
 // it asks for (its first picture, the first after its size changed), so that it shows that one at
-// once rather than the one before. A buffer published, being uploaded
-// or being sampled from is not read into again; a frame that finds every buffer busy leaves its
+// once rather than the one before. A picture the engine already holds in memory of its own (a
+// lone program source's picture sampled to the reader's size as it was uploaded) is published
+// as it is, with no read (offerBytes). A buffer published, being uploaded or being sampled from is not read into again; a frame that finds every buffer busy leaves its
 // picture for a later frame, and the window shows the one it has.
 //
 // The rule for every GL object the studio's window draws with (the canvas view, its rulers and
@@ -33,6 +34,7 @@
 // (FboRetirement); the window's textures are freed by clear() with the window's context current,
 // or go with that context.
 
+#include "libcommon/media/FrameBytes.h"
 #include "libkinetengine/gpu/FboRetirement.h"
 #include "libkinetstudio/gl/PictureSampler.h"
 
@@ -105,6 +107,13 @@ public:
     // same serial and size, no buffer free, no source). Never waits.
     bool offer(GLFramebufferObject* source, quint64 serial, const QRect& region = QRect(),
                const QSize& scaledTo = QSize());
+    // Publishes a picture the engine's side already holds in memory (size, tight RGBA rows as
+    // the engine's frame buffer's, top row first), held by the exchange from now on, with
+    // serial, unless serial is the one published or being read already at that size; publishes
+    // the reads done by now first. opaque: known to be opaque in every pixel (a decoded picture),
+    // not looked through again. False when it was not published (the same serial and size, no
+    // buffer free, no bytes or too few). Never waits.
+    bool offerBytes(FrameBytes bytes, const QSize& size, quint64 serial, bool opaque);
     // Publishes the reads the driver has finished; the count published. Never waits.
     int collect();
 
@@ -152,8 +161,9 @@ public:
     QSize publishedSize() const;
     // How many offers found no buffer free (each one published or being uploaded).
     int skippedOffers() const;
-    // How many pictures were published.
+    // How many pictures were published, and how many of them were offered as bytes.
     int published() const;
+    int publishedBytes() const;
     // How many pictures the window uploaded into its textures.
     int uploaded() const;
 
@@ -161,8 +171,11 @@ public:
 
 private:
     enum class ReadState { Free, Reading, Ready };
-    // A buffer of the engine's context and the picture read into it.
+    // A buffer of the engine's context and the picture read into it, or bytes offered as they
+    // are (held: mapped points into them, and the buffer, when there is one, is not mapped).
     struct Read {
+        FrameBytes held;
+        bool heldOpaque = false;
         unsigned int buffer = 0;
         qint64 bytes = 0;
         void* fence = nullptr;
@@ -188,6 +201,11 @@ private:
     void giveBack(int slot);
     void retire(Read& read);
     int freeRead() const;
+    // A free buffer for a new picture of serial at size (m_mutex not held): its slot, taken
+    // from the reads (nothing published or uploaded from it, no read under way), with what it
+    // held let go of and a buffer it had left unmapped; -1 where the picture is the one
+    // published or being read already, or no buffer is free.
+    int takeFreeRead(quint64 serial, const QSize& size);
     int shownFor(QOpenGLContext* context, quint64 serial, const QSize& size) const;
     // The texture of the context's (of any context's for none) with the newest picture (-1:
     // none); under m_mutex.
@@ -209,6 +227,7 @@ private:
     int m_nextRead = 0;
     int m_skipped = 0;
     int m_publishedCount = 0;
+    int m_publishedBytes = 0;
     int m_uploaded = 0;
     // The size the window takes pictures at (empty: as published), each sampled down to it
     // where it is smaller; under m_mutex. The sampler that samples them down for it, declared

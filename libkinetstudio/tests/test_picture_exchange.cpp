@@ -300,6 +300,103 @@ TEST_F(PictureExchangeTest, APictureKeepsItsRowsInTheWindowsTextureAndImage)
     }
 }
 
+// Pictures the engine holds in memory already are published as they are, at once, and share the
+// three buffers with the reads: offered turn about with reads (each buffer going from a mapped
+// read to held bytes and back), each picture reaches the window as its serial's, its rows in
+// their order, taken at its size or sampled down; the same bytes are not published twice, too
+// few bytes for the size are refused, and bytes wait while a read offered before them is under
+// way (published later, it would stand over them).
+TEST_F(PictureExchangeTest, BytesInMemoryAndReadsArePublishedTurnAboutInTheOrderOffered)
+{
+    PictureExchange exchange;
+    GLFramebufferObject picture(QSize(kWide, kHigh), QGLFramebufferObject::NoAttachment, GL_TEXTURE_2D, GL_RGBA8);
+    const auto bytesOf = [](quint64 n) {
+        auto bytes = std::make_shared<PictureBytes>(size_t(kWide) * kHigh * 4);
+        const QColor c = colourOf(n);
+        for (size_t i = 0; i < bytes->size(); i += 4) {
+            (*bytes)[i] = uchar(c.red());
+            (*bytes)[i + 1] = uchar(c.green());
+            (*bytes)[i + 2] = uchar(c.blue());
+            (*bytes)[i + 3] = 255;
+        }
+        // row 0 red: the top row first
+        for (int x = 0; x < kWide; ++x) {
+            (*bytes)[size_t(x) * 4] = 255;
+            (*bytes)[size_t(x) * 4 + 1] = 0;
+            (*bytes)[size_t(x) * 4 + 2] = 0;
+        }
+        return FrameBytes(std::move(bytes));
+    };
+    quint64 serial = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const bool asBytes = round % 2 == 1;
+        ++serial;
+        if (asBytes) {
+            ASSERT_TRUE(exchange.offerBytes(bytesOf(serial), QSize(kWide, kHigh), serial, true));
+            EXPECT_EQ(exchange.publishedSerial(), serial) << "published at once";
+            EXPECT_FALSE(exchange.offerBytes(bytesOf(serial), QSize(kWide, kHigh), serial, true)) << "twice";
+        } else {
+            picture.bind();
+            const QColor c = colourOf(serial);
+            glClearColor(float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            picture.release();
+            ASSERT_TRUE(exchange.offer(&picture, serial));
+            ASSERT_TRUE(waitFor([&] {
+                exchange.collect();
+                return exchange.publishedSerial() == serial;
+            }));
+        }
+        const PictureExchange::Taken taken = exchange.take();
+        ASSERT_FALSE(taken.isNull());
+        EXPECT_EQ(taken.serial(), serial);
+        EXPECT_EQ(taken.size(), QSize(kWide, kHigh));
+        EXPECT_EQ(colourIn(taken), colourOf(serial));
+        EXPECT_TRUE(taken.opaque());
+        if (asBytes) {
+            std::vector<unsigned char> pixels(size_t(kWide) * kHigh * 4);
+            glBindTexture(GL_TEXTURE_2D, taken.texture());
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            EXPECT_EQ(QColor(pixels[0], pixels[1], pixels[2]), QColor(Qt::red)) << "the texture's row 0";
+            const QImage image = exchange.takeImage();
+            EXPECT_EQ(image.pixelColor(kWide / 2, 0).rgb(), QColor(Qt::red).rgb()) << "the image's top row";
+            EXPECT_EQ(image.pixelColor(kWide / 2, kHigh - 1).rgb(), colourOf(serial).rgb());
+        }
+    }
+    // Sampled down for a window that takes it smaller (at once for the first at that size).
+    ++serial;
+    ASSERT_TRUE(exchange.offerBytes(bytesOf(serial), QSize(kWide, kHigh), serial, true));
+    {
+        const PictureExchange::Taken small = exchange.take(QSize(kWide / 2, kHigh / 2));
+        ASSERT_FALSE(small.isNull());
+        EXPECT_EQ(small.size(), QSize(kWide / 2, kHigh / 2));
+        EXPECT_EQ(small.serial(), serial);
+        EXPECT_EQ(colourIn(small), colourOf(serial));
+    }
+    EXPECT_FALSE(exchange.offerBytes(bytesOf(serial + 1), QSize(kWide, kHigh + 1), serial + 1, true)) << "too few";
+    EXPECT_FALSE(exchange.offerBytes(FrameBytes(), QSize(kWide, kHigh), serial + 1, true));
+    // A read under way holds the bytes offered after it back until it is published.
+    picture.bind();
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    picture.release();
+    const quint64 read = serial + 1;
+    ASSERT_TRUE(exchange.offer(&picture, read));
+    if (exchange.reading()) {
+        EXPECT_FALSE(exchange.offerBytes(bytesOf(read + 1), QSize(kWide, kHigh), read + 1, true));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        exchange.collect();
+        return exchange.publishedSerial() == read;
+    }));
+    EXPECT_TRUE(exchange.offerBytes(bytesOf(read + 1), QSize(kWide, kHigh), read + 1, true));
+    EXPECT_EQ(exchange.publishedSerial(), read + 1);
+    EXPECT_EQ(exchange.publishedBytes(), 6);
+    exchange.clear();
+}
+
 // The window learns where a picture holds anything as it takes it: the part drawn (in the
 // picture's rows, the frame buffer's row 0 its top as the engine draws them), nothing for a
 // picture clear all over, the whole for one drawn up to its edges, one pixel in a corner; and

@@ -260,13 +260,16 @@ unsigned GraphicsView::pictures() const
     // and keep the engine from letting a lone source stand for it (the program on the direct road:
     // a moving program drawn at every frame costs the software rasteriser two full-frame passes
     // a frame, where the canvas shows a picture of it about every third frame).
+    // The program, while a lone source is it, is taken as the engine samples that source's
+    // picture to the frame's size on the CPU: neither a read-back of the whole mix nor a scaling
+    // of it is made for the canvas then.
     if (!m_liveMixWanted.load())
         return SourcePictures;
     switch (m_liveMixIndex.load()) {
     case 0:
-        return SourcePictures | ProgramPicture;
+        return SourcePictures | ProgramPicture | ProgramBytes;
     case 1:
-        return SourcePictures | CleanProgramPicture;
+        return SourcePictures | CleanProgramPicture | ProgramBytes;
     case 2:
     case 4:
         return SourcePictures | PreviewPicture;
@@ -275,6 +278,12 @@ unsigned GraphicsView::pictures() const
     default:
         return SourcePictures;
     }
+}
+
+QSize GraphicsView::programBytesSize() const
+{
+    const quint64 size = m_liveMixSize.load();
+    return size ? QSize(int(size >> 32), int(size & 0xffffffffu)) : QSize();
 }
 
 // Tools.
@@ -612,6 +621,23 @@ void GraphicsView::mixing()
     if (!m_liveMixWanted.load()) {
         m_liveMix.collect(); // a copy under way is published all the same
         return;
+    }
+    // The program's own picture on the CPU where the frame's program was a lone source: the
+    // program and the clean program alike then. Taken at the size the canvas asks for now (at
+    // most the mix's); a picture taken at another (a clip standing since the canvas was zoomed)
+    // is the mix's picture too, read at its whole size.
+    if (index == 0 || index == 1) {
+        QSize bytesSize;
+        quint64 stamp = 0;
+        FrameBytes bytes = engine->programBytes(&bytesSize, &stamp);
+        const QSize asked = programBytesSize();
+        const QSize wanted =
+            asked.width() > mix->width() || asked.height() > mix->height() ? mix->size() : asked;
+        if (bytes && bytesSize == wanted) {
+            if (m_liveMix.offerBytes(std::move(bytes), bytesSize, stamp, true))
+                m_liveMixWanted.store(false);
+            return;
+        }
     }
     if (m_liveMix.offer(mix, textures->mixDraws(index), QRect(), scaledTo))
         m_liveMixWanted.store(false);

@@ -144,6 +144,8 @@ public:
     void picturesPublished() override;
     // The sources' textures, and embedded also the mix a virtual-preset scene shows behind it.
     unsigned pictures() const override;
+    // The frame's size in pixels, at which it takes the program from the engine's memory.
+    QSize programBytesSize() const override;
 
     // The canvas's texture manager and effect library: none of its own.
     TextureManager* textureManager() const { return nullptr; }
@@ -168,6 +170,8 @@ public:
     int pictureRepaints() const { return m_pictureRepaints; }
     // Copies of the live mix that reached the window.
     int liveMixCopies() const { return m_liveMix.published(); }
+    // Of those, the copies taken from the engine's memory (a lone source's picture on program).
+    int liveMixCopiesFromMemory() const { return m_liveMix.publishedBytes(); }
     // How often the scene picture was drawn at the frame's size for showing over a live mix.
     int sceneLayerBuilds() const { return m_sceneLayer.builds(); }
     int paints() const { return m_paints; }
