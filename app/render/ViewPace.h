@@ -21,6 +21,13 @@ constexpr int kStillMs = 100;
 // first picture.
 int wait(qint64 sinceShownMs, bool newPicture, bool programChanged);
 
+// Whether a view whose picture the engine's next frame copies for it (a copy that reaches the
+// view a frame after it asks) asks for it at the frame seen now, sinceShownMs after its last
+// picture was shown, in a project of frameRate frames a second: when its turn falls by the next
+// frame, half a frame's leeway included for where in the frame the copy reaches the view, so that
+// it keeps the pace of the views that compose the newest frame themselves.
+bool copyDue(qint64 sinceShownMs, double frameRate);
+
 // Whether the newest mixed frame is composed at once for a change on the buses. A view judges
 // that by the frames themselves (MixedFrame), not by the buses as it sees them: a change lands
 // on the buses whenever the operator acts, which may be while a frame is drawn, and a frame drawn

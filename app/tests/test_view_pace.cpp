@@ -68,6 +68,33 @@ TEST(ViewPaceRule, MovingPicturesWaitTheirTurnAndBusChangesGoAtOnce)
     EXPECT_LT(ViewPace::kMovingFps, 25) << "below every project rate";
 }
 
+// A view whose copy the engine's next frame makes asks for it a frame before its turn, where the
+// copy reaching it some milliseconds into a frame would otherwise make it wait a frame more and
+// show a picture every third frame of a 30 fps project in place of every other.
+TEST(ViewPaceRule, ACopyIsAskedForByTheFrameBeforeItsTurn)
+{
+    struct Case {
+        qint64 since;
+        double rate;
+        bool due;
+    };
+    const Case cases[] = {
+        {-1, 30.0, true},                            // nothing shown yet
+        {5, 30.0, false},                            // just shown: two frames to go
+        {ViewPace::kMovingMs - 33 - 12, 30.0, true}, // the frame before its turn, the copy 12 ms late
+        {ViewPace::kMovingMs - 50, 30.0, true},
+        {ViewPace::kMovingMs - 51, 30.0, false},
+        {ViewPace::kMovingMs - 25, 60.0, true},
+        {ViewPace::kMovingMs - 26, 60.0, false},     // two frames off at 60
+        {ViewPace::kMovingMs - 60, 25.0, true},
+        {ViewPace::kMovingMs + 40, 30.0, true},      // late
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.since << " ms at " << c.rate);
+        EXPECT_EQ(ViewPace::copyDue(c.since, c.rate), c.due);
+    }
+}
+
 // A change on the buses goes at once with the frames that can first show it, judged by the buses'
 // state each frame was begun and done on: a frame begun on a new state, and a frame the change
 // landed in while it was drawn (it may show the buses as they were, or the change, in part even)

@@ -22,8 +22,11 @@
 //   mix       the title over the moving program mix;
 //   monitor   the studio closed, a PROGRAM monitor window of the canvas's picture size shown;
 //   (target: what the moving mix adds to the canvas, mix less plain, at most what the monitor
-//   costs to show the same mix, monitor less closed, per second and per picture: the canvas's
-//   cost over its paints for pictures against the monitor's over the pictures it showed)
+//   costs to show the same mix, monitor less closed, per second, with the canvas showing the mix
+//   at the pace the switcher's views show moving pictures (ViewPace), not fewer; the cost per
+//   picture of each, the canvas's over its paints for pictures and the monitor's over the
+//   pictures it showed (every frame), is printed beside: the canvas's picture holds the scene
+//   drawn over the mix as well)
 // The moving states' differences are printed thread by thread as well: the window's rasteriser
 // threads carry every window's drawing and swing the most from one measure to the next. The last
 // line sums up the canvas's and the monitor's costs, still and moving, with the load average seen
@@ -40,6 +43,7 @@
 #include "app/media/GfxListWidget.h"
 #include "app/project/ProjectManager.h"
 #include "app/render/Projector.h"
+#include "app/render/ViewPace.h"
 #include "app/studio/KinetStudio.h"
 #include "app/studio/canvas/GraphicsView.h"
 #include "app/window/WindowManager.h"
@@ -99,7 +103,7 @@ void setValue(int command, int type, int index, const QString& value)
         v->setValue(value, false);
 }
 
-// A moving test picture of 960x540 at 30 fps, long enough for every moving state.
+// A moving test picture of 960x540 at 30 fps, long enough for every moving state of every round.
 bool makeClip(const QString& path, int seconds)
 {
     QProcess tool;
@@ -148,6 +152,7 @@ struct Measured {
     double cpu = 0;
     double canvasPictures = 0;
     double monitorPictures = 0;
+    double mixed = 0; // frames the engine mixed per second
     QMap<QString, double> threads; // CPU seconds per second by thread
     // One of rounds measures of a state, into their mean.
     void add(const Measured& one, int rounds)
@@ -155,6 +160,7 @@ struct Measured {
         cpu += one.cpu / rounds;
         canvasPictures += one.canvasPictures / rounds;
         monitorPictures += one.monitorPictures / rounds;
+        mixed += one.mixed / rounds;
         for (auto it = one.threads.cbegin(); it != one.threads.cend(); ++it)
             threads[it.key()] += it.value() / rounds;
     }
@@ -207,7 +213,7 @@ Measured measure(const char* state, KinetEngine* engine, GraphicsView* canvas, P
     benchcpu::printThreads(threadsStart, threadsEnd, wall, 14);
     std::fflush(stdout);
     Measured measured{cpu / wall, double(after.repaints - before.repaints) / wall,
-                      double(after.shown - before.shown) / wall, {}};
+                      double(after.shown - before.shown) / wall, double(after.mixed - before.mixed) / wall, {}};
     for (auto it = threadsEnd.cbegin(); it != threadsEnd.cend(); ++it)
         measured.threads[it.key()] = (it.value() - threadsStart.value(it.key())) / wall;
     return measured;
@@ -265,7 +271,7 @@ int main(int argc, char** argv)
     {
         const QString clip = home.path() + "/moving.mp4";
         const QString title = home.path() + "/title.ksprj";
-        if (!makeClip(clip, 8 * (seconds + 4) + 30) || !makeTitle(title)) {
+        if (!makeClip(clip, rounds * 5 * (seconds + 4) + 30) || !makeTitle(title)) {
             std::fprintf(stderr, "the clip or the title was not made\n");
             delete DarkUX::instance();
             return 1;
@@ -369,18 +375,30 @@ int main(int argc, char** argv)
         Measured plainMeasured;
         Measured movingMix;
         Measured shown;
+        // Each moving state's figures stand only while the engine mixed a moving program at the
+        // project's rate all through it.
+        double leastMixed = kRate;
+        const auto stillMoving = [&](const Measured& one) {
+            leastMixed = std::min(leastMixed, one.mixed);
+            return one;
+        };
         for (int round = 0; round < rounds; ++round) {
-            closedMeasured.add(measure("closed", engine, canvas, nullptr, seconds), rounds);
+            closedMeasured.add(stillMoving(measure("closed", engine, canvas, nullptr, seconds)), rounds);
             open();
-            plainMeasured.add(measure("plain", engine, canvas, nullptr, seconds), rounds);
+            plainMeasured.add(stillMoving(measure("plain", engine, canvas, nullptr, seconds)), rounds);
             fillWithProgram(studio, true);
-            movingMix.add(measure("mix", engine, canvas, nullptr, seconds), rounds);
+            movingMix.add(stillMoving(measure("mix", engine, canvas, nullptr, seconds)), rounds);
             fillWithProgram(studio, false);
             close();
             std::unique_ptr<Projector> monitor = programMonitor(&preset, frame);
-            shown.add(measure("monitor", engine, canvas, monitor.get(), seconds), rounds);
+            shown.add(stillMoving(measure("monitor", engine, canvas, monitor.get(), seconds)), rounds);
             monitor->stop();
         }
+        const bool allMoving = leastMixed >= 0.9 * kRate;
+        if (!allMoving)
+            std::printf("  (a moving state mixed only %.1f frames a second: the clip stood still in it, and the "
+                        "figures below do not stand)\n",
+                        leastMixed);
         setValue(CommandType::MediaPlay, LayoutType::Clip, 0, "0");
         const double movingClosed = closedMeasured.cpu;
         const double movingPlain = plainMeasured.cpu;
@@ -390,17 +408,18 @@ int main(int argc, char** argv)
         const double monitorCost = shown.cpu - movingClosed;
         const double mixPicture = perPicture(mixCost, movingMix.canvasPictures);
         const double monitorPicture = perPicture(monitorCost, shown.monitorPictures);
-        // Each picture costs the canvas no more than it costs the monitor, and the canvas's pace
-        // keeps the total no more either.
-        const bool movingOk = mixCost <= monitorCost && mixPicture <= monitorPicture;
-        std::printf("  the moving mix on the canvas (%dx%d): %+.3f, %.1f ms per picture; the monitor of that size: "
-                    "%+.3f, %.1f ms per picture %s\n",
-                    frame.width(), frame.height(), mixCost, mixPicture, monitorCost, monitorPicture,
-                    movingOk ? "ok" : "OVER");
+        // The canvas costs no more than the monitor to show the mix, and shows it at the views'
+        // pace: its figure is not one of pictures left out.
+        const bool paced = movingMix.canvasPictures >= 0.8 * ViewPace::kMovingFps;
+        const bool movingOk = mixCost <= monitorCost && paced;
+        std::printf("  the moving mix on the canvas (%dx%d): %+.3f, %.1f pictures a second (%.1f ms each); the "
+                    "monitor of that size: %+.3f, %.1f pictures a second (%.1f ms each) %s\n",
+                    frame.width(), frame.height(), mixCost, movingMix.canvasPictures, mixPicture, monitorCost,
+                    shown.monitorPictures, monitorPicture, movingOk ? "ok" : paced ? "OVER" : "BEHIND ITS PACE");
         std::printf("CPU s per s over the closed studio: canvas over the mix still %+.3f, moving %+.3f (over the "
                     "plain title); monitor still %+.3f, moving %+.3f; load %.0f-%.0f\n",
                     mix - closed, mixCost, stillShown - closed, monitorCost, g_load.low, g_load.high);
-        result = stillOver <= kStillOverClosed && movingOk ? 0 : 1;
+        result = stillOver <= kStillOverClosed && movingOk && allMoving ? 0 : 1;
         media->clearItems();
     }
     delete DarkUX::instance();

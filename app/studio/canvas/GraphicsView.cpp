@@ -259,7 +259,7 @@ unsigned GraphicsView::pictures() const
     // the canvas's pace passes over, would be drawn at every frame the engine mixes, for nothing,
     // and keep the engine from letting a lone source stand for it (the program on the direct road:
     // a moving program drawn at every frame costs the software rasteriser two full-frame passes
-    // a frame, where the canvas shows a picture of it about every third frame).
+    // a frame, where the canvas shows a picture of it at the views' pace).
     // The program, while a lone source is it, is taken as the engine samples that source's
     // picture to the frame's size on the CPU: neither a read-back of the whole mix nor a scaling
     // of it is made for the canvas then.
@@ -494,8 +494,10 @@ void GraphicsView::updateSceneInteranl()
         return;
     // The next new picture of the mix is copied once the canvas shows the newest copy and its
     // pace lets the next one go by the time the engine's next frame has copied it.
-    if (showsLiveMix() && !liveMixBehind() &&
-        ViewPace::wait(m_mixShown.isValid() ? m_mixShown.elapsed() : -1, true, false) <= ViewPace::kMovingMs / 2)
+    KinetEngine* engine = KinetEngine::instance();
+    if (showsLiveMix() && !liveMixBehind() && engine &&
+        ViewPace::copyDue(m_mixShown.isValid() ? m_mixShown.elapsed() : -1,
+                          engine->projectPreset()->videoOutput()->frameRate))
         m_liveMixWanted.store(true);
     ISystemManager* host = systemManager();
     if (host && host->isPlay())
