@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QToolButton>
@@ -43,13 +42,6 @@
 namespace {
 
 using remotetest::waitFor;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // The files this process holds open now.
 int openFiles()
@@ -86,12 +78,10 @@ protected:
     void SetUp() override
     {
         apptest::ProjectWindowTest::SetUp();
-        httpPort = freePort();
-        do
-            wsPort = freePort();
-        while (wsPort == httpPort);
-        setenv("TQ_REMOTE_HTTP_PORT", QByteArray::number(httpPort).constData(), 1);
-        setenv("TQ_REMOTE_WS_PORT", QByteArray::number(wsPort).constData(), 1);
+        // The servers take free ports as they start (a port probed free beforehand may be
+        // taken by another program's test before they bind it).
+        setenv("TQ_REMOTE_HTTP_PORT", "0", 1);
+        setenv("TQ_REMOTE_WS_PORT", "0", 1);
     }
     void TearDown() override
     {
@@ -102,7 +92,7 @@ protected:
         apptest::ProjectWindowTest::TearDown();
     }
 
-    quint16 httpPort = 0;
+    quint16 httpPort = 0; // the servers' ports once they run
     quint16 wsPort = 0;
 };
 
@@ -122,7 +112,9 @@ TEST_P(RemoteFloodAddresses, AHalfOpenFloodLeavesImportAndATokenClientWorking)
     NetworkManager* network = NetworkManager::instance();
     ASSERT_TRUE(network);
     model->variant(CommandType::RunningServer, LayoutType::System, 0)->setValue(true);
-    ASSERT_TRUE(network->isRunning());
+    ASSERT_TRUE(network->isRunning()) << qPrintable(network->lastError());
+    httpPort = network->httpPort();
+    wsPort = network->webSocketPort();
     model->variant(CommandType::SwitcherBkgd, LayoutType::Switcher, 0)->setValue(false);
 
     const int before = openFiles();
