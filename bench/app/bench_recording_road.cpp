@@ -30,7 +30,7 @@
 // should be none). The tool reads the clip at its own rate ("-re"), as the program takes its
 // pictures live: both then do the same live job, picture by picture as it comes, and pay alike
 // for the wakes of work that waits for its next picture (on this software renderer's machine
-// that is about a tenth of the tool's cost). A sixth argument "fast" runs the tool once more
+// a tenth to a fifth of the tool's cost). A sixth argument "fast" runs the tool once more
 // reading the file as fast as it can, a job no live recording can do, and prints that figure
 // beside the target's.
 //
@@ -38,7 +38,7 @@
 // run by CTest. Arguments: [seconds per case] (default 15) [CPU list, e.g. 0-3] (default: the
 // first four CPUs this process may use) [cases, comma-separated] (default clip,layer1,layer4)
 // [tune: "live" for the live default (zero latency), "none"] (default live) ["shown" or "hidden":
-// the window shown (default) or never shown].
+// the window shown (default) or never shown] ["fast": the tool's run as fast as it can as well].
 
 #include "app/control/Model.h"
 #include "app/control/ModelManager.h"
