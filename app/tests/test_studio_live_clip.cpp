@@ -62,8 +62,8 @@ TEST_F(StudioEmbedded, ALoneClipOnProgramShowsBehindTheSceneFromTheEnginesMemory
 {
     KinetEngine* engine = KinetEngine::instance();
     ASSERT_NE(engine, nullptr);
-    // Pictures larger than the project's (sampled down to it): one that shows its top, and one
-    // that changes its colour every second.
+    // Pictures of 640x360, sampled to the canvas's frame: one that shows its top, and one that
+    // changes its colour every second.
     const QString quadrants = home.path() + "/quadrants.mp4";
     const QString changing = home.path() + "/changing.mp4";
     ASSERT_TRUE(apptest::makeQuadrantClip(quadrants, 30.0, 640, 360));

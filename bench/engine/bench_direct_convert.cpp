@@ -20,6 +20,8 @@
 #include "libkinetengine/gpu/DirectScale.h"
 #include "libkinetengine/gpu/MonitorScale.h"
 
+#include <QSize>
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -85,6 +87,20 @@ CpuConvert::Yuv420 laid(const Bytes& planar, int w, int h, bool asNv12, Bytes& n
 
 constexpr int kW = 1920;
 constexpr int kH = 1080;
+
+// Times scale sampling the w x h pictures froms, one after the other, to a picture of out.
+void timeTakes(benchmark::State& state, MonitorScale& scale, const std::vector<CpuConvert::Yuv420>& froms, int w,
+               int h, const QSize& out)
+{
+    Bytes rgba(size_t(out.width()) * size_t(out.height()) * 4);
+    size_t turn = 0;
+    for (auto _ : state) {
+        scale.take(froms[turn], w, h, out.width(), out.height(), CpuConvert::Matrix::Bt709, rgba.data());
+        benchmark::DoNotOptimize(rgba.data());
+        benchmark::ClobberMemory();
+        turn = (turn + 1) % froms.size();
+    }
+}
 
 const char* nameOf(VectorSteps::Width steps)
 {
@@ -192,16 +208,8 @@ void BM_MonitorPicture(benchmark::State& state)
     std::vector<CpuConvert::Yuv420> froms;
     for (size_t i = 0; i < copies.size(); ++i)
         froms.push_back(laid(copies[i], kW, kH, asNv12, nv12Copies[i]));
-    constexpr int tileW = 660, tileH = 371;
-    Bytes rgba(size_t(tileW) * tileH * 4);
     MonitorScale scale(steps);
-    size_t turn = 0;
-    for (auto _ : state) {
-        scale.take(froms[turn], kW, kH, tileW, tileH, CpuConvert::Matrix::Bt709, rgba.data());
-        benchmark::DoNotOptimize(rgba.data());
-        benchmark::ClobberMemory();
-        turn = (turn + 1) % froms.size();
-    }
+    timeTakes(state, scale, froms, kW, kH, QSize(660, 371));
     state.SetLabel(std::string(asNv12 ? "NV12" : "planar") + " to 660x371, "
                    + (steps == VectorSteps::Width::Avx512 ? "the AVX-512 steps" : "a column at a time, the compiler's loop")
                    + (uncached ? ", uncached" : ""));
@@ -218,16 +226,8 @@ void BM_CanvasPicture(benchmark::State& state)
     std::vector<CpuConvert::Yuv420> froms;
     for (size_t i = 0; i < copies.size(); ++i)
         froms.push_back(laid(copies[i], w, h, false, nv12Copies[i]));
-    constexpr int frameW = 1134, frameH = 638;
-    Bytes rgba(size_t(frameW) * frameH * 4);
     MonitorScale scale;
-    size_t turn = 0;
-    for (auto _ : state) {
-        scale.take(froms[turn], w, h, frameW, frameH, CpuConvert::Matrix::Bt709, rgba.data());
-        benchmark::DoNotOptimize(rgba.data());
-        benchmark::ClobberMemory();
-        turn = (turn + 1) % froms.size();
-    }
+    timeTakes(state, scale, froms, w, h, QSize(1134, 638));
     state.SetLabel(std::to_string(w) + "x" + std::to_string(h) + " to 1134x638, uncached");
 }
 

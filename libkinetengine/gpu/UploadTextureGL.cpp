@@ -18,6 +18,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <cmath>
@@ -374,6 +375,9 @@ void UploadTextureGL::takeBytes(const CpuConvert::Yuv420& from, GLTexture* textu
     std::shared_ptr<PictureBytes> rgba;
     for (std::shared_ptr<PictureBytes>& kept : m_bytesKept) {
         if (kept && kept.use_count() == 1 && kept->size() == bytes) {
+            // The count is read without ordering: what the last other holder read of the picture
+            // comes before it is written again.
+            std::atomic_thread_fence(std::memory_order_acquire);
             rgba = kept;
             break;
         }

@@ -17,8 +17,9 @@
 // it asks for (its first picture, the first after its size changed), so that it shows that one at
 // once rather than the one before. A picture the engine already holds in memory of its own (a
 // lone program source's picture sampled to the reader's size as it was uploaded) is published
-// as it is, with no read (offerBytes). A buffer published, being uploaded or being sampled from is not read into again; a frame that finds every buffer busy leaves its
-// picture for a later frame, and the window shows the one it has.
+// as it is, with no read (offerBytes). A buffer published, being uploaded or being sampled from
+// is not read into again; a frame that finds every buffer busy leaves its picture for a later
+// frame, and the window shows the one it has.
 //
 // The rule for every GL object the studio's window draws with (the canvas view, its rulers and
 // trackers, the preview outputs' read-back, the lists' and pages' thumbnails, the exported
